@@ -1,0 +1,38 @@
+#include "engine/Component.h"
+
+#include "engine/World.h"
+
+namespace engine {
+
+Component::~Component() = default;
+
+World& Component::world() const { return owner_->world(); }
+
+void Component::setEnabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  if (!awoken_ || !owner_->live_ || !owner_->activeInHierarchy_ || destroyQueued_) return;
+  if (enabled) world().enableComponent(*this);
+  else world().disableComponent(*this);
+}
+
+bool Component::isActiveAndEnabled() const { return onEnableDelivered_ && !destroyQueued_ && !owner_->dying_; }
+
+float Component::deltaTime() const { return world().deltaTime(); }
+
+void Component::invoke(std::string name, float delaySeconds, std::function<void()> fn) {
+  world().scheduler().invoke(id_, std::move(name), delaySeconds, std::move(fn));
+}
+void Component::cancelInvoke(std::string_view name) { world().scheduler().cancel(id_, name); }
+void Component::cancelAllInvokes() { world().scheduler().cancelAll(id_); }
+bool Component::isInvoking(std::string_view name) const { return world().scheduler().isInvoking(id_, name); }
+bool Component::isInvoking() const { return world().scheduler().isInvoking(id_); }
+
+RoutineId Component::startRoutine(Routine routine) {
+  return world().scheduler().startRoutine(id_, std::move(routine));
+}
+void Component::stopRoutine(RoutineId id) { world().scheduler().stopRoutine(id); }
+void Component::stopAllRoutines() { world().scheduler().stopRoutines(id_); }
+bool Component::isRoutineRunning(RoutineId id) const { return world().scheduler().isRoutineRunning(id); }
+
+}  // namespace engine

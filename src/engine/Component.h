@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/Ref.h"
+#include "engine/Routine.h"
+
+namespace engine {
+
+class GameObject;
+class World;
+
+
+// A behaviour bound to an object. The world calls its hooks in the frame order of the engine:
+// awake (once, when its object is first live and active), onEnable, start (once, before the first
+// update), update, lateUpdate, onDisable, onDestroy, and the contact callbacks.
+class Component {
+ public:
+  virtual ~Component();
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+
+  GameObject& gameObject() const { return *owner_; }
+  World& world() const;
+  std::uint64_t id() const { return id_; }
+  std::shared_ptr<const Lifetime> lifetime() const { return life_; }
+
+  bool enabled() const { return enabled_; }
+  void setEnabled(bool enabled);
+  // Enabled and on an object that is active with all its parents.
+  bool isActiveAndEnabled() const;
+
+  // Scaled frame time of the current frame.
+  float deltaTime() const;
+
+  template <class T>
+  T* getComponent() const;
+
+  // Delayed calls by name, in scaled time. Several calls of one name may be pending at once.
+  void invoke(std::string name, float delaySeconds, std::function<void()> fn);
+  // Cancels every pending call of that name on this component, and nothing else.
+  void cancelInvoke(std::string_view name);
+  void cancelAllInvokes();
+  bool isInvoking(std::string_view name) const;
+  bool isInvoking() const;
+
+  // Routines run at once up to their first wait; they end with this component or when its
+  // object is deactivated.
+  RoutineId startRoutine(Routine routine);
+  void stopRoutine(RoutineId id);
+  void stopAllRoutines();
+  bool isRoutineRunning(RoutineId id) const;
+
+ protected:
+  Component() = default;
+
+  virtual void awake() {}
+  virtual void onEnable() {}
+  virtual void start() {}
+  virtual void update() {}
+  virtual void lateUpdate() {}
+  virtual void onDisable() {}
+  virtual void onDestroy() {}
+  virtual void onContactBegin(GameObject& /*other*/) {}
+  virtual void onContactEnd(GameObject& /*other*/) {}
+
+ private:
+  friend class World;
+  friend class GameObject;
+
+  GameObject* owner_ = nullptr;
+  std::uint64_t id_ = 0;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool onEnableDelivered_ = false;  // between an onEnable and its onDisable
+  bool destroyQueued_ = false;
+  std::shared_ptr<Lifetime> life_ = std::make_shared<Lifetime>();
+};
+
+}  // namespace engine

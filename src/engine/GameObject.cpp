@@ -1,0 +1,120 @@
+#include "engine/GameObject.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/World.h"
+
+namespace engine {
+
+GameObject::GameObject(World& world, std::uint64_t id, std::string name)
+    : world_(&world), id_(id), name_(std::move(name)) {}
+
+GameObject::~GameObject() = default;
+
+void GameObject::attach(std::unique_ptr<Component> component) {
+  Component& c = *component;
+  c.owner_ = this;
+  components_.push_back(std::move(component));
+  world_->registerComponent(c);
+  if (live_ && activeInHierarchy_ && !dying_) world_->wake(*this);
+}
+
+void GameObject::setActive(bool active) {
+  if (activeSelf_ == active) return;
+  activeSelf_ = active;
+  std::vector<GameObject*> changed;
+  refreshActiveInHierarchy(changed);
+  for (GameObject* o : changed)
+    if (o->live_) world_->activeChanged(*o);
+}
+
+void GameObject::refreshActiveInHierarchy(std::vector<GameObject*>& changed) {
+  const bool now = activeSelf_ && (parent_ == nullptr || parent_->activeInHierarchy_);
+  if (now != activeInHierarchy_) {
+    activeInHierarchy_ = now;
+    changed.push_back(this);
+  }
+  for (GameObject* c : children_) c->refreshActiveInHierarchy(changed);
+}
+
+Vec3 GameObject::lossyScale() const {
+  return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+}
+
+Quat GameObject::rotation() const { return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_; }
+
+Vec3 GameObject::position() const { return parent_ ? parent_->transformPoint(localPosition_) : localPosition_; }
+
+Vec3 GameObject::transformPoint(const Vec3& local) const { return position() + rotation() * (lossyScale() * local); }
+
+Vec3 GameObject::inverseTransformPoint(const Vec3& worldPoint) const {
+  const Vec3 s = lossyScale();
+  const Vec3 r = glm::inverse(rotation()) * (worldPoint - position());
+  auto div = [](float a, float b) { return b == 0.f ? 0.f : a / b; };
+  return {div(r.x, s.x), div(r.y, s.y), div(r.z, s.z)};
+}
+
+void GameObject::setPosition(const Vec3& p) { localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p; }
+
+void GameObject::setRotation(const Quat& q) {
+  localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : glm::normalize(q);
+}
+
+void GameObject::rotateLocal(const Vec3& axis, float degrees) {
+  localRotation_ = glm::normalize(localRotation_ * angleAxisDegrees(degrees, axis));
+}
+
+void GameObject::lookAt(const Vec3& target, const Vec3& up) {
+  const Vec3 dir = target - position();
+  if (glm::length(dir) < 1e-12f) return;
+  setRotation(lookRotation(dir, up));
+}
+
+glm::mat4 GameObject::localToWorldMatrix() const {
+  glm::mat4 m = glm::translate(glm::mat4(1.f), position());
+  m = m * glm::mat4_cast(rotation());
+  return glm::scale(m, lossyScale());
+}
+
+void GameObject::setParent(GameObject* newParent, bool keepWorldTransform) {
+  if (newParent == parent_) return;
+  for (GameObject* p = newParent; p != nullptr; p = p->parent_)
+    if (p == this) return;  // would make a cycle
+  const Vec3 pos = position();
+  const Quat rot = rotation();
+  const Vec3 scale = lossyScale();
+  if (parent_) std::erase(parent_->children_, this);
+  parent_ = newParent;
+  if (parent_) parent_->children_.push_back(this);
+  if (keepWorldTransform) {
+    setPosition(pos);
+    setRotation(rot);
+    const Vec3 ps = parent_ ? parent_->lossyScale() : Vec3(1.f);
+    auto div = [](float a, float b) { return b == 0.f ? a : a / b; };
+    localScale_ = {div(scale.x, ps.x), div(scale.y, ps.y), div(scale.z, ps.z)};
+  }
+  std::vector<GameObject*> changed;
+  refreshActiveInHierarchy(changed);
+  for (GameObject* o : changed)
+    if (o->live_) world_->activeChanged(*o);
+}
+
+GameObject* GameObject::findChild(std::string_view path) const {
+  const GameObject* at = this;
+  while (!path.empty()) {
+    const auto slash = path.find('/');
+    const std::string_view part = path.substr(0, slash);
+    const GameObject* next = nullptr;
+    for (GameObject* c : at->children_)
+      if (c->name_ == part) {
+        next = c;
+        break;
+      }
+    if (!next) return nullptr;
+    at = next;
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  }
+  return at == this ? nullptr : const_cast<GameObject*>(at);
+}
+
+}  // namespace engine

@@ -1,0 +1,171 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "engine/Ref.h"
+
+namespace engine {
+
+// A scene object: name, tag, active flag, a transform in a hierarchy, and components.
+// Objects are made by the world (World::createObject, templates, scene builders) and owned by it.
+class GameObject {
+ public:
+  ~GameObject();
+  GameObject(const GameObject&) = delete;
+  GameObject& operator=(const GameObject&) = delete;
+
+  World& world() const { return *world_; }
+  std::uint64_t id() const { return id_; }
+  std::shared_ptr<const Lifetime> lifetime() const { return life_; }
+
+  const std::string& name() const { return name_; }
+  void setName(std::string name) { name_ = std::move(name); }
+  const std::string& tag() const { return tag_; }
+  void setTag(std::string tag) { tag_ = std::move(tag); }
+  bool compareTag(std::string_view tag) const { return tag_ == tag; }
+
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const { return activeInHierarchy_; }
+  // Deactivation calls onDisable at once, stops the routines of the object's components and takes
+  // it out of updates, contacts and ray hits; activation calls awake (the first time) and onEnable.
+  void setActive(bool active);
+  // Destruction has been asked for (it takes effect at the end of the frame it is due in).
+  bool destroyRequested() const { return destroyRequested_; }
+
+  // Transform. Local values are relative to the parent; the others are in world space.
+  Vec3 localPosition() const { return localPosition_; }
+  void setLocalPosition(const Vec3& p) { localPosition_ = p; }
+  Quat localRotation() const { return localRotation_; }
+  void setLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
+  Vec3 localScale() const { return localScale_; }
+  void setLocalScale(const Vec3& s) { localScale_ = s; }
+
+  Vec3 position() const;
+  void setPosition(const Vec3& p);
+  Quat rotation() const;
+  void setRotation(const Quat& q);
+  Vec3 lossyScale() const;  // the scale in world space, ignoring rotation
+
+  Vec3 forward() const { return rotation() * kForward; }
+  Vec3 right() const { return rotation() * kRight; }
+  Vec3 up() const { return rotation() * kUp; }
+
+  void translate(const Vec3& worldDelta) { setPosition(position() + worldDelta); }
+  // Turns about an axis of the object's own frame.
+  void rotateLocal(const Vec3& axis, float degrees);
+  // Turns so that forward points at the target.
+  void lookAt(const Vec3& target, const Vec3& up = kUp);
+
+  Vec3 transformPoint(const Vec3& local) const;
+  Vec3 inverseTransformPoint(const Vec3& world) const;
+  glm::mat4 localToWorldMatrix() const;
+
+  // Hierarchy.
+  GameObject* parent() const { return parent_; }
+  void setParent(GameObject* parent, bool keepWorldTransform = true);
+  std::size_t childCount() const { return children_.size(); }
+  GameObject& child(std::size_t index) const { return *children_.at(index); }
+  const std::vector<GameObject*>& children() const { return children_; }
+  // A direct child by name, or a path of names separated by "/".
+  GameObject* findChild(std::string_view path) const;
+
+  // Components.
+  template <class T, class... Args>
+  T& addComponent(Args&&... args) {
+    static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
+    auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *owned;
+    attach(std::move(owned));
+    return ref;
+  }
+
+  template <class T>
+  T* getComponent() const {
+    for (const auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyQueued_) return t;
+    return nullptr;
+  }
+
+  template <class T>
+  std::vector<T*> getComponents() const {
+    std::vector<T*> out;
+    for (const auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyQueued_) out.push_back(t);
+    return out;
+  }
+
+  // This object first, then its descendants depth first in child order.
+  template <class T>
+  T* getComponentInChildren(bool includeInactive = false) const {
+    if (!includeInactive && !activeInHierarchy_ && parent_ != nullptr) return nullptr;
+    if (auto* t = getComponent<T>()) return t;
+    for (GameObject* c : children_) {
+      if (!includeInactive && !c->activeSelf_) continue;
+      if (auto* t = c->getComponentInChildren<T>(includeInactive)) return t;
+    }
+    return nullptr;
+  }
+
+  template <class T>
+  std::vector<T*> getComponentsInChildren(bool includeInactive = false) const {
+    std::vector<T*> out;
+    collectInChildren<T>(out, includeInactive);
+    return out;
+  }
+
+  template <class T>
+  T* getComponentInParent() const {
+    for (const GameObject* o = this; o != nullptr; o = o->parent_)
+      if (auto* t = o->getComponent<T>()) return t;
+    return nullptr;
+  }
+
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+ private:
+  friend class World;
+  friend class Component;
+  GameObject(World& world, std::uint64_t id, std::string name);
+
+  void attach(std::unique_ptr<Component> component);
+  void refreshActiveInHierarchy(std::vector<GameObject*>& changed);
+
+  template <class T>
+  void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
+    for (const auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyQueued_) out.push_back(t);
+    for (GameObject* c : children_)
+      if (includeInactive || c->activeSelf_) c->collectInChildren<T>(out, includeInactive);
+  }
+
+  World* world_;
+  std::uint64_t id_;
+  std::string name_;
+  std::string tag_ = "Untagged";
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
+  bool live_ = false;  // construction has finished; hooks may run
+  bool destroyRequested_ = false;
+  bool dying_ = false;  // its destruction is under way; it gets no more callbacks
+  Vec3 localPosition_{0.f};
+  Quat localRotation_ = identityRotation();
+  Vec3 localScale_{1.f};
+  GameObject* parent_ = nullptr;
+  std::vector<GameObject*> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+  std::shared_ptr<Lifetime> life_ = std::make_shared<Lifetime>();
+};
+
+template <class T>
+T* Component::getComponent() const {
+  return owner_->getComponent<T>();
+}
+
+}  // namespace engine

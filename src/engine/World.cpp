@@ -1,0 +1,373 @@
+#include "engine/World.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace engine {
+
+World::World(std::uint64_t seed) : random_(seed), settings_(std::make_unique<MemorySettings>()) {
+  physics_.setContactSink([this](const ContactEvent& e) { dispatchContact(e); });
+}
+
+World::~World() {
+  // Tear the scene down with its hooks, so components can let go of what they hold.
+  for (auto& o : objects_)
+    if (o->parent_ == nullptr && !o->dying_) destroyNow(*o);
+  scheduler_.clear();
+  physics_.setContactSink({});
+  sweep();
+}
+
+void World::setSettings(std::unique_ptr<SettingsStore> settings) {
+  settings_ = settings ? std::move(settings) : std::make_unique<MemorySettings>();
+}
+
+// --- objects ------------------------------------------------------------------------------------
+
+GameObject& World::createObject(std::string name, GameObject* parent) {
+  auto owned = std::unique_ptr<GameObject>(new GameObject(*this, nextObjectId_++, std::move(name)));
+  GameObject& o = *owned;
+  objects_.push_back(std::move(owned));
+  if (constructionDepth_ > 0) constructed_.push_back(&o);
+  else o.live_ = true;
+  if (parent) {
+    o.parent_ = parent;
+    parent->children_.push_back(&o);
+    o.activeInHierarchy_ = parent->activeInHierarchy_;
+  }
+  return o;
+}
+
+void World::registerComponent(Component& c) {
+  c.id_ = nextComponentId_++;
+  order_.push_back(&c);
+}
+
+std::size_t World::objectCount() const {
+  return static_cast<std::size_t>(std::count_if(objects_.begin(), objects_.end(), [](const auto& o) { return o->life_->alive; }));
+}
+
+std::size_t World::componentCount() const {
+  return static_cast<std::size_t>(std::count_if(order_.begin(), order_.end(), [](const Component* c) { return c->life_->alive; }));
+}
+
+std::vector<GameObject*> World::allObjects() const {
+  std::vector<GameObject*> out;
+  for (const auto& o : objects_)
+    if (o->life_->alive) out.push_back(o.get());
+  return out;
+}
+
+GameObject* World::find(std::string_view name) const {
+  for (const auto& o : objects_)
+    if (o->activeInHierarchy_ && !o->dying_ && o->name_ == name) return o.get();
+  return nullptr;
+}
+
+GameObject* World::findWithTag(std::string_view tag) const {
+  for (const auto& o : objects_)
+    if (o->activeInHierarchy_ && !o->dying_ && o->tag_ == tag) return o.get();
+  return nullptr;
+}
+
+std::vector<GameObject*> World::findAllWithTag(std::string_view tag) const {
+  std::vector<GameObject*> out;
+  for (const auto& o : objects_)
+    if (o->activeInHierarchy_ && !o->dying_ && o->tag_ == tag) out.push_back(o.get());
+  return out;
+}
+
+// --- lifecycle ----------------------------------------------------------------------------------
+
+void World::wake(GameObject& o) {
+  for (std::size_t i = 0; i < o.components_.size(); ++i) {
+    if (!o.live_ || !o.activeInHierarchy_ || o.dying_) return;  // a hook deactivated it
+    Component* c = o.components_[i].get();
+    if (c->destroyQueued_) continue;
+    if (!c->awoken_) {
+      c->awoken_ = true;
+      c->awake();
+    }
+    if (c->enabled_ && !c->onEnableDelivered_ && o.activeInHierarchy_ && !c->destroyQueued_) enableComponent(*c);
+  }
+}
+
+void World::enableComponent(Component& c) {
+  if (c.onEnableDelivered_) return;
+  c.onEnableDelivered_ = true;
+  if (!c.started_) queueStart(c);
+  c.onEnable();
+}
+
+void World::disableComponent(Component& c) {
+  if (!c.onEnableDelivered_) return;
+  c.onEnableDelivered_ = false;
+  c.onDisable();
+}
+
+void World::queueStart(Component& c) { startQueue_.emplace_back(&c); }
+
+void World::activeChanged(GameObject& o) {
+  if (o.activeInHierarchy_) {
+    wake(o);
+    return;
+  }
+  for (std::size_t i = 0; i < o.components_.size(); ++i) {
+    Component* c = o.components_[i].get();
+    disableComponent(*c);
+    scheduler_.stopRoutines(c->id_);
+  }
+}
+
+void World::construct(const std::function<void()>& build) {
+  ++constructionDepth_;
+  try {
+    build();
+  } catch (...) {
+    --constructionDepth_;
+    if (constructionDepth_ == 0) {
+      for (GameObject* o : constructed_) o->live_ = true;
+      constructed_.clear();
+    }
+    throw;
+  }
+  if (--constructionDepth_ > 0) return;
+  std::vector<GameObject*> batch;
+  batch.swap(constructed_);
+  for (GameObject* o : batch) o->live_ = true;
+  for (GameObject* o : batch)
+    if (o->activeInHierarchy_ && !o->dying_) wake(*o);
+}
+
+// --- templates ----------------------------------------------------------------------------------
+
+void World::registerTemplate(std::string name, TemplateBuilder builder) {
+  templates_.insert_or_assign(std::move(name), std::move(builder));
+}
+
+bool World::hasTemplate(std::string_view name) const { return templates_.find(name) != templates_.end(); }
+
+GameObject& World::instantiate(std::string_view templateName) {
+  auto it = templates_.find(templateName);
+  if (it == templates_.end()) throw std::out_of_range("unknown template \"" + std::string(templateName) + "\"");
+  const TemplateBuilder builder = it->second;
+  GameObject* root = nullptr;
+  construct([&] { root = &builder(*this); });
+  return *root;
+}
+
+GameObject& World::instantiate(std::string_view templateName, const Vec3& position) {
+  auto it = templates_.find(templateName);
+  if (it == templates_.end()) throw std::out_of_range("unknown template \"" + std::string(templateName) + "\"");
+  const TemplateBuilder builder = it->second;
+  GameObject* root = nullptr;
+  construct([&] {
+    root = &builder(*this);
+    root->setPosition(position);
+  });
+  return *root;
+}
+
+GameObject& World::instantiate(std::string_view templateName, const Vec3& position, const Quat& rotation) {
+  auto it = templates_.find(templateName);
+  if (it == templates_.end()) throw std::out_of_range("unknown template \"" + std::string(templateName) + "\"");
+  const TemplateBuilder builder = it->second;
+  GameObject* root = nullptr;
+  construct([&] {
+    root = &builder(*this);
+    root->setPosition(position);
+    root->setRotation(rotation);
+  });
+  return *root;
+}
+
+// --- destruction --------------------------------------------------------------------------------
+
+void World::destroy(GameObject& object, float delaySeconds) {
+  object.destroyRequested_ = true;
+  const double delay = delaySeconds > 0.f ? static_cast<double>(delaySeconds) : 0.0;
+  destroyQueue_.push_back({time_.time + delay, nextDestroySeq_++, Ref<GameObject>(&object), {}});
+}
+
+void World::destroy(Component& component) {
+  destroyQueue_.push_back({time_.time, nextDestroySeq_++, {}, Ref<Component>(&component)});
+}
+
+void World::runDestructions() {
+  if (destroyQueue_.empty()) return;
+  const double now = time_.time + kTimeEpsilon;
+  std::vector<PendingDestroy> due;
+  std::vector<PendingDestroy> later;
+  for (auto& d : destroyQueue_) (d.due <= now ? due : later).push_back(std::move(d));
+  destroyQueue_ = std::move(later);
+  std::sort(due.begin(), due.end(), [](const auto& a, const auto& b) { return a.seq < b.seq; });
+  for (auto& d : due) {
+    if (GameObject* o = d.object.get(); o && !o->dying_) destroyNow(*o);
+    if (Component* c = d.component.get(); c && !c->destroyQueued_) destroyComponentNow(*c);
+  }
+}
+
+void World::destroyNow(GameObject& root) {
+  std::vector<GameObject*> subtree{&root};
+  for (std::size_t i = 0; i < subtree.size(); ++i)
+    for (GameObject* c : subtree[i]->children_) subtree.push_back(c);
+  for (GameObject* o : subtree) o->dying_ = true;
+  for (GameObject* o : subtree)
+    for (std::size_t i = 0; i < o->components_.size(); ++i) disableComponent(*o->components_[i]);
+  for (GameObject* o : subtree)
+    for (std::size_t i = 0; i < o->components_.size(); ++i) {
+      Component& c = *o->components_[i];
+      if (c.awoken_ && !c.destroyQueued_) c.onDestroy();
+    }
+  for (GameObject* o : subtree) {
+    for (auto& c : o->components_) {
+      scheduler_.cancelAll(c->id_);
+      scheduler_.stopRoutines(c->id_);
+      c->destroyQueued_ = true;
+      c->life_->alive = false;
+    }
+    o->life_->alive = false;
+  }
+  if (root.parent_) std::erase(root.parent_->children_, &root);
+  root.parent_ = nullptr;
+  needsSweep_ = true;  // the memory goes in the sweep, once nothing iterates over it
+}
+
+void World::destroyComponentNow(Component& c) {
+  disableComponent(c);
+  if (c.awoken_) c.onDestroy();
+  scheduler_.cancelAll(c.id_);
+  scheduler_.stopRoutines(c.id_);
+  c.destroyQueued_ = true;
+  c.life_->alive = false;
+  auto& list = c.owner_->components_;
+  auto it = std::find_if(list.begin(), list.end(), [&c](const auto& p) { return p.get() == &c; });
+  if (it != list.end()) {
+    componentGraveyard_.push_back(std::move(*it));
+    list.erase(it);
+  }
+  needsSweep_ = true;
+}
+
+void World::sweep() {
+  if (!needsSweep_) return;
+  std::erase_if(order_, [](const Component* c) { return c == nullptr || !c->life_->alive; });
+  std::erase_if(objects_, [](const auto& o) { return !o->life_->alive; });
+  componentGraveyard_.clear();
+  needsSweep_ = false;
+}
+
+// --- scenes -------------------------------------------------------------------------------------
+
+void World::registerScene(int number, std::string name, SceneBuilder builder) {
+  scenes_.insert_or_assign(number, SceneEntry{std::move(name), std::move(builder)});
+}
+
+void World::loadScene(int number) {
+  if (scenes_.count(number) == 0) throw std::out_of_range("no scene number " + std::to_string(number));
+  pendingScene_ = number;
+}
+
+void World::loadScene(std::string_view name) {
+  for (const auto& [number, entry] : scenes_)
+    if (entry.name == name) {
+      pendingScene_ = number;
+      return;
+    }
+  throw std::out_of_range("no scene named \"" + std::string(name) + "\"");
+}
+
+void World::loadPendingScene() {
+  const int number = pendingScene_;
+  pendingScene_ = -1;
+  for (auto& o : objects_)
+    if (o->parent_ == nullptr && !o->dying_) destroyNow(*o);
+  scheduler_.clear();
+  startQueue_.clear();
+  destroyQueue_.clear();
+  physics_.clear();
+  templates_.clear();
+  sweep();
+  const SceneEntry entry = scenes_.at(number);
+  activeScene_ = number;
+  activeSceneName_ = entry.name;
+  sceneJustLoaded_ = true;
+  construct([&] { entry.builder(*this); });
+}
+
+// --- the frame ----------------------------------------------------------------------------------
+
+void World::runStarts() {
+  while (!startQueue_.empty()) {
+    std::vector<Ref<Component>> batch;
+    batch.swap(startQueue_);
+    for (auto& ref : batch) {
+      Component* c = ref.get();
+      if (!c || c->started_ || !c->isActiveAndEnabled()) continue;
+      c->started_ = true;
+      c->start();
+    }
+  }
+}
+
+void World::runUpdates(bool late) {
+  const std::size_t count = order_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Component* c = order_[i];
+    if (!c->started_ || !c->isActiveAndEnabled()) continue;
+    if (late) c->lateUpdate();
+    else c->update();
+  }
+}
+
+void World::dispatchContact(const ContactEvent& e) {
+  auto deliver = [&](GameObject* self, GameObject* other) {
+    if (!self->activeInHierarchy_ || self->dying_ || !self->live_) return;
+    for (std::size_t i = 0; i < self->components_.size(); ++i) {
+      Component* c = self->components_[i].get();
+      if (!c->isActiveAndEnabled()) continue;
+      if (e.kind == ContactEvent::Kind::Begin) c->onContactBegin(*other);
+      else c->onContactEnd(*other);
+    }
+  };
+  deliver(e.a, e.b);
+  deliver(e.b, e.a);
+}
+
+void World::step(float frameSeconds) {
+  if (pendingScene_ >= 0) loadPendingScene();  // asked for between frames
+
+  struct FrameGuard {
+    bool& flag;
+    ~FrameGuard() { flag = false; }
+  } guard{inFrame_};
+  inFrame_ = true;
+
+  float dt = frameSeconds > 0.f ? frameSeconds : 0.f;
+  if (dt > time_.maxDeltaTime) dt = time_.maxDeltaTime;
+  time_.unscaledDeltaTime = dt;
+  time_.deltaTime = dt * time_.timeScale;
+  if (firstFrameDone_) {
+    time_.unscaledTime += static_cast<double>(time_.unscaledDeltaTime);
+    time_.time += static_cast<double>(time_.deltaTime);
+  }
+  ++time_.frame;
+  firstFrameDone_ = true;
+  if (sceneJustLoaded_) {
+    time_.sceneLoadTime = time_.time;
+    sceneJustLoaded_ = false;
+  }
+
+  // 1. The input snapshot was set by the driver before this call.
+  runStarts();                    // 2.
+  physics_.step(time_.deltaTime); // 3.
+  runUpdates(false);              // 4.
+  scheduler_.runDueCalls();       // 5.
+  scheduler_.resumeRoutines();
+  runUpdates(true);               // 6.
+  runDestructions();              // 7.
+  sweep();
+  if (pendingScene_ >= 0) loadPendingScene();
+}
+
+}  // namespace engine

@@ -1,0 +1,202 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/Physics.h"
+#include "engine/Random.h"
+#include "engine/Resources.h"
+#include "engine/Routine.h"
+#include "engine/Scheduler.h"
+#include "engine/Settings.h"
+#include "engine/Time.h"
+
+namespace engine {
+
+// Builds an object tree and returns its root. Runs inside a construction: hooks are held back
+// until the whole tree exists.
+using TemplateBuilder = std::function<GameObject&(World&)>;
+using SceneBuilder = std::function<void(World&)>;
+
+// The running engine: the objects of the active scene, the frame loop, and the process-wide
+// parts that outlive a scene load (time, random generator, settings, resources, global values).
+//
+// One frame (`step`):
+//   1. input snapshot   2. start()   3. physics and contact callbacks   4. update()
+//   5. due delayed calls, then routines whose wait is over   6. lateUpdate()
+//   7. due destructions, then a requested scene load
+class World {
+ public:
+  explicit World(std::uint64_t seed = 0);
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // --- objects --------------------------------------------------------------------------------
+  GameObject& createObject(std::string name = "GameObject", GameObject* parent = nullptr);
+  // Takes effect at the end of the frame in which it is due (this frame when delay is 0).
+  void destroy(GameObject& object, float delaySeconds = 0.f);
+  void destroy(Component& component);
+
+  // Active objects only, in creation order.
+  GameObject* find(std::string_view name) const;
+  GameObject* findWithTag(std::string_view tag) const;
+  std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
+  template <class T>
+  T* findComponent() const {
+    for (const auto& o : objects_)
+      if (o->lifetime()->alive && o->activeInHierarchy())
+        if (auto* t = o->getComponent<T>()) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> findComponents() const {
+    std::vector<T*> out;
+    for (const auto& o : objects_)
+      if (o->lifetime()->alive && o->activeInHierarchy())
+        for (T* t : o->getComponents<T>()) out.push_back(t);
+    return out;
+  }
+  std::size_t objectCount() const;
+  std::size_t componentCount() const;
+  // Every object of the scene, active or not, in creation order.
+  std::vector<GameObject*> allObjects() const;
+
+  // --- templates ------------------------------------------------------------------------------
+  void registerTemplate(std::string name, TemplateBuilder builder);
+  bool hasTemplate(std::string_view name) const;
+  // Builds the template, places the root (keeping the template's own rotation when none is
+  // given), then wakes every component: awake and onEnable at once, start before its first update.
+  GameObject& instantiate(std::string_view templateName);
+  GameObject& instantiate(std::string_view templateName, const Vec3& position);
+  GameObject& instantiate(std::string_view templateName, const Vec3& position, const Quat& rotation);
+  // Builds objects with `build` inside one construction (as a scene builder does).
+  void construct(const std::function<void()>& build);
+
+  // --- scenes ---------------------------------------------------------------------------------
+  void registerScene(int number, std::string name, SceneBuilder builder);
+  // Replaces the active scene at the end of the current frame (or before the next one when asked
+  // between frames). Throws std::out_of_range for an unknown scene.
+  void loadScene(int number);
+  void loadScene(std::string_view name);
+  int activeSceneNumber() const { return activeScene_; }
+  const std::string& activeSceneName() const { return activeSceneName_; }
+  bool sceneLoadPending() const { return pendingScene_ >= 0; }
+
+  // --- the frame ------------------------------------------------------------------------------
+  void step(float frameSeconds);
+  const Time& time() const { return time_; }
+  float deltaTime() const { return time_.deltaTime; }
+  void setTimeScale(float scale) { time_.timeScale = scale < 0.f ? 0.f : scale; }
+  float timeScale() const { return time_.timeScale; }
+  void setTargetFrameRate(int fps) { time_.targetFrameRate = fps; }
+  void setVSyncCount(int count) { time_.vSyncCount = count; }
+  void setMaxDeltaTime(float seconds) { time_.maxDeltaTime = seconds; }
+  bool inFrame() const { return inFrame_; }
+
+  // --- the parts ------------------------------------------------------------------------------
+  Input& input() { return input_; }
+  const Input& input() const { return input_; }
+  Physics& physics() { return physics_; }
+  Scheduler& scheduler() { return scheduler_; }
+  Random& random() { return random_; }
+  SettingsStore& settings() { return *settings_; }
+  void setSettings(std::unique_ptr<SettingsStore> settings);
+  Resources& resources() { return resources_; }
+  void setResources(Resources resources) { resources_ = std::move(resources); }
+
+  // A process-wide value of type T, made on first use; it survives scene loads.
+  template <class T>
+  T& globals() {
+    auto it = globals_.find(std::type_index(typeid(T)));
+    if (it == globals_.end()) {
+      auto holder = std::make_unique<Holder<T>>();
+      T& ref = holder->value;
+      globals_.emplace(std::type_index(typeid(T)), std::move(holder));
+      return ref;
+    }
+    return static_cast<Holder<T>*>(it->second.get())->value;
+  }
+
+ private:
+  friend class GameObject;
+  friend class Component;
+
+  struct HolderBase {
+    virtual ~HolderBase() = default;
+  };
+  template <class T>
+  struct Holder final : HolderBase {
+    T value{};
+  };
+  struct SceneEntry {
+    std::string name;
+    SceneBuilder builder;
+  };
+  struct PendingDestroy {
+    double due;
+    std::uint64_t seq;
+    Ref<GameObject> object;
+    Ref<Component> component;
+  };
+
+  // Hooks.
+  void registerComponent(Component& c);
+  void wake(GameObject& object);  // awake and onEnable where due, after construction or activation
+  void enableComponent(Component& c);
+  void disableComponent(Component& c);
+  void activeChanged(GameObject& object);  // after activeInHierarchy changed
+  void queueStart(Component& c);
+
+  void runStarts();
+  void runUpdates(bool late);
+  void dispatchContact(const ContactEvent& e);
+  void runDestructions();
+  void destroyNow(GameObject& object);
+  void destroyComponentNow(Component& c);
+  void sweep();
+  void loadPendingScene();
+
+  Time time_;
+  Input input_;
+  Physics physics_;
+  Scheduler scheduler_{time_};
+  Random random_;
+  std::unique_ptr<SettingsStore> settings_;
+  Resources resources_;
+  std::unordered_map<std::type_index, std::unique_ptr<HolderBase>> globals_;
+
+  std::uint64_t nextObjectId_ = 1;
+  std::uint64_t nextComponentId_ = 1;
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<Component*> order_;  // creation order; destroyed ones stay until the sweep
+  std::vector<Ref<Component>> startQueue_;
+  std::vector<PendingDestroy> destroyQueue_;
+  std::uint64_t nextDestroySeq_ = 1;
+  bool needsSweep_ = false;
+
+  int constructionDepth_ = 0;
+  std::vector<GameObject*> constructed_;
+
+  std::map<std::string, TemplateBuilder, std::less<>> templates_;
+  std::map<int, SceneEntry> scenes_;
+  int activeScene_ = -1;
+  std::string activeSceneName_;
+  int pendingScene_ = -1;
+  bool inFrame_ = false;
+  bool firstFrameDone_ = false;
+  bool sceneJustLoaded_ = false;
+  std::vector<std::unique_ptr<Component>> componentGraveyard_;
+};
+
+}  // namespace engine
