@@ -1,0 +1,34 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace levels {
+
+inline constexpr std::int32_t kNoWay = std::numeric_limits<std::int32_t>::max();
+
+// The board as the solver sees it: for each tile its neighbour slots (forward, backward, left,
+// right; -1 when empty) and its weight. Links are one-way; entering a tile costs its weight.
+struct BoardGraph {
+  std::vector<std::array<int, 4>> links;
+  std::vector<std::int32_t> weights;
+  int start = 0;
+  int destination = 0;
+};
+
+struct CheapestPath {
+  std::int32_t cost = kNoWay;      // kNoWay when the destination cannot be reached
+  std::vector<int> path;           // from the tile before the destination back to the start
+  std::vector<std::int32_t> costs; // best known cost of every tile (kNoWay where unreachable)
+  std::vector<int> previous;       // the tile before each on its best way, -1 for none
+  bool reachable() const { return cost != kNoWay; }
+};
+
+// Dijkstra's search with a binary heap over the adjacency lists: O(E log V). Among tiles of equal
+// cost the lowest-numbered is settled first, and a way of equal cost never replaces the one found
+// first, so the path is the same one the plain quadratic search over a weight matrix finds.
+CheapestPath findCheapestPath(const BoardGraph& graph);
+
+}  // namespace levels

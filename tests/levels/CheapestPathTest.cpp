@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include "QuadraticReference.h"
+#include "engine/Random.h"
+#include "levels/CheapestPath.h"
+
+using levels::BoardGraph;
+
+namespace {
+
+enum Dir { Avanti, Dietro, Sinistra, Destra };
+
+// A square board linked as the tiles would link themselves: each tile lists its four grid
+// neighbours unless the neighbour is a hole; a forced tile keeps only its forced side.
+struct Board {
+  int side;
+  std::vector<std::int32_t> weights;
+  std::vector<bool> hole;
+  std::vector<int> forced;  // -1 free, else the only direction it may be left in
+  int start = 0, destination = 0;
+
+  explicit Board(int s)
+      : side(s), weights(static_cast<std::size_t>(s * s), 1), hole(static_cast<std::size_t>(s * s), false),
+        forced(static_cast<std::size_t>(s * s), -1) {}
+
+  BoardGraph graph() const {
+    BoardGraph g;
+    const int n = side * side;
+    g.links.assign(static_cast<std::size_t>(n), {-1, -1, -1, -1});
+    g.weights = weights;
+    g.start = start;
+    g.destination = destination;
+    for (int i = 0; i < n; ++i) {
+      if (hole[static_cast<std::size_t>(i)]) continue;
+      const int row = i / side, col = i % side;
+      // Tile i sits at x = row, z = col: forward is +z (col + 1), right is +x (row + 1).
+      const int cand[4] = {col + 1 < side ? i + 1 : -1, col > 0 ? i - 1 : -1, row > 0 ? i - side : -1,
+                           row + 1 < side ? i + side : -1};
+      for (int d = 0; d < 4; ++d) {
+        const int j = cand[d];
+        if (j < 0 || hole[static_cast<std::size_t>(j)]) continue;
+        const int f = forced[static_cast<std::size_t>(i)];
+        if (f != -1 && f != d) continue;
+        g.links[static_cast<std::size_t>(i)][static_cast<std::size_t>(d)] = j;
+      }
+    }
+    return g;
+  }
+};
+
+TEST(CheapestPath, TieBreakingAndSmallBoards) {
+  struct Case {
+    const char* name;
+    std::function<void(Board&)> setup;
+    std::int32_t cost;
+    std::vector<int> path;
+  };
+  const std::vector<Case> cases = {
+      {"equal ways: the lower node is settled first", [](Board& b) {
+         b.destination = 3;
+         b.weights = {0, 1, 1, 5};
+       }, 6, {1, 0}},
+      {"the way through tile 1 closed by forcing it backward", [](Board& b) {
+         b.destination = 3;
+         b.weights = {0, 1, 1, 5};
+         b.forced[1] = Dietro;
+       }, 6, {2, 0}},
+      {"destination next to the start", [](Board& b) {
+         b.destination = 1;
+         b.weights = {0, 7, 1, 1};
+       }, 7, {0}},
+      {"start is the destination", [](Board& b) { b.destination = 0; }, 0, {}},
+  };
+  for (const auto& c : cases) {
+    Board b(2);
+    c.setup(b);
+    const auto r = levels::findCheapestPath(b.graph());
+    EXPECT_EQ(r.cost, c.cost) << c.name;
+    EXPECT_EQ(r.path, c.path) << c.name;
+  }
+}
+
+TEST(CheapestPath, HolesForceTheWayAroundAndUnreachableIsReportedNotLooped) {
+  Board b(3);
+  b.weights = {0, 1000, 2, 3, 4, 5, 6, 7, 8};
+  b.hole[1] = true;
+  b.destination = 2;
+  auto r = levels::findCheapestPath(b.graph());
+  // 0 -> 3 -> 4 -> 5 -> 2: the hole's 1000 never counts.
+  EXPECT_EQ(r.cost, 3 + 4 + 5 + 2);
+  EXPECT_EQ(r.path, (std::vector<int>{5, 4, 3, 0}));
+
+  b.hole[5] = true;
+  b.hole[4] = true;
+  r = levels::findCheapestPath(b.graph());
+  EXPECT_FALSE(r.reachable());
+  EXPECT_TRUE(r.path.empty());
+}
+
+TEST(CheapestPath, AgreesWithTheQuadraticSearchOnRandomBoards) {
+  engine::Random rnd(2024);
+  int reachable = 0;
+  for (int round = 0; round < 3000; ++round) {
+    Board b(rnd.range(2, 8));
+    const int n = b.side * b.side;
+    // Few distinct weights make ties common, which is where the two could part.
+    const int maxWeight = rnd.range(1, 4);
+    for (int i = 0; i < n; ++i) {
+      b.weights[static_cast<std::size_t>(i)] = rnd.range(0, maxWeight + 1);
+      b.hole[static_cast<std::size_t>(i)] = rnd.range(0, 8) == 0;
+      b.forced[static_cast<std::size_t>(i)] = rnd.range(0, 6) == 0 ? rnd.range(0, 4) : -1;
+    }
+    b.start = rnd.range(0, n);
+    b.destination = rnd.range(0, n);
+    b.hole[static_cast<std::size_t>(b.start)] = false;
+    b.hole[static_cast<std::size_t>(b.destination)] = false;
+    const BoardGraph g = b.graph();
+    const auto fast = levels::findCheapestPath(g);
+    const auto slow = reference::quadraticCheapestPath(g);
+    ASSERT_EQ(fast.cost, slow.cost) << "round " << round;
+    ASSERT_EQ(fast.path, slow.path) << "round " << round;
+    ASSERT_EQ(fast.costs, slow.costs) << "round " << round;
+    reachable += fast.reachable();
+  }
+  EXPECT_GT(reachable, 1500) << "the random boards should mostly be solvable, or the check says little";
+}
+
+}  // namespace
