@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -9,8 +10,10 @@
 namespace engine {
 
 // Stored settings of the device: integers and texts by key, each read with a default.
-// A key holds one kind at a time; reading it as the other kind gives the default.
-// Every write is stored at once (the durable backend commits it before returning).
+// Keys and texts are byte strings and may hold any bytes. A key holds one kind at a time; reading
+// it as the other kind gives the default. Every write is stored at once (the durable backend
+// commits it before returning). A write never throws: a durable store that cannot write keeps the
+// value in memory for the run and says so through storageProblem().
 class SettingsStore {
  public:
   virtual ~SettingsStore() = default;
@@ -22,8 +25,11 @@ class SettingsStore {
   virtual void setString(std::string_view key, std::string_view value) = 0;
   virtual void deleteKey(std::string_view key) = 0;
   virtual void deleteAll() = 0;
-  // Every stored key, in key order.
+  // Every stored key, in byte order of the keys.
   virtual std::vector<std::string> keys() const = 0;
+  // What keeps the settings from being stored as they should (a damaged file moved aside, writes
+  // failing), for the player or the log; nothing when all is well.
+  virtual std::optional<std::string> storageProblem() const { return std::nullopt; }
 };
 
 // Settings kept in memory only: for tests and for a run that must leave nothing behind.
