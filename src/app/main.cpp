@@ -8,6 +8,7 @@
 
 #include "engine/Log.h"
 #include "scenes/DemoScene.h"
+#include "services/SqliteSettings.h"
 
 int main(int argc, char** argv) {
   double seconds = 6.0;
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("passo headless demo: %.1f s of game time at 30 frames per second, seed %u\n", seconds, seed);
-  std::fputs(scenes::runDemo(seconds, seed).c_str(), stdout);
+  const auto settingsFile = services::SqliteSettings::defaultLocation();
+  std::printf("stored settings: %s\n", settingsFile.string().c_str());
+  std::fputs(scenes::runDemo(seconds, seed, std::make_unique<services::SqliteSettings>(settingsFile)).c_str(), stdout);
   return 0;
 }

@@ -117,12 +117,18 @@ void registerDemoScene(World& world, int number) {
   });
 }
 
-std::string runDemo(double seconds, unsigned seed) {
+std::string runDemo(double seconds, unsigned seed, std::unique_ptr<engine::SettingsStore> settings) {
   engine::HeadlessRuntime rt({1.f / 30.f, seed});
+  rt.world().setSettings(std::move(settings));
+  engine::SettingsStore& stored = rt.world().settings();
+  const int run = stored.getInt("demoRuns", 0) + 1;
+  stored.setInt("demoRuns", run);
+  std::ostringstream& out = rt.world().globals<std::ostringstream>();
+  if (auto problem = stored.storageProblem()) out << "stored settings: " << *problem << "\n";
+  out << "run number " << run << " on these stored settings\n";
   registerDemoScene(rt.world(), 0);
   rt.world().loadScene(0);
   rt.runSeconds(seconds);
-  std::ostringstream& out = rt.world().globals<std::ostringstream>();
   out << stamp(rt.world()) << "done after " << rt.framesRun() << " frames; " << rt.world().objectCount()
       << " objects remain\n";
   return out.str();

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <string>
+
+#include "engine/Settings.h"
 
 namespace engine {
 class World;
@@ -12,7 +15,8 @@ namespace scenes {
 // routine. The headless demo runs it and prints what happened.
 void registerDemoScene(engine::World& world, int number);
 
-// Runs the demo for `seconds` of game time and returns the account of it, one event per line.
-std::string runDemo(double seconds, unsigned seed);
+// Runs the demo for `seconds` of game time on the given stored settings (which count the runs)
+// and returns the account of it, one event per line.
+std::string runDemo(double seconds, unsigned seed, std::unique_ptr<engine::SettingsStore> settings);
 
 }  // namespace scenes
