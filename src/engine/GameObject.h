@@ -36,7 +36,8 @@ class GameObject {
   // Deactivation calls onDisable at once, stops the routines of the object's components and takes
   // it out of updates, contacts and ray hits; activation calls awake (the first time) and onEnable.
   void setActive(bool active);
-  // Destruction has been asked for (it takes effect at the end of the frame it is due in).
+  // The object goes at the end of this frame: destruction without delay was asked for it (not
+  // for a parent; a delayed destruction does not count until it is carried out).
   bool destroyRequested() const { return destroyRequested_; }
 
   // Transform. Local values are relative to the parent; the others are in world space.

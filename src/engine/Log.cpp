@@ -12,6 +12,9 @@ void setVerbose(bool v) { gVerbose = v; }
 bool verbose() { return gVerbose; }
 void setSink(Sink sink) { gSink = std::move(sink); }
 
+ScopedSink::ScopedSink(Sink sink) : previous_(std::move(gSink)) { gSink = std::move(sink); }
+ScopedSink::~ScopedSink() { gSink = std::move(previous_); }
+
 std::string_view levelName(Level level) {
   switch (level) {
     case Level::Debug: return "debug";

@@ -18,6 +18,18 @@ bool verbose();
 // Replaces where lines go (tests capture them); an empty sink restores the default.
 void setSink(Sink sink);
 
+// Installs a sink for as long as it lives and then puts the previous one back (tests capture with it).
+class ScopedSink {
+ public:
+  explicit ScopedSink(Sink sink);
+  ~ScopedSink();
+  ScopedSink(const ScopedSink&) = delete;
+  ScopedSink& operator=(const ScopedSink&) = delete;
+
+ private:
+  Sink previous_;
+};
+
 void write(Level level, std::string_view text);
 inline void debug(std::string_view text) { write(Level::Debug, text); }
 inline void info(std::string_view text) { write(Level::Info, text); }

@@ -5,7 +5,9 @@
 namespace engine {
 
 // The clock of the running world. `time` is scaled game time in seconds: 0 on the first frame,
-// then the sum of the scaled frame times. Delayed calls and routine waits run on it.
+// then the sum of the scaled frame times. Delayed calls and routine waits run on it. `unscaledTime`
+// is the same without the time scale; it is also 0 on the first frame, so something timed from
+// before the first frame starts counting with the second.
 struct Time {
   double time = 0.0;
   double unscaledTime = 0.0;

@@ -184,8 +184,9 @@ GameObject& World::instantiate(std::string_view templateName, const Vec3& positi
 // --- destruction --------------------------------------------------------------------------------
 
 void World::destroy(GameObject& object, float delaySeconds) {
-  object.destroyRequested_ = true;
   const double delay = delaySeconds > 0.f ? static_cast<double>(delaySeconds) : 0.0;
+  // A delayed destruction leaves the object working until it is due.
+  if (delay == 0.0) object.destroyRequested_ = true;
   destroyQueue_.push_back({time_.time + delay, nextDestroySeq_++, Ref<GameObject>(&object), {}});
 }
 

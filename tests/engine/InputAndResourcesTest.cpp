@@ -57,11 +57,13 @@ TEST_F(ResourcesFixture, TextsLoadByRelativePathAndNothingOutsideTheRoot) {
 TEST(Log, SilentUnlessVerboseOrASinkIsInstalled) {
   std::vector<std::string> lines;
   engine::log::warning("nobody hears this");
-  engine::log::setSink([&](engine::log::Level level, std::string_view text) {
-    lines.push_back(std::string(engine::log::levelName(level)) + ": " + std::string(text));
-  });
-  engine::log::info("carico livello 3");
-  engine::log::setSink({});
+  {
+    engine::log::ScopedSink capture([&](engine::log::Level level, std::string_view text) {
+      lines.push_back(std::string(engine::log::levelName(level)) + ": " + std::string(text));
+    });
+    engine::log::info("carico livello 3");
+  }
+  engine::log::warning("nor this, the capture is over");
   EXPECT_EQ(lines, (std::vector<std::string>{"info: carico livello 3"}));
 }
 
