@@ -1,0 +1,79 @@
+#pragma once
+
+#include <string>
+
+#include "engine/Color.h"
+#include "engine/Component.h"
+#include "engine/Math.h"
+
+namespace engine {
+
+// What a front end draws for an object: a named mesh in a colour. The game paints tiles by
+// changing the colour; the front end decides what the mesh looks like.
+class Renderer : public Component {
+ public:
+  explicit Renderer(std::string meshName = {}, Color tint = Color::white()) : mesh(std::move(meshName)), color(tint) {}
+
+  std::string mesh;
+  Color color;
+  bool visible = true;
+};
+
+enum class LightKind { Directional, Point, Spot };
+
+// A light; directional lights shine along their object's forward direction.
+class Light : public Component {
+ public:
+  LightKind kind = LightKind::Directional;
+  Color color = Color::white();
+  float intensity = 1.f;
+  float range = 10.f;
+};
+
+// A particle effect as a front end plays it: emission switched on and off by the game, with the
+// few settings the game changes (a constant velocity over the particles' lifetime, their start
+// rotation). Playing lasts `duration` seconds of scaled time unless it loops.
+class ParticleSystem : public Component {
+ public:
+  std::string effect;        // which effect the front end draws
+  float duration = 1.f;
+  bool loop = false;
+  bool playOnAwake = false;
+  Vec3 velocityOverLifetime{0.f};
+  bool velocitySet = false;
+  float startRotation = 0.f;  // radians
+  bool startRotationSet = false;
+
+  void play();
+  void stop();
+  bool isPlaying() const { return playing_; }
+  int playCount() const { return plays_; }
+  float playingFor() const { return elapsed_; }
+
+  void setVelocityOverLifetime(const Vec3& v) {
+    velocityOverLifetime = v;
+    velocitySet = true;
+  }
+  void setStartRotation(float radians) {
+    startRotation = radians;
+    startRotationSet = true;
+  }
+
+ protected:
+  void awake() override;
+  void update() override;
+
+ private:
+  bool playing_ = false;
+  int plays_ = 0;
+  float elapsed_ = 0.f;
+};
+
+// Per-scene settings of the picture: the sky material and the ambient light.
+class Environment : public Component {
+ public:
+  std::string skyMaterial = "day";
+  Color ambient{0.4f, 0.4f, 0.45f, 1.f};
+};
+
+}  // namespace engine

@@ -1,0 +1,124 @@
+#include "levels/WeightCode.h"
+
+#include <charconv>
+
+namespace levels {
+
+std::vector<std::string_view> splitText(std::string_view text, char separator) {
+  std::vector<std::string_view> out;
+  std::size_t begin = 0;
+  for (;;) {
+    const std::size_t at = text.find(separator, begin);
+    if (at == std::string_view::npos) {
+      out.push_back(text.substr(begin));
+      return out;
+    }
+    out.push_back(text.substr(begin, at - begin));
+    begin = at + 1;
+  }
+}
+
+std::optional<std::int32_t> parseDecimal(std::string_view token) {
+  if (token.empty() || token.front() == '+') return std::nullopt;
+  std::int32_t v = 0;
+  const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), v);
+  if (ec != std::errc() || end != token.data() + token.size()) return std::nullopt;
+  return v;
+}
+
+std::optional<VICINI> forcedDirectionToken(std::string_view t) {
+  if (t == "S") return VICINI::AVANTI;
+  if (t == "G") return VICINI::DIETRO;
+  if (t == "DX") return VICINI::DESTRA;
+  if (t == "SX") return VICINI::SINISTRA;
+  return std::nullopt;
+}
+
+std::string_view directionName(VICINI d) {
+  switch (d) {
+    case VICINI::AVANTI: return "AVANTI";
+    case VICINI::DIETRO: return "DIETRO";
+    case VICINI::SINISTRA: return "SINISTRA";
+    case VICINI::DESTRA: return "DESTRA";
+    case VICINI::NESSUNO: return "NESSUNO";
+  }
+  return "?";
+}
+
+std::optional<std::int32_t> WeightCode::fixedWeight() const {
+  switch (kind) {
+    case Kind::Value: return badNumbers.empty() ? value : 0;
+    case Kind::Hole: return kHoleWeight;
+    case Kind::Start: return 0;
+    case Kind::Random: return badNumbers.empty() ? std::nullopt : std::optional<std::int32_t>(0);
+    case Kind::Unknown: return 0;
+  }
+  return 0;
+}
+
+namespace {
+
+std::string joinFrom(const std::vector<std::string_view>& tokens, std::size_t from) {
+  std::string out;
+  for (std::size_t i = from; i < tokens.size(); ++i) {
+    if (i > from) out += '-';
+    out += tokens[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+WeightCode parseWeightCode(std::string_view codeIn) {
+  WeightCode wc;
+  std::string code(codeIn);
+  auto number = [&wc](const std::vector<std::string_view>& tokens, std::size_t i) -> std::int32_t {
+    if (i < tokens.size())
+      if (auto v = parseDecimal(tokens[i])) return *v;
+    wc.badNumbers.emplace_back(i < tokens.size() ? std::string(tokens[i]) : std::string("(missing)"));
+    return 0;
+  };
+  for (;;) {
+    const auto tokens = splitText(code, '-');
+    const std::string_view first = tokens[0];
+    wc.innermost = code;
+    if (first == "D") {
+      wc.destination = true;
+      code = joinFrom(tokens, 1);
+      continue;
+    }
+    if (first == "F") {
+      ++wc.forcedPrefixes;
+      const std::string_view d = tokens.size() > 1 ? tokens[1] : std::string_view{};
+      if (auto dir = forcedDirectionToken(d)) wc.forced = *dir;
+      else wc.unknownDirection = true;
+      code = joinFrom(tokens, 2);
+      continue;
+    }
+    if (first == "S") {
+      wc.start = true;
+      wc.kind = WeightCode::Kind::Start;
+      wc.innermost = "V-0";
+      return wc;
+    }
+    if (first == "R") {
+      wc.kind = WeightCode::Kind::Random;
+      wc.randomFrom = number(tokens, 1);
+      wc.randomTo = number(tokens, 2);
+      return wc;
+    }
+    if (first == "V") {
+      wc.kind = WeightCode::Kind::Value;
+      wc.value = number(tokens, 1);
+      return wc;
+    }
+    if (first == "N") {
+      wc.kind = WeightCode::Kind::Hole;
+      return wc;
+    }
+    wc.kind = WeightCode::Kind::Unknown;
+    return wc;
+  }
+}
+
+}  // namespace levels
