@@ -1,11 +1,15 @@
 #include "engine/Physics.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <limits>
+#include <unordered_map>
 
 #include "engine/GameObject.h"
+#include "engine/SpatialGrid.h"
 #include "engine/World.h"
-
-// Placeholder so the world links; the real solver replaces this file.
 
 namespace engine {
 
@@ -14,22 +18,455 @@ void BoxCollider::onDestroy() { world().physics().removeCollider(this); }
 void Body::awake() { world().physics().addBody(this); }
 void Body::onDestroy() { world().physics().removeBody(this); }
 
-Physics::Physics() = default;
+namespace {
+
+constexpr std::int32_t kNoBody = -1;
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+// Penetration up to this is touching, not overlapping: nothing to push.
+constexpr float kOverlapEpsilon = 1e-5f;
+// Before a sub-step's move, boxes this far into each other on an axis still count as apart on
+// it: the float noise of a body placed by code exactly on a surface.
+constexpr float kApartTolerance = 1e-3f;
+// A body smaller than this asks for no more sub-steps than one of this size would.
+constexpr float kMinSubstepTravel = 0.02f;
+constexpr float kRayDistanceTolerance = 1e-4f;
+// Axes in the order ties are settled: vertical first (things stack), then x, then z.
+constexpr int kAxisOrder[3] = {1, 0, 2};
+
+bool isFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+float minComponent(const Vec3& v) { return std::min({v.x, v.y, v.z}); }
+float maxComponent(const Vec3& v) { return std::max({v.x, v.y, v.z}); }
+float signOf(float v) { return v > 0.f ? 1.f : (v < 0.f ? -1.f : 0.f); }
+
+// A touching pair of collider slots, the lower slot in the high half.
+std::uint64_t pairKey(std::uint32_t i, std::uint32_t j) {
+  if (i > j) std::swap(i, j);
+  return (static_cast<std::uint64_t>(i) << 32) | j;
+}
+std::uint32_t keyFirst(std::uint64_t key) { return static_cast<std::uint32_t>(key >> 32); }
+std::uint32_t keySecond(std::uint64_t key) { return static_cast<std::uint32_t>(key & 0xFFFFFFFFu); }
+
+// Slab test: the distance at which the ray enters the box and the normal of the face it enters
+// through. False when it misses, and when the origin is inside the box.
+bool rayEntersBox(const Vec3& origin, const Vec3& dir, const Aabb& box, float& distance, Vec3& normal) {
+  float enter = -kInfinity;
+  float exit = kInfinity;
+  int axis = -1;
+  for (int k = 0; k < 3; ++k) {
+    if (dir[k] == 0.f) {
+      if (origin[k] < box.min[k] || origin[k] > box.max[k]) return false;
+      continue;
+    }
+    const float inv = 1.f / dir[k];
+    const float ta = (box.min[k] - origin[k]) * inv;
+    const float tb = (box.max[k] - origin[k]) * inv;
+    const float nearT = std::min(ta, tb);
+    if (nearT > enter) {
+      enter = nearT;
+      axis = k;
+    }
+    exit = std::min(exit, std::max(ta, tb));
+  }
+  if (axis < 0 || enter > exit || enter < 0.f) return false;
+  distance = enter;
+  normal = Vec3(0.f);
+  normal[axis] = dir[axis] > 0.f ? -1.f : 1.f;
+  return true;
+}
+
+}  // namespace
+
+struct Physics::State {
+  // One registered collider. Slots are reused after removal; `order` keeps registration order.
+  struct Slot {
+    BoxCollider* collider = nullptr;  // null: a free slot
+    std::uint64_t order = 0;
+    Vec3 center{0.f};  // the world box, as of the last sync and the moves since
+    Vec3 half{0.f};
+    std::int32_t body = kNoBody;  // index into `bodies`, bound at each sync
+    bool active = false;          // takes part in the step (as of the last sync)
+  };
+
+  struct BodyState {
+    Body* body = nullptr;  // null: removed, dropped at the next sync
+    std::vector<std::uint32_t> slots;  // its colliders, taking part or not
+    Vec3 position{0.f};   // of its object, followed through the step and written back at the end
+    Vec3 stepStart{0.f};  // position at the start of the current sub-step
+    Vec3 initial{0.f};    // position at the start of the step
+    bool moves = false;   // dynamic, enabled, active
+    bool solid = false;   // has a box that pushes and is pushed
+    float maxTravel = kInfinity;  // longest move of one sub-step: its smallest half extent
+  };
+
+  std::vector<Slot> slots;
+  std::vector<std::uint32_t> freeSlots;
+  std::unordered_map<const BoxCollider*, std::uint32_t> slotOf;
+  std::vector<BodyState> bodies;  // registration order
+  std::unordered_map<const Body*, std::int32_t> bodyIndex;
+  std::unordered_map<const GameObject*, std::int32_t> bodyOnObject;
+  bool bodiesChanged = false;
+  bool dirty = false;  // registrations changed since the last sync
+  std::uint64_t nextOrder = 0;
+  SpatialGrid grid{Physics::kCellSize};
+  std::vector<std::uint64_t> contacts;  // touching pairs, sorted
+  std::vector<SpatialGrid::Id> scratch;
+
+  static Aabb boxOf(const Slot& s) { return Aabb::fromCenter(s.center, s.half); }
+
+  // Live check for ray casts: activation and non-colliding changes count at once.
+  bool takesPartNow(const Slot& s) const {
+    if (!s.collider) return false;
+    if (!s.collider->enabled() || !s.collider->gameObject().activeInHierarchy()) return false;
+    return s.body == kNoBody || bodies[static_cast<std::size_t>(s.body)].body->colliding();
+  }
+
+  std::int32_t findBody(const GameObject& object) const {
+    if (bodyOnObject.empty()) return kNoBody;
+    for (const GameObject* o = &object; o != nullptr; o = o->parent())
+      if (auto it = bodyOnObject.find(o); it != bodyOnObject.end()) return it->second;
+    return kNoBody;
+  }
+
+  void sync() {
+    if (bodiesChanged) {
+      std::erase_if(bodies, [](const BodyState& b) { return b.body == nullptr; });
+      bodyIndex.clear();
+      bodyOnObject.clear();
+      for (std::size_t i = 0; i < bodies.size(); ++i) {
+        const auto index = static_cast<std::int32_t>(i);
+        bodyIndex.emplace(bodies[i].body, index);
+        bodyOnObject.emplace(&bodies[i].body->gameObject(), index);  // the first Body of an object
+      }
+      bodiesChanged = false;
+    }
+    for (BodyState& b : bodies) {
+      const GameObject& o = b.body->gameObject();
+      b.slots.clear();
+      b.position = o.position();
+      b.moves = o.activeInHierarchy() && b.body->enabled() && !b.body->kinematic;
+      b.solid = false;
+      b.maxTravel = kInfinity;
+    }
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+      Slot& s = slots[i];
+      if (!s.collider) continue;
+      const auto id = static_cast<std::uint32_t>(i);
+      const GameObject& o = s.collider->gameObject();
+      s.body = findBody(o);
+      BodyState* b = s.body == kNoBody ? nullptr : &bodies[static_cast<std::size_t>(s.body)];
+      if (b) b->slots.push_back(id);
+      const Vec3 scale = o.lossyScale();
+      s.center = o.position() + s.collider->center * scale;
+      s.half = glm::abs(s.collider->size * scale) * 0.5f;
+      // Colliders that do not take part stay in the grid, so that ray casts, which check taking
+      // part live, see them again as soon as they are switched back on.
+      const bool finite = isFinite(s.center) && isFinite(s.half);
+      s.active = finite && s.collider->enabled() && o.activeInHierarchy() && (!b || b->body->colliding());
+      if (finite) grid.set(id, boxOf(s));
+      else grid.remove(id);
+      if (s.active && b && !s.collider->isTrigger) {
+        b->solid = true;
+        b->maxTravel = std::min(b->maxTravel, minComponent(s.half));
+      }
+    }
+    grid.recomputeBounds();
+    dirty = false;
+  }
+
+  void translate(BodyState& b, const Vec3& delta) {
+    b.position += delta;
+    for (std::uint32_t id : b.slots) {
+      Slot& s = slots[id];
+      s.center += delta;
+      if (grid.contains(id)) grid.set(id, boxOf(s));
+    }
+  }
+
+  void simulate(const Vec3& gravity, float dt) {
+    int substeps = 1;
+    for (BodyState& b : bodies) {
+      b.initial = b.position;
+      if (!b.moves) continue;
+      if (b.body->useGravity) b.body->velocity += gravity * dt;
+      if (!b.solid) continue;
+      const float travel = glm::length(b.body->velocity) * dt;
+      const float needed = std::ceil(travel / std::max(b.maxTravel, kMinSubstepTravel));
+      if (needed > static_cast<float>(substeps))
+        substeps = needed >= static_cast<float>(kMaxSubsteps) ? kMaxSubsteps : static_cast<int>(needed);
+    }
+    const float h = dt / static_cast<float>(substeps);
+    for (int n = 0; n < substeps; ++n) {
+      bool anySolid = false;
+      for (BodyState& b : bodies) {
+        b.stepStart = b.position;
+        if (!b.moves) continue;
+        anySolid = anySolid || b.solid;
+        const Vec3 delta = b.body->velocity * h;
+        if (delta != Vec3(0.f)) translate(b, delta);
+      }
+      if (anySolid) resolveOverlaps();
+    }
+    for (BodyState& b : bodies)
+      if (b.moves && b.position != b.initial) b.body->gameObject().setPosition(b.position);
+  }
+
+  void resolveOverlaps() {
+    for (int iteration = 0; iteration < Physics::kSolverIterations; ++iteration) {
+      bool pushed = false;
+      for (std::size_t bi = 0; bi < bodies.size(); ++bi) {
+        if (!bodies[bi].moves || !bodies[bi].solid) continue;
+        const auto self = static_cast<std::int32_t>(bi);
+        for (std::size_t n = 0; n < bodies[bi].slots.size(); ++n) {
+          const std::uint32_t si = bodies[bi].slots[n];
+          if (!slots[si].active || slots[si].collider->isTrigger) continue;
+          scratch.clear();
+          grid.query(boxOf(slots[si]), scratch);
+          std::sort(scratch.begin(), scratch.end(),
+                    [this](std::uint32_t x, std::uint32_t y) { return slots[x].order < slots[y].order; });
+          for (std::uint32_t oi : scratch) {
+            const Slot& o = slots[oi];
+            if (oi == si || !o.active || o.collider->isTrigger || o.body == self) continue;
+            const bool otherMoves = o.body != kNoBody && bodies[static_cast<std::size_t>(o.body)].moves;
+            if (otherMoves && o.body < self) continue;  // that body's own pass handles the pair
+            if (pushApart(self, si, otherMoves ? o.body : kNoBody, oi)) pushed = true;
+          }
+        }
+      }
+      if (!pushed) break;
+    }
+  }
+
+  // Pushes the boxes of slots si (of the moving body `self`) and oi apart if they overlap; `other`
+  // is oi's body when that one moves too. True when something was pushed.
+  bool pushApart(std::int32_t self, std::uint32_t si, std::int32_t other, std::uint32_t oi) {
+    const Slot& a = slots[si];
+    const Slot& o = slots[oi];
+    const Vec3 reach = a.half + o.half;
+    const Vec3 pen = reach - glm::abs(a.center - o.center);
+    if (minComponent(pen) <= kOverlapEpsilon) return false;
+
+    BodyState& ba = bodies[static_cast<std::size_t>(self)];
+    BodyState* bo = other == kNoBody ? nullptr : &bodies[static_cast<std::size_t>(other)];
+    const Vec3 preA = a.center - (ba.position - ba.stepStart);
+    const Vec3 preO = bo ? o.center - (bo->position - bo->stepStart) : o.center;
+    const Vec3 prePen = reach - glm::abs(preA - preO);
+
+    // The axis on which the boxes were apart before this sub-step and closed last.
+    int axis = -1;
+    float latest = -1.f;
+    for (int k : kAxisOrder) {
+      if (prePen[k] > kApartTolerance) continue;
+      const float gap = std::max(0.f, -prePen[k]);
+      const float fraction = gap / (gap + pen[k]);
+      if (fraction > latest) {
+        latest = fraction;
+        axis = k;
+      }
+    }
+    float sign = axis >= 0 ? signOf(preA[axis] - preO[axis]) : 0.f;
+    if (sign == 0.f) {
+      // They overlapped already: out along the axis of least penetration.
+      axis = kAxisOrder[0];
+      for (int k : {kAxisOrder[1], kAxisOrder[2]})
+        if (pen[k] < pen[axis]) axis = k;
+      sign = signOf(a.center[axis] - o.center[axis]);
+      // Boxes at the very same place: the later body goes up (or towards +x, +z).
+      if (sign == 0.f) sign = bo ? -1.f : 1.f;
+    }
+
+    const float depth = pen[axis];
+    Vec3& va = ba.body->velocity;
+    if (!bo) {
+      Vec3 delta(0.f);
+      delta[axis] = sign * depth;
+      translate(ba, delta);
+      if (va[axis] * sign < 0.f) va[axis] = 0.f;
+      return true;
+    }
+    Vec3 delta(0.f);
+    delta[axis] = sign * depth * 0.5f;
+    translate(ba, delta);
+    translate(*bo, -delta);
+    Vec3& vo = bo->body->velocity;
+    if ((va[axis] - vo[axis]) * sign < 0.f) {
+      const float mean = 0.5f * (va[axis] + vo[axis]);
+      va[axis] = mean;
+      vo[axis] = mean;
+    }
+    return true;
+  }
+
+  std::vector<ContactEvent> eventsFor(ContactEvent::Kind kind, const std::vector<std::uint64_t>& keys) const {
+    struct Item {
+      std::uint64_t first;
+      std::uint64_t second;
+      ContactEvent event;
+    };
+    std::vector<Item> items;
+    items.reserve(keys.size());
+    for (std::uint64_t key : keys) {
+      const Slot* x = &slots[keyFirst(key)];
+      const Slot* y = &slots[keySecond(key)];
+      if (y->order < x->order) std::swap(x, y);
+      items.push_back({x->order, y->order, {kind, &x->collider->gameObject(), &y->collider->gameObject()}});
+    }
+    std::sort(items.begin(), items.end(), [](const Item& p, const Item& q) {
+      return p.first != q.first ? p.first < q.first : p.second < q.second;
+    });
+    std::vector<ContactEvent> events;
+    events.reserve(items.size());
+    for (const Item& item : items) events.push_back(item.event);
+    return events;
+  }
+
+  std::vector<ContactEvent> updateContacts() {
+    std::vector<std::uint64_t> now;
+    for (std::size_t bi = 0; bi < bodies.size(); ++bi) {
+      if (!bodies[bi].body) continue;
+      const auto self = static_cast<std::int32_t>(bi);
+      for (std::uint32_t si : bodies[bi].slots) {
+        const Slot& a = slots[si];
+        if (!a.active) continue;
+        scratch.clear();
+        grid.query(boxOf(a).expanded(Physics::kContactRelease), scratch);
+        for (std::uint32_t oi : scratch) {
+          const Slot& o = slots[oi];
+          if (oi == si || !o.active || o.body == self) continue;
+          if (o.body != kNoBody && o.order < a.order) continue;  // found from the other body's side
+          const float gap = maxComponent(glm::abs(a.center - o.center) - (a.half + o.half));
+          const std::uint64_t key = pairKey(si, oi);
+          const bool touching = std::binary_search(contacts.begin(), contacts.end(), key);
+          if (gap <= (touching ? Physics::kContactRelease : Physics::kContactSkin)) now.push_back(key);
+        }
+      }
+    }
+    std::sort(now.begin(), now.end());
+    now.erase(std::unique(now.begin(), now.end()), now.end());
+    std::vector<std::uint64_t> begun;
+    std::vector<std::uint64_t> ended;
+    std::set_difference(now.begin(), now.end(), contacts.begin(), contacts.end(), std::back_inserter(begun));
+    std::set_difference(contacts.begin(), contacts.end(), now.begin(), now.end(), std::back_inserter(ended));
+    contacts.swap(now);
+    std::vector<ContactEvent> events = eventsFor(ContactEvent::Kind::Begin, begun);
+    std::vector<ContactEvent> ends = eventsFor(ContactEvent::Kind::End, ended);
+    events.insert(events.end(), ends.begin(), ends.end());
+    return events;
+  }
+};
+
+Physics::Physics() : state_(std::make_unique<State>()) {}
 Physics::~Physics() = default;
 
-void Physics::step(float) {}
-
-std::optional<RayHit> Physics::raycast(const Vec3&, const Vec3&, float, const BoxCollider*) const {
-  return std::nullopt;
+void Physics::report(const std::vector<ContactEvent>& events) const {
+  if (!sink_ || events.empty()) return;
+  const ContactSink sink = sink_;  // a callback may install another sink
+  for (const ContactEvent& e : events) sink(e);
 }
 
-void Physics::addCollider(BoxCollider* c) { colliders_.push_back(c); }
-void Physics::removeCollider(BoxCollider* c) { std::erase(colliders_, c); }
-void Physics::addBody(Body* b) { bodies_.push_back(b); }
-void Physics::removeBody(Body* b) { std::erase(bodies_, b); }
-void Physics::clear() {
-  colliders_.clear();
-  bodies_.clear();
+void Physics::step(float dt) {
+  State& s = *state_;
+  s.sync();
+  if (dt > 0.f && std::isfinite(dt)) s.simulate(gravity, dt);
+  report(s.updateContacts());
 }
+
+void Physics::syncTransforms() { state_->sync(); }
+
+std::optional<RayHit> Physics::raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                       const BoxCollider* ignore, bool includeTriggers) const {
+  State& s = *state_;
+  if (s.dirty) s.sync();
+  const float length = glm::length(direction);
+  if (!(length > 0.f) || !std::isfinite(length) || !isFinite(origin) || !(maxDistance >= 0.f)) return std::nullopt;
+  const Vec3 dir = direction / length;
+  const float limit = maxDistance + kRayDistanceTolerance;
+
+  float bestDistance = kInfinity;
+  const State::Slot* best = nullptr;
+  Vec3 bestNormal(0.f);
+  s.grid.walkRay(origin, dir, limit, [&](SpatialGrid::Id id) {
+    const State::Slot& slot = s.slots[id];
+    if (slot.collider == ignore || !s.takesPartNow(slot)) return bestDistance;
+    if (slot.collider->isTrigger && !includeTriggers) return bestDistance;
+    float distance = 0.f;
+    Vec3 normal(0.f);
+    if (!rayEntersBox(origin, dir, State::boxOf(slot), distance, normal) || distance > limit) return bestDistance;
+    if (distance < bestDistance || (distance == bestDistance && best && slot.order < best->order)) {
+      bestDistance = distance;
+      best = &slot;
+      bestNormal = normal;
+    }
+    return bestDistance;
+  });
+  if (!best) return std::nullopt;
+  return RayHit{best->collider, &best->collider->gameObject(), origin + dir * bestDistance, bestNormal, bestDistance};
+}
+
+void Physics::addCollider(BoxCollider* collider) {
+  State& s = *state_;
+  if (!collider || s.slotOf.count(collider)) return;
+  std::uint32_t id = 0;
+  if (!s.freeSlots.empty()) {
+    id = s.freeSlots.back();
+    s.freeSlots.pop_back();
+  } else {
+    id = static_cast<std::uint32_t>(s.slots.size());
+    s.slots.emplace_back();
+  }
+  State::Slot& slot = s.slots[id];
+  slot = {};
+  slot.collider = collider;
+  slot.order = s.nextOrder++;
+  s.slotOf.emplace(collider, id);
+  s.dirty = true;
+}
+
+void Physics::removeCollider(BoxCollider* collider) {
+  State& s = *state_;
+  auto it = s.slotOf.find(collider);
+  if (it == s.slotOf.end()) return;
+  const std::uint32_t id = it->second;
+  std::vector<std::uint64_t> ended;
+  std::vector<std::uint64_t> kept;
+  for (std::uint64_t key : s.contacts) (keyFirst(key) == id || keySecond(key) == id ? ended : kept).push_back(key);
+  s.contacts.swap(kept);
+  const std::vector<ContactEvent> events = s.eventsFor(ContactEvent::Kind::End, ended);
+
+  s.grid.remove(id);
+  State::Slot& slot = s.slots[id];
+  if (slot.body != kNoBody) std::erase(s.bodies[static_cast<std::size_t>(slot.body)].slots, id);
+  slot = {};
+  s.freeSlots.push_back(id);
+  s.slotOf.erase(it);
+  report(events);
+}
+
+void Physics::addBody(Body* body) {
+  State& s = *state_;
+  if (!body || s.bodyIndex.count(body)) return;
+  s.bodies.emplace_back();
+  s.bodies.back().body = body;
+  s.bodyIndex.emplace(body, static_cast<std::int32_t>(s.bodies.size() - 1));
+  s.bodiesChanged = true;
+  s.dirty = true;
+}
+
+void Physics::removeBody(Body* body) {
+  State& s = *state_;
+  auto it = s.bodyIndex.find(body);
+  if (it == s.bodyIndex.end()) return;
+  State::BodyState& b = s.bodies[static_cast<std::size_t>(it->second)];
+  for (std::uint32_t id : b.slots) s.slots[id].body = kNoBody;
+  b = {};
+  s.bodyIndex.erase(it);
+  s.bodiesChanged = true;
+  s.dirty = true;
+}
+
+void Physics::clear() { state_ = std::make_unique<State>(); }
+
+std::size_t Physics::colliderCount() const { return state_->slotOf.size(); }
+std::size_t Physics::bodyCount() const { return state_->bodyIndex.size(); }
+std::size_t Physics::contactCount() const { return state_->contacts.size(); }
 
 }  // namespace engine

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -14,6 +16,10 @@ class World;
 
 // An axis-aligned box in world space, centred on the object's position plus `center`, sized by
 // `size` times the object's world scale. The object's rotation does not turn it.
+//
+// The collider takes part while it is enabled and its object is active in the hierarchy. It
+// belongs to the Body on its own object or, failing that, on the nearest ancestor; without one
+// it is static.
 class BoxCollider : public Component {
  public:
   Vec3 center{0.f};
@@ -25,9 +31,9 @@ class BoxCollider : public Component {
   void onDestroy() override;
 };
 
-// Makes its object's collider move: gravity, resolution against other colliders. A kinematic
+// Makes its object's colliders move: gravity, resolution against other colliders. A kinematic
 // body is moved only by code and pushes dynamic ones; a non-colliding body has no contacts and
-// falls through everything.
+// falls through everything. A disabled Body holds still like a kinematic one.
 class Body : public Component {
  public:
   Vec3 velocity{0.f};
@@ -48,10 +54,11 @@ struct RayHit {
   BoxCollider* collider = nullptr;
   GameObject* object = nullptr;
   Vec3 point{0.f};
-  Vec3 normal{0.f};
+  Vec3 normal{0.f};  // of the face the ray entered through
   float distance = 0.f;
 };
 
+// `a` is the object of the collider registered first, `b` the other one.
 struct ContactEvent {
   enum class Kind { Begin, End };
   Kind kind;
@@ -59,9 +66,65 @@ struct ContactEvent {
   GameObject* b;
 };
 
+// The physics of the world: boxes that do not turn, gravity, push-out resolution, contacts with
+// hysteresis, and ray casts, over a uniform hash grid so that nothing is quadratic in the number
+// of colliders.
+//
+// A step (`step(dt)`):
+//   1. Reads every collider's box from its object (transforms set by code count from here on) and
+//      refreshes the grid where a box changed cells.
+//   2. When dt > 0: each moving body (dynamic, enabled, active) gets velocity += gravity * dt when
+//      it uses gravity, then moves by velocity * dt in equal sub-steps shared by all bodies, as
+//      many as the fastest needs for none to travel more than the smallest half extent of its
+//      solid boxes in one (so no box passes through another between two sub-steps, however thin);
+//      after each sub-step up to kSolverIterations rounds push overlapping boxes apart:
+//        - against a static collider or a kinematic / disabled body: the moving body goes out
+//          entirely and loses its velocity component into the other box;
+//        - two moving bodies: each goes half the way, and if they were approaching along that
+//          axis both take their mean velocity on it (a perfectly inelastic, equal-mass knock), so
+//          stacks come to rest instead of bouncing.
+//      The push axis is the one along which the boxes were still apart at the start of the
+//      sub-step (the last axis to close, vertical first on ties), so a body sliding over the seam
+//      between two tiles is lifted, never shoved sideways. Boxes that already overlapped then
+//      (placed into each other by code) are pushed along the axis of least penetration.
+//      With dt == 0 nothing moves; the contacts below are still brought up to date.
+//   3. Contacts, then their events (see below).
+//
+// Contacts. A pair is a body's collider and any other collider (two static colliders never
+// touch; two colliders of one body neither). Their gap is the largest per-axis distance between
+// the boxes (negative when they overlap). A pair begins touching when the gap is at most
+// kContactSkin and keeps touching until the gap exceeds kContactRelease, so a body resting on a
+// tile, hovering at a fixed height or crossing the seam between two tiles does not flicker.
+// Contacts are measured once per step, after the moves, so a body that crosses a trigger
+// thinner than one step's travel is not told. Triggers take part in contacts like any other
+// collider. A collider that stops taking part
+// (object inactive, collider disabled, its body made non-colliding) ends its contacts at the next
+// step. Events are per collider pair. The events of a step are sent after all resolution: first
+// the begins, then the ends, each group ordered by the registration order of the pair's first
+// collider, then of its second. So a body stepping from one tile onto the next is never seen
+// touching nothing in between. removeCollider ends the collider's contacts at once.
+//
+// Ray casts see every collider that takes part except triggers (unless asked for), and see
+// activation and removal at once, but boxes where they were at the last step: a transform set by
+// code reaches ray casts at the next step, or at once after syncTransforms(). The first ray cast
+// after colliders or bodies were added brings every box up to date by itself, so objects built
+// and placed in one go can cast rays at each other right away.
+//
+// Not thread-safe. Nested bodies (a Body under another Body's object) are not supported.
 class Physics {
  public:
   using ContactSink = std::function<void(const ContactEvent&)>;
+
+  // Gap at which a contact begins, and the larger gap beyond which it ends.
+  static constexpr float kContactSkin = 0.02f;
+  static constexpr float kContactRelease = 0.1f;
+  // Push-out rounds per sub-step; the rounds stop early once nothing overlaps.
+  static constexpr int kSolverIterations = 8;
+  // Sub-steps per step at most; a body faster than (smallest half extent x kMaxSubsteps) per step
+  // may pass through thin boxes.
+  static constexpr int kMaxSubsteps = 64;
+  // Edge of a grid cell: about one tile, so that a tile spans a few cells and a short ray a few.
+  static constexpr float kCellSize = 4.f;
 
   Physics();
   ~Physics();
@@ -74,26 +137,42 @@ class Physics {
   void setContactSink(ContactSink sink) { sink_ = std::move(sink); }
 
   // Moves the bodies by dt, resolves them against the colliders, then reports the contacts that
-  // began and ended, in a stable order.
+  // began and ended, in the order described above.
   void step(float dt);
 
-  // The first collider hit along the ray within maxDistance; `ignore` is skipped.
+  // The nearest collider hit along the ray within maxDistance (inclusive, give or take 1e-4),
+  // `ignore` skipped. The direction need not be of unit length; a zero one hits nothing. A box
+  // the ray starts inside is not hit (the ray leaves it; one starting on a face and pointing in
+  // hits at distance 0). Ties in distance go to the collider registered first. Triggers are hit
+  // only with includeTriggers.
   std::optional<RayHit> raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
-                                const BoxCollider* ignore = nullptr) const;
+                                const BoxCollider* ignore = nullptr, bool includeTriggers = false) const;
 
+  // Re-reads every box from its object now, for ray casts right after code moved colliders.
+  void syncTransforms();
+
+  // Registration is idempotent; removing what is not registered does nothing.
   void addCollider(BoxCollider* collider);
   // Ends the collider's contacts at once (reporting them) and forgets it.
   void removeCollider(BoxCollider* collider);
   void addBody(Body* body);
+  // The body's colliders become static; their contacts with static colliders end at the next step.
   void removeBody(Body* body);
 
   // Forgets everything without reporting (a scene load).
   void clear();
 
+  std::size_t colliderCount() const;
+  std::size_t bodyCount() const;
+  // Collider pairs touching after the last step.
+  std::size_t contactCount() const;
+
  private:
+  struct State;
+  void report(const std::vector<ContactEvent>& events) const;
+
   ContactSink sink_;
-  std::vector<BoxCollider*> colliders_;
-  std::vector<Body*> bodies_;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace engine

@@ -1,0 +1,242 @@
+#include "engine/SpatialGrid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace engine {
+namespace {
+
+// Cell coordinates are clamped to 21 bits each so that a cell packs into one 64-bit key; with
+// cells of a few units that is millions of units in every direction.
+constexpr std::int32_t kCellLimit = (1 << 20) - 1;
+
+std::uint64_t packCell(const glm::ivec3& c) {
+  auto part = [](std::int32_t v) { return static_cast<std::uint64_t>(v + kCellLimit + 1) & 0x1FFFFFu; };
+  return (part(c.x) << 42) | (part(c.y) << 21) | part(c.z);
+}
+
+std::int64_t cellCount(const glm::ivec3& lo, const glm::ivec3& hi) {
+  return static_cast<std::int64_t>(hi.x - lo.x + 1) * static_cast<std::int64_t>(hi.y - lo.y + 1) *
+         static_cast<std::int64_t>(hi.z - lo.z + 1);
+}
+
+bool within(const glm::ivec3& c, const glm::ivec3& lo, const glm::ivec3& hi) {
+  return c.x >= lo.x && c.x <= hi.x && c.y >= lo.y && c.y <= hi.y && c.z >= lo.z && c.z <= hi.z;
+}
+
+}  // namespace
+
+std::size_t SpatialGrid::CellHash::operator()(std::uint64_t key) const {
+  // splitmix64 finaliser: neighbouring cells differ in a few low bits of each field.
+  key += 0x9E3779B97F4A7C15ull;
+  key = (key ^ (key >> 30)) * 0xBF58476D1CE4E5B9ull;
+  key = (key ^ (key >> 27)) * 0x94D049BB133111EBull;
+  return static_cast<std::size_t>(key ^ (key >> 31));
+}
+
+SpatialGrid::SpatialGrid(float cellSize)
+    : cellSize_(cellSize > 0.f ? cellSize : 1.f), inverseCellSize_(1.f / cellSize_) {}
+
+glm::ivec3 SpatialGrid::cellOf(const Vec3& p) const {
+  glm::ivec3 c{0};
+  for (int k = 0; k < 3; ++k) {
+    float f = std::floor(p[k] * inverseCellSize_);
+    if (std::isnan(f)) f = 0.f;
+    f = std::clamp(f, -static_cast<float>(kCellLimit), static_cast<float>(kCellLimit));
+    c[k] = static_cast<std::int32_t>(f);
+  }
+  return c;
+}
+
+std::uint32_t SpatialGrid::nextStamp() const {
+  if (++stamp_ == 0) {  // wrapped: old stamps could be mistaken for the new one
+    std::fill(stamps_.begin(), stamps_.end(), 0u);
+    stamp_ = 1;
+  }
+  return stamp_;
+}
+
+void SpatialGrid::link(Id id, const Entry& e) {
+  if (e.oversize) {
+    oversize_.push_back(id);
+    return;
+  }
+  for (int x = e.lo.x; x <= e.hi.x; ++x)
+    for (int y = e.lo.y; y <= e.hi.y; ++y)
+      for (int z = e.lo.z; z <= e.hi.z; ++z) {
+        const glm::ivec3 c{x, y, z};
+        Cell& cell = cells_[packCell(c)];
+        cell.coord = c;
+        cell.ids.push_back(id);
+      }
+  if (cellEntries_++ == 0) bounds_ = e.box;
+  else bounds_.merge(e.box);
+}
+
+void SpatialGrid::unlink(Id id, const Entry& e) {
+  if (e.oversize) {
+    std::erase(oversize_, id);
+    return;
+  }
+  for (int x = e.lo.x; x <= e.hi.x; ++x)
+    for (int y = e.lo.y; y <= e.hi.y; ++y)
+      for (int z = e.lo.z; z <= e.hi.z; ++z) {
+        auto it = cells_.find(packCell({x, y, z}));
+        if (it == cells_.end()) continue;
+        auto& ids = it->second.ids;
+        auto at = std::find(ids.begin(), ids.end(), id);
+        if (at != ids.end()) {
+          *at = ids.back();
+          ids.pop_back();
+        }
+        if (ids.empty()) cells_.erase(it);
+      }
+  --cellEntries_;
+}
+
+void SpatialGrid::set(Id id, const Aabb& box) {
+  if (id >= entries_.size()) {
+    entries_.resize(static_cast<std::size_t>(id) + 1);
+    stamps_.resize(static_cast<std::size_t>(id) + 1, 0u);
+  }
+  Entry& e = entries_[id];
+  const glm::ivec3 lo = cellOf(box.min);
+  const glm::ivec3 hi = cellOf(box.max);
+  const bool oversize = cellCount(lo, hi) > kMaxCellsPerEntry;
+  if (e.present && e.oversize == oversize && (oversize || (e.lo == lo && e.hi == hi))) {
+    e.box = box;
+    if (!oversize) bounds_.merge(box);
+    return;
+  }
+  if (e.present) unlink(id, e);
+  else ++count_;
+  e.box = box;
+  e.lo = lo;
+  e.hi = hi;
+  e.oversize = oversize;
+  e.present = true;
+  link(id, e);
+}
+
+void SpatialGrid::remove(Id id) {
+  if (!contains(id)) return;
+  Entry& e = entries_[id];
+  unlink(id, e);
+  e.present = false;
+  --count_;
+}
+
+void SpatialGrid::clear() {
+  entries_.clear();
+  cells_.clear();
+  oversize_.clear();
+  stamps_.clear();
+  count_ = 0;
+  cellEntries_ = 0;
+  bounds_ = {};
+}
+
+void SpatialGrid::recomputeBounds() {
+  bool first = true;
+  for (const Entry& e : entries_) {
+    if (!e.present || e.oversize) continue;
+    if (first) bounds_ = e.box;
+    else bounds_.merge(e.box);
+    first = false;
+  }
+}
+
+void SpatialGrid::query(const Aabb& region, std::vector<Id>& out) const {
+  const std::uint32_t stamp = nextStamp();
+  auto consider = [&](Id id) {
+    if (stamps_[id] == stamp) return;
+    stamps_[id] = stamp;
+    if (entries_[id].box.overlaps(region)) out.push_back(id);
+  };
+  for (Id id : oversize_) consider(id);
+  if (cells_.empty()) return;
+  const glm::ivec3 lo = cellOf(region.min);
+  const glm::ivec3 hi = cellOf(region.max);
+  if (cellCount(lo, hi) > static_cast<std::int64_t>(cells_.size())) {
+    // A region larger than what is occupied: walking the occupied cells is cheaper.
+    for (const auto& [key, cell] : cells_)
+      if (within(cell.coord, lo, hi))
+        for (Id id : cell.ids) consider(id);
+    return;
+  }
+  for (int x = lo.x; x <= hi.x; ++x)
+    for (int y = lo.y; y <= hi.y; ++y)
+      for (int z = lo.z; z <= hi.z; ++z) {
+        auto it = cells_.find(packCell({x, y, z}));
+        if (it == cells_.end()) continue;
+        for (Id id : it->second.ids) consider(id);
+      }
+}
+
+void SpatialGrid::walkRay(const Vec3& origin, const Vec3& direction, float maxDistance,
+                          const RayVisitor& visit) const {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  const std::uint32_t stamp = nextStamp();
+  float best = kInf;
+  auto visitOnce = [&](Id id) {
+    if (stamps_[id] == stamp) return;
+    stamps_[id] = stamp;
+    best = visit(id);
+  };
+  for (Id id : oversize_) visitOnce(id);
+  if (cellEntries_ == 0) return;
+
+  // Clip the ray to the region the cell entries occupy, so that a long ray does not walk empty
+  // space and an infinite one ends.
+  float t0 = 0.f;
+  float t1 = maxDistance;
+  for (int k = 0; k < 3; ++k) {
+    if (direction[k] == 0.f) {
+      if (origin[k] < bounds_.min[k] || origin[k] > bounds_.max[k]) return;
+      continue;
+    }
+    const float inv = 1.f / direction[k];
+    float ta = (bounds_.min[k] - origin[k]) * inv;
+    float tb = (bounds_.max[k] - origin[k]) * inv;
+    if (ta > tb) std::swap(ta, tb);
+    t0 = std::max(t0, ta);
+    t1 = std::min(t1, tb);
+  }
+  if (!(t0 <= t1)) return;
+
+  const glm::ivec3 lo = cellOf(bounds_.min);
+  const glm::ivec3 hi = cellOf(bounds_.max);
+  glm::ivec3 cell = glm::clamp(cellOf(origin + direction * t0), lo, hi);
+  glm::ivec3 step{0};
+  Vec3 tMax{kInf};
+  Vec3 tDelta{kInf};
+  for (int k = 0; k < 3; ++k) {
+    if (direction[k] > 0.f) {
+      step[k] = 1;
+      tMax[k] = (static_cast<float>(cell[k] + 1) * cellSize_ - origin[k]) / direction[k];
+      tDelta[k] = cellSize_ / direction[k];
+    } else if (direction[k] < 0.f) {
+      step[k] = -1;
+      tMax[k] = (static_cast<float>(cell[k]) * cellSize_ - origin[k]) / direction[k];
+      tDelta[k] = -cellSize_ / direction[k];
+    }
+  }
+  // A hit this close to a cell boundary may, after rounding, belong to the next cell; look there
+  // too so that ties are settled the same way whatever the grid.
+  const float margin = cellSize_ * 1e-4f;
+  for (;;) {
+    if (auto it = cells_.find(packCell(cell)); it != cells_.end())
+      for (Id id : it->second.ids) visitOnce(id);
+    int axis = 0;
+    if (tMax[1] < tMax[axis]) axis = 1;
+    if (tMax[2] < tMax[axis]) axis = 2;
+    const float exit = tMax[axis];
+    if (best < exit - margin || exit > t1) return;
+    cell[axis] += step[axis];
+    if (cell[axis] < lo[axis] || cell[axis] > hi[axis]) return;
+    tMax[axis] += tDelta[axis];
+  }
+}
+
+}  // namespace engine

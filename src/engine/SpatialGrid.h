@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Math.h"
+
+namespace engine {
+
+// An axis-aligned box given by its lowest and highest corners.
+struct Aabb {
+  Vec3 min{0.f};
+  Vec3 max{0.f};
+
+  static Aabb fromCenter(const Vec3& center, const Vec3& halfExtents) {
+    return {center - halfExtents, center + halfExtents};
+  }
+  Aabb expanded(float margin) const { return {min - Vec3(margin), max + Vec3(margin)}; }
+  // Closed boxes: touching faces count as overlapping.
+  bool overlaps(const Aabb& o) const {
+    return min.x <= o.max.x && o.min.x <= max.x && min.y <= o.max.y && o.min.y <= max.y && min.z <= o.max.z &&
+           o.min.z <= max.z;
+  }
+  void merge(const Aabb& o) {
+    min = glm::min(min, o.min);
+    max = glm::max(max, o.max);
+  }
+};
+
+// A uniform grid of cubic cells over boxes, stored as a hash of the occupied cells, so that what
+// is near a box or along a ray is found without looking at every box.
+//
+// Entries are small dense integer ids chosen by the caller (the physics uses its collider slots).
+// Each entry is listed in every cell its box touches; moving an entry within the same cells only
+// stores the new box. A box that would cover more than kMaxCellsPerEntry cells (a huge floor) is
+// kept in a separate list that every query and ray looks at, so one large box cannot flood the
+// hash.
+//
+// Queries are const but use per-entry stamps to report each entry once: the grid is for one
+// thread at a time.
+class SpatialGrid {
+ public:
+  using Id = std::uint32_t;
+  // Called for each entry of each cell a ray passes, nearest cell first, each entry once. Returns
+  // the distance of the nearest hit found so far (+infinity for none): the walk stops once no
+  // later cell can hold anything nearer.
+  using RayVisitor = std::function<float(Id)>;
+
+  static constexpr std::int64_t kMaxCellsPerEntry = 256;
+
+  explicit SpatialGrid(float cellSize = 4.f);
+
+  float cellSize() const { return cellSize_; }
+  std::size_t size() const { return count_; }
+  bool contains(Id id) const { return id < entries_.size() && entries_[id].present; }
+
+  // Inserts the entry or moves it to a new box.
+  void set(Id id, const Aabb& box);
+  // Takes the entry out; nothing happens for an id that is not in the grid.
+  void remove(Id id);
+  void clear();
+
+  // The region the walk of a ray is clipped to only ever grows while entries move; this shrinks it
+  // back to the union of the current boxes (linear in the number of entries).
+  void recomputeBounds();
+
+  // Appends every entry whose box overlaps `region` (touching counts), each once, in no
+  // particular order.
+  void query(const Aabb& region, std::vector<Id>& out) const;
+
+  // Walks the cells along a ray (3D DDA) from `origin` along the unit vector `direction` up to
+  // `maxDistance`, calling `visit` for the entries met (see RayVisitor). Large-box entries are
+  // visited first.
+  void walkRay(const Vec3& origin, const Vec3& direction, float maxDistance, const RayVisitor& visit) const;
+
+ private:
+  struct Entry {
+    Aabb box;
+    glm::ivec3 lo{0};
+    glm::ivec3 hi{0};
+    bool present = false;
+    bool oversize = false;
+  };
+  struct Cell {
+    glm::ivec3 coord{0};
+    std::vector<Id> ids;
+  };
+  struct CellHash {
+    std::size_t operator()(std::uint64_t key) const;
+  };
+
+  glm::ivec3 cellOf(const Vec3& p) const;
+  void link(Id id, const Entry& e);
+  void unlink(Id id, const Entry& e);
+  std::uint32_t nextStamp() const;
+
+  float cellSize_;
+  float inverseCellSize_;
+  std::vector<Entry> entries_;
+  std::unordered_map<std::uint64_t, Cell, CellHash> cells_;
+  std::vector<Id> oversize_;
+  std::size_t count_ = 0;
+  std::size_t cellEntries_ = 0;  // entries listed in cells (not oversize)
+  Aabb bounds_;                  // holds every cell entry's box while cellEntries_ > 0
+  mutable std::vector<std::uint32_t> stamps_;
+  mutable std::uint32_t stamp_ = 0;
+};
+
+}  // namespace engine

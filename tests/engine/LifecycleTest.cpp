@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include "Recorder.h"
+#include "engine/HeadlessRuntime.h"
+
+using engine::GameObject;
+using engine::World;
+using testing_support::Journal;
+using testing_support::Recorder;
+using testing_support::Script;
+
+namespace {
+
+constexpr float kDt = 1.f / 30.f;
+
+TEST(Lifecycle, FrameOrderIsStartContactsUpdateCallsRoutinesLateUpdate) {
+  Journal j;
+  World world;
+  world.construct([&] {
+    GameObject& floor = world.createObject("floor");
+    floor.addComponent<engine::BoxCollider>().size = {10.f, 1.f, 10.f};
+    floor.addComponent<Recorder>(j, "floor").recordUpdates = false;
+    GameObject& box = world.createObject("box");
+    box.setPosition({0.f, 0.9f, 0.f});  // already within reach of the floor: the contact begins in frame 1
+    box.addComponent<engine::BoxCollider>();
+    box.addComponent<engine::Body>();
+    auto& s = box.addComponent<Script>();
+    s.onStart = [&](Script& self) {
+      j.add("box.start");
+      self.invoke("call", 0.f, [&] { j.add("box.call"); });
+      self.startRoutine([](Journal& jj) -> engine::Routine {
+        co_await engine::nextFrame();
+        jj.add("box.routine");
+      }(j));
+    };
+    s.onUpdate = [&](Script&) { j.add("box.update"); };
+    s.onLateUpdate = [&](Script&) { j.add("box.lateUpdate"); };
+  });
+  world.step(kDt);
+  world.step(kDt);
+
+  const int start = j.indexOf("box.start");
+  const int update = j.indexOf("box.update");
+  const int call = j.indexOf("box.call");
+  const int late = j.indexOf("box.lateUpdate");
+  ASSERT_GE(start, 0);
+  EXPECT_LT(start, update);
+  EXPECT_LT(update, call) << "delayed calls run after update";
+  EXPECT_LT(call, late) << "lateUpdate runs last";
+  const int contact = j.indexOf("floor.begin:box");
+  ASSERT_GE(contact, 0) << "the body resting on the floor touches it";
+  EXPECT_LT(start, contact);
+  EXPECT_LT(contact, update) << "contact callbacks come before update";
+
+  // Frame 2: the routine that waited a frame resumes after update and before lateUpdate.
+  std::vector<std::string> second(j.lines.begin() + late + 1, j.lines.end());
+  ASSERT_EQ(second, (std::vector<std::string>{"box.update", "box.routine", "box.lateUpdate"}));
+}
+
+TEST(Lifecycle, StartRunsOnceBeforeTheFirstUpdateAlsoForObjectsMadeDuringAFrame) {
+  Journal j;
+  World world;
+  world.registerTemplate("child", [&](World& w) -> GameObject& {
+    GameObject& o = w.createObject("spawned");
+    o.addComponent<Recorder>(j, "spawned");
+    return o;
+  });
+  int frame = 0;
+  world.construct([&] {
+    auto& s = world.createObject("spawner").addComponent<Script>();
+    s.onUpdate = [&](Script&) {
+      if (++frame == 2) {
+        j.add("instancing");
+        world.instantiate("child", {1.f, 2.f, 3.f});
+      }
+    };
+    s.onLateUpdate = [&](Script&) { j.add("spawner.lateUpdate"); };
+  });
+  for (int i = 0; i < 4; ++i) world.step(kDt);
+
+  // awake and onEnable at once; no update or lateUpdate before start; start exactly once.
+  const int inst = j.indexOf("instancing");
+  ASSERT_GE(inst, 0);
+  EXPECT_EQ(j.lines[static_cast<std::size_t>(inst) + 1], "spawned.awake");
+  EXPECT_EQ(j.lines[static_cast<std::size_t>(inst) + 2], "spawned.onEnable");
+  EXPECT_EQ(j.count("spawned.start"), 1);
+  const int start = j.indexOf("spawned.start");
+  EXPECT_LT(start, j.indexOf("spawned.update"));
+  EXPECT_LT(start, j.indexOf("spawned.lateUpdate")) << "no lateUpdate in the frame it was made, before start";
+  EXPECT_EQ(j.count("spawned.update"), 2);  // frames 3 and 4
+  EXPECT_EQ(world.find("spawned")->position(), engine::Vec3(1.f, 2.f, 3.f));
+}
+
+TEST(Lifecycle, InactiveObjectsWakeOnFirstActivationAndDisableStopsUpdates) {
+  Journal j;
+  World world;
+  GameObject* parent = nullptr;
+  GameObject* child = nullptr;
+  world.construct([&] {
+    parent = &world.createObject("parent");
+    child = &world.createObject("child", parent);
+    child->addComponent<Recorder>(j, "c");
+    parent->setActive(false);
+  });
+  world.step(kDt);
+  EXPECT_TRUE(j.lines.empty()) << "nothing runs under an inactive parent, not even awake";
+  EXPECT_FALSE(child->activeInHierarchy());
+
+  parent->setActive(true);
+  EXPECT_EQ(j.lines, (std::vector<std::string>{"c.awake", "c.onEnable"}));
+  world.step(kDt);
+  EXPECT_EQ(j.count("c.start"), 1);
+  EXPECT_EQ(j.count("c.update"), 1);
+
+  parent->setActive(false);
+  EXPECT_EQ(j.lines.back(), "c.onDisable");
+  world.step(kDt);
+  EXPECT_EQ(j.count("c.update"), 1);
+
+  parent->setActive(true);
+  world.step(kDt);
+  EXPECT_EQ(j.count("c.awake"), 1);
+  EXPECT_EQ(j.count("c.start"), 1);
+  EXPECT_EQ(j.count("c.onEnable"), 2);
+  EXPECT_EQ(j.count("c.update"), 2);
+
+  // A disabled component keeps its object but gets no updates.
+  child->getComponent<Recorder>()->setEnabled(false);
+  world.step(kDt);
+  EXPECT_EQ(j.count("c.update"), 2);
+  EXPECT_EQ(j.count("c.onDisable"), 2);
+}
+
+TEST(Lifecycle, DestructionHappensAtTheEndOfTheDueFrameAndRefsEmpty) {
+  Journal j;
+  World world;
+  GameObject* a = nullptr;
+  GameObject* b = nullptr;
+  world.construct([&] {
+    a = &world.createObject("a");
+    a->addComponent<Recorder>(j, "a");
+    world.createObject("a-child", a).addComponent<Recorder>(j, "ac");
+    b = &world.createObject("b");
+    b->addComponent<Recorder>(j, "b");
+  });
+  engine::Ref<GameObject> refA = a;
+  engine::Ref<Recorder> refB = b->getComponent<Recorder>();
+  world.step(kDt);
+
+  world.destroy(*a);
+  world.destroy(*b, 0.5f);
+  EXPECT_TRUE(refA) << "still there until the end of the frame";
+  world.step(kDt);
+  EXPECT_FALSE(refA);
+  EXPECT_EQ(world.find("a-child"), nullptr) << "children go with their parent";
+  EXPECT_EQ(j.count("a.onDestroy"), 1);
+  EXPECT_EQ(j.count("ac.onDestroy"), 1);
+  EXPECT_LT(j.indexOf("a.onDisable"), j.indexOf("a.onDestroy"));
+
+  // b was asked for between frames 1 and 2, at t = 0: due at t = 0.5, the 16th frame.
+  int frames = 0;
+  while (refB) {
+    world.step(kDt);
+    ++frames;
+    ASSERT_LT(frames, 100);
+  }
+  EXPECT_EQ(frames, 14);  // frames 3 to 16
+  EXPECT_EQ(world.objectCount(), 0u);
+}
+
+TEST(Lifecycle, FindSkipsInactiveObjectsAndLooksUpByTagAndName) {
+  World world;
+  world.construct([&] {
+    auto& t1 = world.createObject("tile-1");
+    t1.setTag("Piastrella");
+    auto& t2 = world.createObject("tile-2");
+    t2.setTag("Piastrella");
+    auto& t3 = world.createObject("tile-3");
+    t3.setTag("Piastrella");
+    t3.setActive(false);
+    world.createObject("camera").setTag("MainCamera");
+  });
+  EXPECT_EQ(world.findAllWithTag("Piastrella").size(), 2u);
+  EXPECT_EQ(world.findWithTag("MainCamera")->name(), "camera");
+  EXPECT_EQ(world.find("tile-2")->tag(), "Piastrella");
+  EXPECT_EQ(world.find("tile-3"), nullptr);
+  EXPECT_EQ(world.findWithTag("nothing"), nullptr);
+}
+
+TEST(Lifecycle, UnknownTemplateIsAClearError) {
+  World world;
+  EXPECT_THROW(world.instantiate("missing", {0.f, 0.f, 0.f}), std::out_of_range);
+}
+
+}  // namespace
