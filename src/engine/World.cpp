@@ -10,7 +10,9 @@ World::World(std::uint64_t seed) : random_(seed), settings_(std::make_unique<Mem
 }
 
 World::~World() {
-  // Tear the scene down with its hooks, so components can let go of what they hold.
+  // Tear the scene down with its hooks, so components can let go of what they hold. Physics goes
+  // first: objects torn down later must not hear of contacts ending with those torn down before.
+  physics_.clear();
   for (auto& o : objects_)
     if (o->parent_ == nullptr && !o->dying_) destroyNow(*o);
   scheduler_.clear();
@@ -281,6 +283,7 @@ void World::loadScene(std::string_view name) {
 void World::loadPendingScene() {
   const int number = pendingScene_;
   pendingScene_ = -1;
+  physics_.clear();  // no contact callbacks between objects of a scene being torn down
   for (auto& o : objects_)
     if (o->parent_ == nullptr && !o->dying_) destroyNow(*o);
   scheduler_.clear();

@@ -93,3 +93,31 @@ TEST(Scenes, UnknownScenesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Scenes, TearingDownAScenePutsNoContactCallbacksThrough) {
+  Journal j;
+  World world;
+  world.registerScene(0, "board", [&](World& w) {
+    GameObject& tile = w.createObject("tile");
+    tile.addComponent<engine::BoxCollider>().size = {3.4f, 0.2f, 3.4f};
+    tile.addComponent<Recorder>(j, "tile").recordUpdates = false;
+    GameObject& hero = w.createObject("hero");
+    hero.setPosition({0.f, 0.6f, 0.f});
+    hero.addComponent<engine::BoxCollider>();
+    hero.addComponent<engine::Body>();
+    hero.addComponent<Recorder>(j, "hero").recordUpdates = false;
+  });
+  world.registerScene(1, "empty", [](World&) {});
+  world.loadScene(0);
+  for (int i = 0; i < 10; ++i) world.step(kDt);
+  ASSERT_EQ(j.count("tile.begin:hero"), 1);
+  world.loadScene(1);
+  world.step(kDt);
+  EXPECT_EQ(j.count("tile.end:hero") + j.count("hero.end:tile"), 0)
+      << "a scene load is not the hero leaving its tile";
+  EXPECT_EQ(j.count("hero.onDestroy"), 1);
+}
+
+}  // namespace
