@@ -1,0 +1,183 @@
+#include "levels/Piastrella.h"
+
+#include "engine/Log.h"
+#include "engine/Physics.h"
+#include "engine/Rendering.h"
+#include "engine/World.h"
+#include "engine/ui/Widgets.h"
+#include "levels/GameManager.h"
+
+namespace levels {
+
+using engine::Vec3;
+
+namespace {
+
+const Vec3 kDirections[4] = {{0.f, 0.f, 1.f}, {0.f, 0.f, -1.f}, {-1.f, 0.f, 0.f}, {1.f, 0.f, 0.f}};
+
+std::string joinFrom(const std::vector<std::string_view>& tokens, std::size_t from) {
+  std::string out;
+  for (std::size_t i = from; i < tokens.size(); ++i) {
+    if (i > from) out += '-';
+    out += tokens[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+void Piastrella::awake() {
+  meshPiastrella = getComponent<engine::Renderer>();
+  if (gameObject().childCount() > 1) meshColonnaPistrella = gameObject().child(1).getComponent<engine::Renderer>();
+  if (!lblPesoPiastrella) lblPesoPiastrella = gameObject().getComponentInChildren<engine::ui::Label>(true);
+  collider_ = getComponent<engine::BoxCollider>();
+}
+
+void Piastrella::start() { invoke("trovaVicini", 1.f, [this] { trovaVicini(); }); }
+
+Vec3 Piastrella::centro() const { return gameObject().position(); }
+
+GameManager* Piastrella::gameManager() const {
+  engine::GameObject* gm = world().findWithTag("GameManager");
+  return gm ? gm->getComponent<GameManager>() : nullptr;
+}
+
+void Piastrella::trovaVicini() {
+  for (VICINI d : {VICINI::AVANTI, VICINI::DIETRO, VICINI::DESTRA, VICINI::SINISTRA}) {
+    const auto slot = static_cast<std::size_t>(d);
+    const auto hit = world().physics().raycast(centro(), kDirections[slot], kRaggioVicini, collider_);
+    if (!hit || (forzaDirezione != d && forzaDirezione != VICINI::NESSUNO)) {
+      pVicine[slot] = nullptr;
+      continue;
+    }
+    if (hit->object->compareTag("Piastrella")) pVicine[slot] = hit->object->getComponent<Piastrella>();
+  }
+}
+
+Piastrella* Piastrella::getPiastrelleVicini(VICINI d, bool ignoraSeOccupata) const {
+  if (d == VICINI::NESSUNO) return nullptr;
+  Piastrella* p = pVicine[static_cast<std::size_t>(d)].get();
+  if (!p || p->gameObject().destroyRequested()) return nullptr;
+  if (!ignoraSeOccupata && p->occupata) return nullptr;
+  return p;
+}
+
+Vec3 Piastrella::getPosVicini(VICINI d, bool ignoraSeOccupata) const {
+  const Piastrella* p = getPiastrelleVicini(d, ignoraSeOccupata);
+  return p ? p->centro() : Vec3(0.f);
+}
+
+void Piastrella::showWeight() {
+  if (lblPesoPiastrella) lblPesoPiastrella->text = std::to_string(pesoPiastrella);
+}
+
+void Piastrella::setPesoPiastrella(std::int32_t nuovoPeso) {
+  pesoPiastrella = nuovoPeso;
+  showWeight();
+}
+
+void Piastrella::setPesoPiastrella(std::string_view codeIn) {
+  const std::string code(codeIn);
+  strPeso = code;
+  const auto tokens = splitText(code, '-');
+  const std::string_view first = tokens[0];
+  // A number token that is not a decimal integer makes the weight 0, with a warning.
+  bool badNumber = false;
+  auto number = [&](std::size_t i) -> std::int32_t {
+    if (i < tokens.size())
+      if (auto v = parseDecimal(tokens[i])) return *v;
+    if (!badNumber)
+      engine::log::warning("piastrella " + std::to_string(idPiastrella) + ": il codice \"" + code +
+                           "\" non ha un numero al token " + std::to_string(i + 1) + "; peso 0");
+    badNumber = true;
+    return 0;
+  };
+  if (first == "R") {
+    const std::int32_t a = number(1);
+    const std::int32_t b = number(2);
+    pesoPiastrella = badNumber ? 0 : world().random().range(a, b);
+  } else if (first == "N") {
+    pesoPiastrella = kHoleWeight;
+    gameObject().setActive(false);
+  } else if (first == "D") {
+    isDestinazione = true;
+    if (GameManager* gm = gameManager(); gm && gm->stella) gm->stella->setPosition(centro() + Vec3(0.f, 2.f, 0.f));
+    setPesoPiastrella(joinFrom(tokens, 1));
+    return;
+  } else if (first == "V") {
+    pesoPiastrella = number(1);
+  } else if (first == "S") {
+    isPartenza = true;
+    if (GameManager* gm = gameManager()) gm->creaPlayer(centro() + Vec3(0.f, 5.f, 0.f));
+    setPesoPiastrella("V-0");
+    return;
+  } else if (first == "F") {
+    placeArrow(tokens.size() > 1 ? tokens[1] : std::string_view{});
+    setPesoPiastrella(joinFrom(tokens, 2));
+    return;
+  }
+  showWeight();
+}
+
+void Piastrella::placeArrow(std::string_view token) {
+  const auto dir = forcedDirectionToken(token);
+  if (dir) forzaDirezione = *dir;
+  if (!world().hasTemplate("FrecciaPart")) return;
+  struct ArrowLook {
+    Vec3 velocity;
+    float rotation;
+    Vec3 offset;
+  };
+  ArrowLook look{{0.f, 0.f, 0.f}, 0.f, {0.f, 0.f, 0.f}};
+  if (dir) switch (*dir) {
+      case VICINI::AVANTI: look = {{0.f, 0.f, 0.6f}, 3.1415927f, {0.f, 0.3f, -0.75f}}; break;
+      case VICINI::DIETRO: look = {{0.f, 0.f, -0.6f}, 0.f, {0.f, 0.3f, 0.75f}}; break;
+      case VICINI::DESTRA: look = {{0.6f, 0.f, 0.f}, 4.712389f, {-0.75f, 0.3f, 0.f}}; break;
+      case VICINI::SINISTRA: look = {{-0.6f, 0.f, 0.f}, 1.5707964f, {0.75f, 0.3f, 0.f}}; break;
+      case VICINI::NESSUNO: break;
+    }
+  // An unknown direction leaves the arrow at the world origin, as the level asked for nothing.
+  const Vec3 at = dir ? centro() + look.offset : Vec3(0.f);
+  engine::GameObject& arrow = world().instantiate("FrecciaPart", at);
+  if (auto* ps = arrow.getComponentInChildren<engine::ParticleSystem>(true); ps && dir) {
+    ps->setVelocityOverLifetime(look.velocity);
+    ps->setStartRotation(look.rotation);
+  }
+}
+
+void Piastrella::coloraPiastrella(const engine::Color& color) {
+  if (!meshPiastrella) return;
+  meshPiastrella->color = color;
+  if (meshColonnaPistrella) meshColonnaPistrella->color = color;
+}
+
+void Piastrella::invocaColore_dimezzaPeso(float t) {
+  invoke("coloraPiastrellaPower", t, [this] { coloraPiastrellaPower(); });
+  invoke("coloraPiastrellaPowerRipristina", t + 0.25f, [this] { coloraPiastrellaPowerRipristina(); });
+}
+
+void Piastrella::coloraPiastrellaPower() {
+  coloraPiastrella(engine::Color::blue());
+  if (lblPesoPiastrella) {
+    colLBLprec = lblPesoPiastrella->color;
+    lblPesoPiastrella->color = engine::Color::green();
+  }
+  setPesoPiastrella(pesoPiastrella / 2);
+}
+
+void Piastrella::coloraPiastrellaPowerRipristina() {
+  coloraPiastrella(engine::Color::white());
+  if (lblPesoPiastrella) lblPesoPiastrella->color = colLBLprec;
+}
+
+void Piastrella::onContactBegin(engine::GameObject&) { occupata = true; }
+
+void Piastrella::onContactEnd(engine::GameObject& other) {
+  if (other.compareTag("Elephant")) {
+    world().destroy(gameObject(), 3.f);
+    return;  // stays occupied: nobody may step on a tile that is falling away
+  }
+  occupata = false;
+}
+
+}  // namespace levels

@@ -1,0 +1,275 @@
+#include "scenes/MatchSimulation.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "actors/Enemy.h"
+#include "actors/Player.h"
+#include "engine/World.h"
+#include "levels/Dijst.h"
+#include "levels/GameManager.h"
+#include "levels/JSLevelFileReader.h"
+#include "levels/Piastrella.h"
+#include "match/GameOverManager.h"
+#include "progress/StaticValue.h"
+#include "scenes/PlayScene.h"
+
+namespace scenes {
+
+using nlohmann::ordered_json;
+
+std::optional<std::vector<SimMove>> parseMoves(std::string_view text, std::string& error) {
+  std::vector<SimMove> out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == ',' || text[i] == '\t')) ++i;
+    std::size_t j = i;
+    while (j < text.size() && text[j] != ' ' && text[j] != ',' && text[j] != '\t') ++j;
+    if (j == i) break;
+    const std::string token(text.substr(i, j - i));
+    i = j;
+    SimMove m;
+    m.text = token;
+    if (token == "up") m.kind = SimMove::Kind::Up;
+    else if (token == "down") m.kind = SimMove::Kind::Down;
+    else if (token == "left") m.kind = SimMove::Kind::Left;
+    else if (token == "right") m.kind = SimMove::Kind::Right;
+    else if (token.rfind("wait:", 0) == 0) {
+      char* end = nullptr;
+      const std::string number = token.substr(5);
+      m.kind = SimMove::Kind::Wait;
+      m.seconds = std::strtod(number.c_str(), &end);
+      if (number.empty() || *end != '\0' || !(m.seconds >= 0.0) || !std::isfinite(m.seconds)) {
+        error = "bad wait \"" + token + "\": give the seconds, as in wait:2.5";
+        return std::nullopt;
+      }
+    } else {
+      error = "unknown move \"" + token + "\" (up, down, left, right, wait:SECONDS)";
+      return std::nullopt;
+    }
+    out.push_back(std::move(m));
+  }
+  return out;
+}
+
+MatchSimulation::MatchSimulation(SimOptions options)
+    : options_(std::move(options)),
+      rt_(std::make_unique<engine::HeadlessRuntime>(
+          engine::HeadlessRuntime::Options{1.f / (options_.fps > 0.f ? options_.fps : 30.f), options_.seed})) {}
+
+MatchSimulation::~MatchSimulation() = default;
+
+bool MatchSimulation::load(std::string& error) {
+  levels::JSLevelFileReader reader;
+  const levels::LevelReadResult r = reader.leggi(options_.levelsText, options_.level);
+  if (!r.level) {
+    error = options_.levelsName + ":" + std::to_string(options_.level) + ": " +
+            (r.pastEnd ? "there is no level " + std::to_string(options_.level) + " (the file has " +
+                             std::to_string(reader.getNumLivelli(options_.levelsText)) + " lines)"
+                       : r.error.substr(r.error.find(": ") + 2));
+    return false;
+  }
+  auto& sv = world().globals<progress::StaticValue>();
+  sv.livelloCaricato = *r.level;
+  sv.numLVLattuale = options_.level;
+  registerPlayScene(world());
+  world().loadScene(kPlaySceneNumber);
+  frame();  // the first frame builds the board
+  if (levels::GameManager* gm = gameManager(); gm && !gm->rifiutato.empty()) {
+    error = options_.levelsName + ":" + std::to_string(options_.level) + ": " + gm->rifiutato;
+    return false;
+  }
+  return true;
+}
+
+levels::GameManager* MatchSimulation::gameManager() const {
+  engine::GameObject* o = rt_->world().findWithTag("GameManager");
+  return o ? o->getComponent<levels::GameManager>() : nullptr;
+}
+
+actors::Player* MatchSimulation::player() const {
+  levels::GameManager* gm = gameManager();
+  return gm && gm->player ? gm->player->getComponent<actors::Player>() : nullptr;
+}
+
+double MatchSimulation::gameSeconds() const { return rt_->world().time().timeSinceSceneLoad(); }
+
+void MatchSimulation::event(ordered_json e) {
+  ordered_json full;
+  full["t"] = std::round(gameSeconds() * 1000.0) / 1000.0;
+  for (auto& [k, v] : e.items()) full[k] = v;
+  events_.push_back(std::move(full));
+}
+
+void MatchSimulation::frame() {
+  rt_->stepFrame();
+  watch();
+}
+
+// Notes what a player would notice after each frame: landings, enemies stepping, death, the end.
+void MatchSimulation::watch() {
+  actors::Player* p = player();
+  if (!p) return;
+  const int tile = p->piastrellaAttuale ? p->piastrellaAttuale->idPiastrella : -1;
+  if (tile != lastTile_) {
+    event({{"type", "land"}, {"tile", tile}, {"weight", p->pesoUltimaPiastrella}, {"energia", p->energia}});
+    lastTile_ = tile;
+  }
+  enemyTiles_.resize(p->lstEnemy.size(), -1);
+  for (std::size_t i = 0; i < p->lstEnemy.size(); ++i) {
+    auto* e = p->lstEnemy[i] ? p->lstEnemy[i]->getComponent<actors::Enemy>() : nullptr;
+    const int et = e && e->piastrellaAttuale ? e->piastrellaAttuale->idPiastrella : -1;
+    if (et != enemyTiles_[i]) {
+      event({{"type", "enemy"}, {"index", i}, {"kind", std::string(1, e ? e->kind() : '?')}, {"tile", et}});
+      enemyTiles_[i] = et;
+    }
+  }
+  if (p->invocaGameOver && !lastDead_) event({{"type", "death"}});
+  lastDead_ = p->invocaGameOver;
+  if (p->chiamateGameOver() != lastCalls_) {
+    event({{"type", "gameOver"}, {"stars", p->ultimeStelle()}, {"energia", p->energia}});
+    lastCalls_ = p->chiamateGameOver();
+  }
+}
+
+bool MatchSimulation::canMove() const {
+  const actors::Player* p = player();
+  return p && p->puoiMuoverti && p->piastrellaAttuale && !p->gameOver && p->partitaIniziata &&
+         !rt_->world().globals<progress::StaticValue>().bloccaMossePlayer;
+}
+
+void MatchSimulation::wait(double seconds) {
+  const auto frames = static_cast<long long>(std::llround(seconds / static_cast<double>(rt_->frameTime())));
+  for (long long i = 0; i < frames && gameSeconds() < options_.maxSeconds; ++i) frame();
+}
+
+bool MatchSimulation::swipe(SimMove::Kind direction) {
+  while (!canMove()) {
+    const actors::Player* p = player();
+    if (!p || p->gameOver || gameSeconds() >= options_.maxSeconds) return false;
+    frame();
+  }
+  // A finger moving at 600 pixels a second, whatever the frame rate: it passes the threshold on
+  // its second moving frame.
+  const float dt = rt_->frameTime();
+  const float step = 600.f * dt;
+  engine::Vec2 delta{0.f};
+  switch (direction) {
+    case SimMove::Kind::Up: delta = {0.f, step}; break;
+    case SimMove::Kind::Down: delta = {0.f, -step}; break;
+    case SimMove::Kind::Left: delta = {-step, 0.f}; break;
+    case SimMove::Kind::Right: delta = {step, 0.f}; break;
+    case SimMove::Kind::Wait: return false;
+  }
+  engine::Vec2 at{360.f, 640.f};
+  auto touch = [&](engine::TouchPhase phase, engine::Vec2 d) {
+    engine::InputFrame in;
+    in.touches.push_back({0, phase, at, d});
+    rt_->setNextInput(std::move(in));
+    frame();
+  };
+  touch(engine::TouchPhase::Began, {0.f, 0.f});
+  bool moved = false;
+  for (int i = 0; i < 12; ++i) {
+    at += delta;
+    touch(engine::TouchPhase::Moved, delta);
+    const actors::Player* p = player();
+    if (!p) break;
+    if (!p->puoiMuoverti) {
+      moved = true;
+      break;
+    }
+    if (p->vectDir.dxSx == 0.f && p->vectDir.suGiu == 0.f) break;  // passed the threshold, refused
+  }
+  touch(engine::TouchPhase::Ended, {0.f, 0.f});
+  static const char* names[] = {"up", "down", "left", "right", "wait"};
+  event({{"type", "move"}, {"dir", names[static_cast<int>(direction)]}, {"accepted", moved}});
+  return moved;
+}
+
+void MatchSimulation::run() {
+  for (const SimMove& m : options_.moves) {
+    if (gameSeconds() >= options_.maxSeconds) break;
+    if (m.kind == SimMove::Kind::Wait) {
+      wait(m.seconds);
+      continue;
+    }
+    const actors::Player* p = player();
+    if (p && p->gameOver) {
+      event({{"type", "dropped"}, {"move", m.text}});
+      continue;
+    }
+    swipe(m.kind);
+  }
+  // Run on until the end of the match is called, then 3 s more.
+  auto ended = [this] {
+    const actors::Player* p = player();
+    return p && p->chiamateGameOver() > 0;
+  };
+  while (!ended() && gameSeconds() < options_.maxSeconds) frame();
+  if (ended()) wait(3.0);
+}
+
+ordered_json MatchSimulation::report() const {
+  ordered_json r;
+  levels::GameManager* gm = gameManager();
+  const actors::Player* p = player();
+  const auto* dijst = gm ? gm->getComponent<levels::Dijst>() : nullptr;
+  const auto* gom = gm ? gm->getComponent<match::GameOverManager>() : nullptr;
+  r["level"] = options_.level;
+  r["seed"] = options_.seed;
+  r["cheapest"] = dijst && dijst->calcolato ? ordered_json(dijst->lunghezzaPercorsoMinimo) : ordered_json(nullptr);
+  ordered_json path = ordered_json::array();
+  if (dijst)
+    for (const auto& t : dijst->lstPiastrelleMinime) path.push_back(t ? t->idPiastrella : -1);
+  r["path"] = path;
+  r["energiaIniziale"] = p ? p->energiaIniziale : 0;
+  r["t3"] = p ? p->t3() : 0;
+  r["t2"] = p ? p->t2() : 0;
+  if (gom && gom->partitaFinita()) {
+    r["result"] = gom->vinta() ? "win" : "lose";
+    r["stars"] = gom->stelle();
+  } else {
+    r["result"] = "none";
+    r["stars"] = nullptr;
+  }
+  r["energia"] = p ? p->energia : 0;
+  r["energiaMostrata"] = p ? p->energiaMostrata : 0;
+  r["playerTile"] = p && p->piastrellaAttuale ? p->piastrellaAttuale->idPiastrella : -1;
+  ordered_json tiles = ordered_json::array();
+  if (gm)
+    for (std::size_t i = 0; i < gm->listPiastrelle.size(); ++i) {
+      const auto& o = gm->listPiastrelle[i];
+      ordered_json t;
+      t["id"] = static_cast<int>(i);
+      const levels::Piastrella* tile = o ? o->getComponent<levels::Piastrella>() : nullptr;
+      t["code"] = tile ? tile->strPeso : "";
+      t["weight"] = tile ? tile->pesoPiastrella : 0;
+      t["occupied"] = tile ? tile->occupata : false;
+      t["active"] = o ? o->activeInHierarchy() : false;
+      t["exists"] = static_cast<bool>(o);
+      ordered_json links = ordered_json::array();
+      for (std::size_t d = 0; d < 4; ++d) {
+        const levels::Piastrella* v = tile ? tile->pVicine[d].get() : nullptr;
+        links.push_back(v ? v->idPiastrella : -1);
+      }
+      t["links"] = links;
+      tiles.push_back(std::move(t));
+    }
+  r["tiles"] = tiles;
+  ordered_json enemies = ordered_json::array();
+  if (p)
+    for (const auto& o : p->lstEnemy) {
+      const auto* e = o ? o->getComponent<actors::Enemy>() : nullptr;
+      ordered_json j;
+      j["kind"] = std::string(1, e ? e->kind() : '?');
+      j["tile"] = e && e->piastrellaAttuale ? e->piastrellaAttuale->idPiastrella : -1;
+      j["alive"] = e ? e->nemicoInVita : false;
+      enemies.push_back(std::move(j));
+    }
+  r["enemies"] = enemies;
+  r["events"] = events_;
+  return r;
+}
+
+}  // namespace scenes

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/HeadlessRuntime.h"
+
+namespace actors {
+class Player;
+}
+namespace levels {
+class GameManager;
+}
+
+namespace scenes {
+
+// One step of a scripted match: a swipe, a wait in game seconds.
+struct SimMove {
+  enum class Kind { Up, Down, Left, Right, Wait };
+  Kind kind = Kind::Wait;
+  double seconds = 0.0;
+  std::string text;  // the token as written
+};
+
+// Reads "up right wait:2.5 down"; nothing and a reason for a token it does not know.
+std::optional<std::vector<SimMove>> parseMoves(std::string_view text, std::string& error);
+
+struct SimOptions {
+  std::string levelsText;
+  std::string levelsName = "levels";  // for messages: the file the text came from
+  int level = 1;
+  std::uint64_t seed = 0;
+  float fps = 30.f;
+  std::vector<SimMove> moves;
+  double maxSeconds = 300.0;
+};
+
+// Plays a level headless: loads the record as the start scene would, runs the play scene at a fixed
+// frame time, and plays the moves as real one-finger swipes through the touch input, each as soon as
+// the character can move again. Then it runs until the end of the match is called, plus 3 s, or the
+// time limit.
+class MatchSimulation {
+ public:
+  explicit MatchSimulation(SimOptions options);
+  ~MatchSimulation();
+
+  // Reads the level and loads the scene; false with a one-line reason ("FILE:LINE: reason").
+  bool load(std::string& error);
+  void run();
+
+  // What happened, as one JSON object.
+  nlohmann::ordered_json report() const;
+
+  engine::HeadlessRuntime& runtime() { return *rt_; }
+  engine::World& world() { return rt_->world(); }
+  levels::GameManager* gameManager() const;
+  actors::Player* player() const;
+  double gameSeconds() const;
+
+  // Plays one swipe now (waiting first until the character can move); true when it made a move.
+  bool swipe(SimMove::Kind direction);
+  // Runs whole frames for that much game time.
+  void wait(double seconds);
+
+ private:
+  void frame();
+  void watch();
+  void event(nlohmann::ordered_json e);
+  bool canMove() const;
+
+  SimOptions options_;
+  std::unique_ptr<engine::HeadlessRuntime> rt_;
+  nlohmann::ordered_json events_ = nlohmann::ordered_json::array();
+  int lastTile_ = -1;
+  int lastCalls_ = 0;
+  bool lastDead_ = false;
+  std::vector<int> enemyTiles_;
+};
+
+}  // namespace scenes

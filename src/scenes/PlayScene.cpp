@@ -1,0 +1,214 @@
+#include "scenes/PlayScene.h"
+
+#include "actors/EllephantEnemy.h"
+#include "actors/Enemy.h"
+#include "actors/LightDriver.h"
+#include "actors/LightLerp.h"
+#include "actors/LookAtText.h"
+#include "actors/Player.h"
+#include "actors/PuntoDaInquadrare.h"
+#include "actors/SmoothFollow.h"
+#include "actors/Stella.h"
+#include "actors/ZoeEnemy.h"
+#include "engine/Animator.h"
+#include "engine/Audio.h"
+#include "engine/Physics.h"
+#include "engine/Rendering.h"
+#include "engine/World.h"
+#include "engine/ui/Build.h"
+#include "levels/Dijst.h"
+#include "levels/GameManager.h"
+#include "levels/Piastrella.h"
+#include "match/GameOverManager.h"
+#include "match/GestTimer.h"
+#include "progress/SoundManager.h"
+
+namespace scenes {
+
+using engine::GameObject;
+using engine::Vec2;
+using engine::Vec3;
+using engine::World;
+
+namespace {
+
+// Where tile 0 stands: away from the world origin, whose zero vector means "no neighbour".
+constexpr Vec3 kTile0{3.5f, 0.f, 3.5f};
+constexpr Vec3 kTileSize{3.4f, 0.5f, 3.4f};  // the slab's body: reaches 1.7 of the 3.0 a ray looks
+constexpr Vec3 kPlayerSize{1.f, 1.2f, 1.f};  // rests with its centre 0.85 up, where it walks
+constexpr Vec3 kEnemySize{1.f, 0.7f, 1.f};   // rests with its centre 0.6 up, where it walks
+
+engine::Animator& addAnimator(GameObject& model, std::initializer_list<const char*> triggers) {
+  auto& anim = model.addComponent<engine::Animator>();
+  anim.setBool("IsWalking", false);
+  for (const char* t : triggers) anim.resetTrigger(t);
+  return anim;
+}
+
+GameObject& buildTile(World& w) {
+  GameObject& tile = w.createObject("Piastrella");
+  tile.setTag("Piastrella");
+  tile.setPosition(kTile0);
+  tile.addComponent<engine::BoxCollider>().size = kTileSize;
+  tile.addComponent<engine::Renderer>("slab");
+  GameObject& label = w.createObject("lblPesoPiastrella", &tile);
+  label.setLocalPosition({0.f, 0.6f, 0.f});
+  label.addComponent<engine::ui::Label>("0", 1.f);
+  label.addComponent<actors::LookAtText>();
+  GameObject& column = w.createObject("Colonna", &tile);
+  column.setLocalPosition({0.f, -2.f, 0.f});
+  column.setLocalScale({0.9f, 3.5f, 0.9f});
+  column.addComponent<engine::Renderer>("column");
+  tile.addComponent<levels::Piastrella>();
+  return tile;
+}
+
+GameObject& buildPlayer(World& w) {
+  GameObject& p = w.createObject("Player");
+  p.setTag("Player");
+  p.addComponent<engine::BoxCollider>().size = kPlayerSize;
+  p.addComponent<engine::Body>();
+  p.addComponent<engine::AudioSource>().setClip(engine::AudioClip{"step", 0.25f});
+  GameObject& model = w.createObject("Model", &p);
+  model.addComponent<engine::Renderer>("character");
+  addAnimator(model, {"Die", "rianima"});
+  GameObject& fireworks = w.createObject("Fireworks", &p);
+  fireworks.setLocalPosition({0.f, 1.5f, 0.f});
+  auto& ps = fireworks.addComponent<engine::ParticleSystem>();
+  ps.effect = "fireworks";
+  ps.duration = 2.f;
+  // The floating label that shows each loss rises above the character's head.
+  GameObject& lost = w.createObject("lblEnergiaPersa", &p);
+  lost.setTag("lblEnergiaPersa");
+  lost.setLocalPosition({0.f, 1.f, 0.f});
+  lost.addComponent<engine::ui::Label>("", 1.f).color = engine::Color::transparent();
+  lost.addComponent<actors::LookAtText>();
+  auto& player = p.addComponent<actors::Player>();
+  if (GameObject* hud = w.find("lblEnergia")) player.lblEnergia = hud->getComponent<engine::ui::Label>();
+  return p;
+}
+
+template <class Kind>
+GameObject& buildEnemy(World& w, const char* name, const char* tag, const char* mesh) {
+  GameObject& e = w.createObject(name);
+  e.setTag(tag);
+  e.addComponent<engine::BoxCollider>().size = kEnemySize;
+  e.addComponent<engine::Body>();
+  w.createObject("Aim", &e);
+  GameObject& model = w.createObject("Model", &e);
+  model.addComponent<engine::Renderer>(mesh);
+  addAnimator(model, {"Dead"});
+  e.addComponent<Kind>();
+  return e;
+}
+
+GameObject& buildEffect(World& w, const char* name, const char* effect, bool loop, float duration) {
+  GameObject& o = w.createObject(name);
+  auto& ps = o.addComponent<engine::ParticleSystem>();
+  ps.effect = effect;
+  ps.loop = loop;
+  ps.duration = duration;
+  ps.playOnAwake = true;
+  return o;
+}
+
+void buildHud(World& w, levels::GameManager& gm, match::GestTimer& timer) {
+  auto& canvas = engine::ui::makeCanvas(w, "HUD");
+  GameObject& root = canvas.gameObject();
+  engine::ui::makeLabel(root, "lblEnergia", {0.5f, 1.f}, {0.f, -60.f}, {200.f, 80.f}, "").fontSize = 56.f;
+  auto& bar = engine::ui::makeSlider(root, "pbEnergia", {0.5f, 1.f}, {0.f, -130.f}, {560.f, 36.f}, 0.f, 1.f, 0.f, 8.f);
+  bar.setWholeNumbers(true);
+  gm.pbEnergia = &bar;
+  if (auto* handle = bar.handle()) handle->gameObject().setTag("posizionatoreStelle");
+  const char* names[3] = {"star1", "star2", "star3"};
+  for (int i = 0; i < 3; ++i) {
+    auto& star = engine::ui::makeImage(bar.gameObject(), names[i], {0.f, 0.5f}, {0.f, 30.f}, {48.f, 48.f},
+                                       engine::Color::grey());
+    star.sprite = "star";
+    star.gameObject().setTag(names[i]);
+    star.setEnabled(false);
+  }
+  auto& ring = engine::ui::makeImage(root, "imgTimeRestante", {1.f, 1.f}, {-80.f, -80.f}, {110.f, 110.f});
+  ring.fillDirection = engine::ui::FillDirection::Radial;
+  auto& seconds = engine::ui::makeLabel(ring.gameObject(), "lblTimeRestante", {0.5f, 0.5f}, {0.f, 0.f}, {100.f, 100.f}, "");
+  timer.imgTimeRestante = &ring;
+  timer.lblTimeRestante = &seconds;
+}
+
+}  // namespace
+
+void registerPlayScene(World& world) {
+  world.registerScene(kPlaySceneNumber, kPlaySceneName, [](World& w) {
+    w.createObject("Environment").addComponent<engine::Environment>();
+
+    // Lights: both start dark and fade in, the general one by day, the blue one at night.
+    GameObject& general = w.createObject("LuceGenerale");
+    general.setRotation(engine::fromEulerDegrees({50.f, -30.f, 0.f}));
+    auto& generalLight = general.addComponent<engine::Light>();
+    generalLight.intensity = 0.f;
+    general.addComponent<actors::LightDriver>().light = &generalLight;
+    GameObject& blue = w.createObject("LuceBue");
+    blue.setTag("LuceBue");
+    blue.setRotation(engine::fromEulerDegrees({60.f, 20.f, 0.f}));
+    auto& blueLight = blue.addComponent<engine::Light>();
+    blueLight.color = {0.35f, 0.45f, 1.f, 1.f};
+    blueLight.intensity = 0.f;
+
+    GameObject& sound = w.createObject("SoundManager");
+    sound.setTag("SoundManager");
+    auto& soundManager = sound.addComponent<progress::SoundManager>();
+    soundManager.musicaWinLose = &sound.addComponent<engine::AudioSource>();
+    soundManager.clipWin = {"win", 2.5f};
+    soundManager.clipLose = {"lose", 2.5f};
+
+    GameObject& timerObject = w.createObject("GestTimer");
+    auto& timer = timerObject.addComponent<match::GestTimer>();
+
+    GameObject& managerObject = w.createObject("GameManager");
+    managerObject.setTag("GameManager");
+    auto& gm = managerObject.addComponent<levels::GameManager>();
+    managerObject.addComponent<levels::Dijst>();
+    managerObject.addComponent<match::GameOverManager>();
+    gm.luceGenerale = &generalLight;
+    gm.gestTimer = &timer;
+
+    buildHud(w, gm, timer);
+
+    // Framing points and the follow camera.
+    GameObject& centre = w.createObject("puntoDaInquadrareCentrale");
+    centre.setTag("puntoDaInquadrareCentrale");
+    GameObject& point = w.createObject("puntoDaInquadrare");
+    point.setTag("puntoDaInquadrare");
+    auto& punto = point.addComponent<actors::PuntoDaInquadrare>();
+    punto.transDaInquadrare[1] = &centre;
+    GameObject& camera = w.createObject("MainCamera");
+    camera.setTag("MainCamera");
+    auto& follow = camera.addComponent<actors::SmoothFollow>();
+    follow.target = &point;
+    punto.smoothFollow = &follow;
+
+    w.registerTemplate("Piastrella", buildTile);
+    w.registerTemplate("Player", buildPlayer);
+    w.registerTemplate("Bunny", [](World& ww) -> GameObject& { return buildEnemy<actors::Enemy>(ww, "Bunny", "Enemy", "bunny"); });
+    w.registerTemplate("Zoe", [](World& ww) -> GameObject& { return buildEnemy<actors::ZoeEnemy>(ww, "Zoe", "Enemy", "zoe"); });
+    w.registerTemplate("Elephant", [](World& ww) -> GameObject& {
+      return buildEnemy<actors::EllephantEnemy>(ww, "Elephant", "Elephant", "elephant");
+    });
+    w.registerTemplate("Stella", [](World& ww) -> GameObject& {
+      GameObject& s = ww.createObject("Stella");
+      s.setTag("StellaDestinazione");
+      s.addComponent<engine::Renderer>("star", engine::Color::yellow());
+      s.addComponent<actors::Stella>();
+      return s;
+    });
+    w.registerTemplate("FrecciaPart", [](World& ww) -> GameObject& { return buildEffect(ww, "FrecciaPart", "arrow", true, 1.f); });
+    w.registerTemplate("Fulmine", [](World& ww) -> GameObject& {
+      GameObject& o = buildEffect(ww, "Fulmine", "lightning", false, 1.f);
+      o.addComponent<actors::LightLerp>();
+      o.addComponent<engine::Light>().kind = engine::LightKind::Point;
+      return o;
+    });
+  });
+}
+
+}  // namespace scenes

@@ -1,0 +1,293 @@
+// The play scene run headless from a level record, with real swipes: what the board, the
+// character and the enemies do, checked the way a player would see it.
+
+#include <gtest/gtest.h>
+
+#include "actors/Enemy.h"
+#include "actors/Player.h"
+#include "engine/Log.h"
+#include "engine/Rendering.h"
+#include "engine/World.h"
+#include "engine/ui/Widgets.h"
+#include "levels/Dijst.h"
+#include "levels/JSLevel.h"
+#include "levels/GameManager.h"
+#include "levels/Piastrella.h"
+#include "match/GameOverManager.h"
+#include "scenes/MatchSimulation.h"
+
+using levels::JSLevel;
+using levels::Piastrella;
+using levels::VICINI;
+using scenes::MatchSimulation;
+using scenes::SimMove;
+
+namespace {
+
+using Kind = SimMove::Kind;
+
+struct Match {
+  std::unique_ptr<MatchSimulation> sim;
+
+  explicit Match(const JSLevel& level, std::uint64_t seed = 0) {
+    scenes::SimOptions o;
+    o.levelsText = level.toJson();
+    o.level = 1;
+    o.seed = seed;
+    sim = std::make_unique<MatchSimulation>(o);
+    std::string error;
+    if (!sim->load(error)) ADD_FAILURE() << error;
+  }
+  levels::GameManager& gm() { return *sim->gameManager(); }
+  actors::Player& player() { return *sim->player(); }
+  Piastrella& tile(int i) { return *gm().piastrellaAt(i); }
+  levels::Dijst& dijst() { return *gm().getComponent<levels::Dijst>(); }
+  // Runs until that many seconds after the scene started.
+  void until(double t) { sim->wait(t - sim->gameSeconds()); }
+  int link(int i, VICINI d) {
+    auto* v = tile(i).pVicine[static_cast<std::size_t>(d)].get();
+    return v ? v->idPiastrella : -1;
+  }
+  actors::Enemy& enemy(std::size_t i) { return *player().lstEnemy.at(i)->getComponent<actors::Enemy>(); }
+};
+
+JSLevel level(int tiles, std::string codes, int bonus = 0, std::string enemies = "") {
+  return JSLevel(1, tiles, std::move(codes), bonus, 0.f, std::move(enemies), "", "");
+}
+
+TEST(PlayScene, WeightCodesNestAndSetTheTiles) {
+  // 3 x 3: row 0 = tiles 0 1 2 along +z, row 1 = 3 4 5, row 2 = 6 7 8.
+  Match m(level(9, "S-V-7,D-R-1-10,F-DX-V-2,N-0,R-5-6,F-S-V-3,V-x,Q-4,V-12"));
+  EXPECT_TRUE(m.tile(0).isPartenza);
+  EXPECT_EQ(m.tile(0).pesoPiastrella, 0) << "the start always weighs 0";
+  EXPECT_EQ(m.tile(0).strPeso, "V-0");
+  EXPECT_TRUE(m.tile(1).isDestinazione);
+  EXPECT_GE(m.tile(1).pesoPiastrella, 1);
+  EXPECT_LE(m.tile(1).pesoPiastrella, 9);
+  EXPECT_EQ(m.tile(2).pesoPiastrella, 2);
+  EXPECT_EQ(m.tile(2).forzaDirezione, VICINI::DESTRA);
+  EXPECT_EQ(m.tile(3).pesoPiastrella, 1000);
+  EXPECT_FALSE(m.tile(3).gameObject().activeSelf()) << "a hole is hidden";
+  EXPECT_EQ(m.tile(4).pesoPiastrella, 5);
+  EXPECT_EQ(m.tile(5).forzaDirezione, VICINI::AVANTI);
+  EXPECT_EQ(m.tile(5).pesoPiastrella, 3);
+  EXPECT_EQ(m.tile(6).pesoPiastrella, 0) << "a number that is not a number reads as 0";
+  EXPECT_EQ(m.tile(7).pesoPiastrella, 0) << "an unknown code leaves the weight as it was";
+  EXPECT_EQ(m.tile(8).lblPesoPiastrella->text, "12");
+
+  // The star hovers 2 above the destination; the character was made 5 above the start.
+  EXPECT_EQ(m.gm().stella->position(), m.tile(1).centro() + engine::Vec3(0.f, 2.f, 0.f));
+  ASSERT_TRUE(m.gm().player);
+  // Grid: 3.5 apart, tile 0 off the world origin.
+  EXPECT_NE(m.tile(0).centro(), engine::Vec3(0.f));
+  EXPECT_EQ(m.tile(5).centro() - m.tile(0).centro(), engine::Vec3(3.5f, 0.f, 7.f));
+  // The forced-right arrow sits 0.75 to the left of its tile's centre, 0.3 up.
+  std::vector<engine::Vec3> arrows;
+  for (auto* o : m.sim->world().allObjects())
+    if (o->name() == "FrecciaPart") arrows.push_back(o->position());
+  ASSERT_EQ(arrows.size(), 2u);
+  EXPECT_EQ(arrows[0], m.tile(2).centro() + engine::Vec3(-0.75f, 0.3f, 0.f));
+}
+
+TEST(PlayScene, TilesLinkAtOneSecondAroundHolesAndForcedDirections) {
+  // Tile 1's right-hand neighbour (4) is a hole and tile 1 is forced right: it ends with no links.
+  Match m(level(9, "S-V-0,F-DX-V-1,V-1,V-1,N-0,V-1,V-1,V-1,D-V-1"));
+  m.until(0.95);
+  EXPECT_EQ(m.link(0, VICINI::AVANTI), -1) << "nothing is linked before 1 s";
+  m.until(1.0);
+  struct Case {
+    int tile;
+    VICINI dir;
+    int expected;
+  } cases[] = {
+      {0, VICINI::AVANTI, 1},  {0, VICINI::DESTRA, 3},  {0, VICINI::DIETRO, -1}, {0, VICINI::SINISTRA, -1},
+      {1, VICINI::AVANTI, -1}, {1, VICINI::DIETRO, -1}, {1, VICINI::DESTRA, -1},
+      {3, VICINI::DESTRA, 6},  {3, VICINI::AVANTI, -1}, {5, VICINI::DIETRO, -1},  {2, VICINI::DIETRO, 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(m.link(c.tile, c.dir), c.expected) << c.tile << " " << static_cast<int>(c.dir);
+  EXPECT_EQ(m.link(4, VICINI::AVANTI), -1) << "a hole never searches";
+}
+
+TEST(PlayScene, TheCheapestPathAtTwoSecondsBreaksTiesByTileNumber) {
+  struct Case {
+    const char* codes;
+    int cost;
+    std::vector<int> path;
+  } cases[] = {
+      {"S-V-0,V-1,V-1,D-V-5", 6, {1, 0}},
+      {"S-V-0,F-G-V-1,V-1,D-V-5", 6, {2, 0}},  // tile 1 only links back to the start
+      {"S-V-0,D-V-7,V-1,V-1", 7, {0}},
+  };
+  for (const auto& c : cases) {
+    Match m(level(4, c.codes));
+    m.until(1.9);
+    EXPECT_FALSE(m.dijst().calcolato);
+    m.until(2.0);
+    ASSERT_TRUE(m.dijst().calcolato) << c.codes;
+    EXPECT_EQ(m.dijst().lunghezzaPercorsoMinimo, c.cost) << c.codes;
+    std::vector<int> path;
+    for (const auto& t : m.dijst().lstPiastrelleMinime) path.push_back(t->idPiastrella);
+    EXPECT_EQ(path, c.path) << c.codes;
+    const int dest = c.path.size() == 1 ? 1 : 3;
+    EXPECT_EQ(m.tile(dest).meshPiastrella->color, engine::Color::yellow());
+  }
+}
+
+TEST(PlayScene, StartingEnergyIsTheCostTimesTheBonusInSinglePrecision) {
+  struct Case {
+    int bonus;
+    const char* codes;
+    int energy, t3, t2;
+  } cases[] = {
+      {5, "S-V-0,V-30,V-30,D-V-30", 62, 2, 1},  // 60 x 1.05 is just below 63 in 32-bit floats
+      {20, "S-V-0,V-12,V-12,D-V-5", 20, 3, 1},
+      {0, "S-V-0,V-12,V-12,D-V-5", 17, 0, 0},
+  };
+  for (const auto& c : cases) {
+    Match m(level(4, c.codes, c.bonus));
+    m.until(3.45);
+    EXPECT_FALSE(m.player().partitaIniziata);
+    m.until(3.5);
+    EXPECT_TRUE(m.player().partitaIniziata);
+    EXPECT_EQ(m.player().energia, c.energy) << c.codes;
+    EXPECT_EQ(m.player().t3(), c.t3);
+    EXPECT_EQ(m.player().t2(), c.t2);
+  }
+}
+
+TEST(PlayScene, TheDisplayCountsOneUnitAFrameAndGreysTheStarsThenDies) {
+  // E = 20, C = 17 (0, 1, 2 along the first row): three stars need 3 or more shown, two 1 or more.
+  Match m(level(9, "S-V-0,V-12,D-V-5,V-4,V-30,V-30,V-30,V-30,V-30", 20));
+  m.until(3.5);
+  ASSERT_EQ(m.player().energia, 20);
+  std::vector<int> shown;
+  for (int i = 0; i < 5; ++i) {
+    m.sim->wait(1.0 / 30.0);
+    shown.push_back(m.player().energiaMostrata);
+  }
+  EXPECT_EQ(shown, (std::vector<int>{1, 2, 3, 4, 5}));
+  m.sim->wait(1.0);
+  ASSERT_EQ(m.player().energiaMostrata, 20);
+  for (auto* s : m.player().starScore) EXPECT_EQ(s->color, engine::Color::white());
+
+  // Right to tile 3 (weight 4), then up to tile 4 (weight 30).
+  ASSERT_TRUE(m.sim->swipe(Kind::Right));
+  m.sim->wait(0.5);
+  EXPECT_EQ(m.player().energia, 16);
+  EXPECT_EQ(m.player().starScore[2]->color, engine::Color::white());
+  ASSERT_TRUE(m.sim->swipe(Kind::Up));
+  // Lands on 30: energy 16 - 30 = -14. The display walks down one a frame; the stars go out as it
+  // passes 3 and 1 and the character dies when it shows -1, not at the landing.
+  int frames = 0;
+  while (m.player().energiaMostrata > 2 && frames < 200) {
+    m.sim->wait(1.0 / 30.0);
+    ++frames;
+  }
+  EXPECT_EQ(m.player().starScore[2]->color, engine::Color::grey()) << "below 3";
+  EXPECT_EQ(m.player().starScore[1]->color, engine::Color::white());
+  while (m.player().energiaMostrata >= 0 && !m.player().invocaGameOver && frames < 400) {
+    m.sim->wait(1.0 / 30.0);
+    ++frames;
+    if (m.player().energiaMostrata == 0 && !m.player().invocaGameOver) {
+      EXPECT_FALSE(m.player().gameOver) << "0 is still alive";
+    }
+  }
+  EXPECT_TRUE(m.player().invocaGameOver);
+  EXPECT_EQ(m.player().starScore[0]->color, engine::Color::grey());
+  EXPECT_EQ(m.player().energia, 0);
+  m.sim->wait(3.0);
+  EXPECT_EQ(m.player().chiamateGameOver(), 1);
+  EXPECT_EQ(m.player().ultimeStelle(), 0);
+  EXPECT_FALSE(m.gm().getComponent<match::GameOverManager>()->vinta());
+
+  // Revival: the last tile weighed 30, so 60 energy, counted up from 0.
+  m.player().rianima();
+  EXPECT_EQ(m.player().energia, 60);
+  EXPECT_FALSE(m.player().gameOver);
+  m.sim->wait(1.0 / 30.0);
+  EXPECT_EQ(m.player().energiaMostrata, 1);
+}
+
+TEST(PlayScene, RefusedSwipesCostNothingAndMoveNoEnemy) {
+  // The start's left and back are the board's edge, forward is a hole, right has the bunny on it.
+  Match m(level(9, "S-V-0,N-0,V-1,V-1,V-1,V-1,V-1,V-1,D-V-1", 0, "B-3"));
+  m.until(3.6);
+  m.sim->wait(3.0);  // the bunny has landed
+  ASSERT_EQ(m.enemy(0).piastrellaAttuale->idPiastrella, 3);
+  const int energy = m.player().energia;
+  EXPECT_EQ(energy, m.player().energiaIniziale);
+  for (Kind k : {Kind::Left, Kind::Down, Kind::Up, Kind::Right}) EXPECT_FALSE(m.sim->swipe(k));
+  m.sim->wait(3.0);
+  EXPECT_EQ(m.player().energia, energy) << "nothing was paid";
+  EXPECT_EQ(m.enemy(0).piastrellaAttuale->idPiastrella, 3) << "no move, no enemies' turn";
+  EXPECT_GT(m.enemy(0).timeToMove, 5.f) << "the bunny was never ordered";
+  EXPECT_EQ(m.player().piastrellaAttuale->idPiastrella, 0);
+}
+
+TEST(PlayScene, EnemiesChangeTheBoardAsTheyLandAndLeave) {
+  // The bunny drops on tile 4 and adds 2; Zoe drops on 6 and doubles its neighbours 3 and 7.
+  Match m(level(9, "S-V-0,V-1,V-1,V-3,V-5,V-1,V-1,V-4,D-V-1", 0, "B-4,Z-6"));
+  m.until(1.5);
+  ASSERT_EQ(m.player().lstEnemy.size(), 2u);
+  m.until(2.0);
+  EXPECT_EQ(m.dijst().lunghezzaPercorsoMinimo, 4) << "the solver runs before the enemies land";
+  m.until(4.0);
+  ASSERT_TRUE(m.enemy(0).piastrellaAttuale);
+  EXPECT_EQ(m.tile(4).pesoPiastrella, 7);
+  EXPECT_EQ(m.tile(4).lblPesoPiastrella->color, engine::Color::red());
+  EXPECT_TRUE(m.tile(4).occupata);
+  EXPECT_EQ(m.tile(3).pesoPiastrella, 6);
+  EXPECT_EQ(m.tile(7).pesoPiastrella, 8);
+  EXPECT_EQ(m.tile(7).lblPesoPiastrella->color, engine::Color::blue());
+  EXPECT_EQ(m.tile(6).pesoPiastrella, 1) << "Zoe's own tile stays";
+}
+
+TEST(PlayScene, TheElephantsTilesFallAwayAndTheirLinksWithThem) {
+  // One column of tiles 0 1 2 3 along +z on a 4 x 4 board; the elephant stands on 5, next to 1.
+  Match m(level(16, "S-V-0,V-1,V-1,V-1,V-1,V-1,V-1,V-1,V-1,V-1,V-1,V-1,V-1,V-1,V-1,D-V-1", 0, "E-5"), 3);
+  m.until(3.6);
+  m.sim->wait(1.0);
+  ASSERT_TRUE(m.enemy(0).piastrellaAttuale);
+  ASSERT_EQ(m.enemy(0).piastrellaAttuale->idPiastrella, 5);
+  EXPECT_EQ(m.link(1, VICINI::DESTRA), 5);
+  // Move the player so the elephant gets its turn.
+  ASSERT_TRUE(m.sim->swipe(Kind::Up));
+  m.sim->wait(2.5);
+  ASSERT_NE(m.enemy(0).piastrellaAttuale->idPiastrella, 5) << "the elephant walked on";
+  Piastrella& left = m.tile(5);
+  EXPECT_TRUE(left.occupata) << "a tile the elephant left can never be entered";
+  EXPECT_NE(left.getComponent<engine::Body>(), nullptr) << "it falls";
+  m.sim->wait(3.5);
+  EXPECT_FALSE(m.gm().listPiastrelle[5]) << "gone 3 s after it was left";
+  EXPECT_EQ(m.link(1, VICINI::DESTRA), -1) << "its neighbours lose the link";
+  EXPECT_TRUE(m.tile(1).getPosVicini(VICINI::DESTRA, true) == engine::Vec3(0.f));
+}
+
+TEST(PlayScene, EnemyOrdersAreStaggeredTenASecond) {
+  std::string codes = "S-V-0";
+  for (int i = 1; i < 35; ++i) codes += ",V-1";
+  codes += ",D-V-1";
+  std::string enemies;
+  for (int i = 0; i < 25; ++i) enemies += (i ? "," : "") + std::string("B-") + std::to_string(10 + i % 25);
+  Match m(level(36, codes, 0, enemies));
+  m.until(3.6);
+  m.sim->wait(2.0);
+  ASSERT_EQ(m.player().lstEnemy.size(), 25u);
+  ASSERT_TRUE(m.sim->swipe(Kind::Up));
+  const double began = m.sim->gameSeconds() - 1.0 / 30.0;  // the frame before the finger was lifted
+  auto ordered = [&] {
+    int n = 0;
+    for (std::size_t i = 0; i < 25; ++i) n += m.enemy(i).timeToMove < 0.2f;
+    return n;
+  };
+  m.until(began + 0.45);
+  EXPECT_EQ(ordered(), 0);
+  m.until(began + 0.55);
+  EXPECT_EQ(m.player().nNemicoDaMuovereEff, 10);
+  m.until(began + 1.55);
+  EXPECT_EQ(m.player().nNemicoDaMuovereEff, 20);
+  m.until(began + 2.55);
+  EXPECT_EQ(m.player().nNemicoDaMuovereEff, 25);
+}
+
+}  // namespace
