@@ -83,3 +83,6 @@ class Component {
 };
 
 }  // namespace engine
+
+// Component's templates reach into its object; the object's header defines them.
+#include "engine/GameObject.h"
