@@ -19,7 +19,9 @@ struct BoardGraph {
 };
 
 struct CheapestPath {
-  std::int32_t cost = kNoWay;      // kNoWay when the destination cannot be reached
+  // kNoWay when the destination cannot be reached; a cost of 2^31 - 1 or more (tiles heavy beyond
+  // any level) is reported as no way too, since it cannot be shown or paid.
+  std::int32_t cost = kNoWay;
   std::vector<int> path;           // from the tile before the destination back to the start
   std::vector<std::int32_t> costs; // best known cost of every tile (kNoWay where unreachable)
   std::vector<int> previous;       // the tile before each on its best way, -1 for none

@@ -75,10 +75,12 @@ LevelReadResult JSLevelFileReader::parseLine(std::string_view line) {
   const json obj = json::parse(line.begin(), line.end(), nullptr, /*allow_exceptions=*/false);
   if (obj.is_discarded()) {
     r.error = line.find_first_not_of(" \t\r") == std::string_view::npos ? "the line is empty" : "the line is not valid JSON";
+    r.reason = r.error;
     return r;
   }
   if (!obj.is_object()) {
     r.error = "the line is not a JSON object";
+    r.reason = r.error;
     return r;
   }
   JSLevel lv;
@@ -88,6 +90,7 @@ LevelReadResult JSLevelFileReader::parseLine(std::string_view line) {
                   readText(obj, "nemici", lv.nemici, r.error) && readText(obj, "extra", lv.extra, r.error) &&
                   readFloat(obj, "timeToMove", lv.timeToMove, r.error) && readText(obj, "powerUP", lv.powerUP, r.error);
   if (ok) r.level = std::move(lv);
+  r.reason = r.error;
   return r;
 }
 
@@ -95,13 +98,14 @@ LevelReadResult JSLevelFileReader::leggi(std::string_view txtLivelli, int numLiv
   LevelReadResult r;
   const std::optional<std::string_view> line = numLivello >= 1 ? lineAt(txtLivelli, numLivello - 1) : std::nullopt;
   if (!line) {
-    r.pastEnd = true;
+ r.pastEnd = true;
     r.error = "there is no level " + std::to_string(numLivello) + " (the text has " +
               std::to_string(getNumLivelli(txtLivelli)) + " lines)";
+    r.reason = r.error;
     return r;
   }
   r = parseLine(*line);
-  if (!r.level) r.error = "line " + std::to_string(numLivello) + ": " + r.error;
+  if (!r.level) r.error = "line " + std::to_string(numLivello) + ": " + r.reason;
   return r;
 }
 

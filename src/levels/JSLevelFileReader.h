@@ -12,7 +12,8 @@ namespace levels {
 struct LevelReadResult {
   std::optional<JSLevel> level;
   bool pastEnd = false;  // the text has fewer lines than the number asked for
-  std::string error;     // empty when a record was read or the number was past the end
+  std::string error;     // "line N: reason", or why the number is past the end; empty for a record
+  std::string reason;    // the same without the line number
 };
 
 // Reads levels from the levels text: one JSON object per line, lines separated by line feeds only

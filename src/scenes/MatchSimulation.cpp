@@ -63,10 +63,7 @@ bool MatchSimulation::load(std::string& error) {
   levels::JSLevelFileReader reader;
   const levels::LevelReadResult r = reader.leggi(options_.levelsText, options_.level);
   if (!r.level) {
-    error = options_.levelsName + ":" + std::to_string(options_.level) + ": " +
-            (r.pastEnd ? "there is no level " + std::to_string(options_.level) + " (the file has " +
-                             std::to_string(reader.getNumLivelli(options_.levelsText)) + " lines)"
-                       : r.error.substr(r.error.find(": ") + 2));
+    error = options_.levelsName + ":" + std::to_string(options_.level) + ": " + r.reason;
     return false;
   }
   auto& sv = world().globals<progress::StaticValue>();
