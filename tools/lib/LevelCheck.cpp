@@ -1,0 +1,79 @@
+#include "LevelCheck.h"
+
+#include "BoardFromCodes.h"
+#include "levels/CheapestPath.h"
+#include "levels/JSLevelFileReader.h"
+#include "levels/WeightCode.h"
+
+namespace levelstool {
+namespace {
+
+std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// Enemies are "KIND-TILE" entries separated by ",": a kind letter the game spawns and a tile that
+// exists and is not a hole.
+void checkEnemies(const levels::JSLevel& level, const BoardFromCodes& board, std::vector<std::string>& out) {
+  if (level.nemici.empty()) return;
+  for (std::string_view entry : levels::splitText(level.nemici, ',')) {
+    const std::string head = "enemy " + quoted(entry) + ": ";
+    const auto parts = levels::splitText(entry, '-');
+    if (parts.size() != 2) {
+      out.push_back(head + "not KIND-TILE");
+      continue;
+    }
+    if (parts[0] != "B" && parts[0] != "Z" && parts[0] != "E") out.push_back(head + "the kind is none of B, Z, E");
+    const auto tile = levels::parseDecimal(parts[1]);
+    if (!tile) {
+      out.push_back(head + "the tile " + quoted(parts[1]) + " is not a decimal integer");
+    } else if (*tile < 0 || *tile >= level.dimensione) {
+      out.push_back(head + "tile " + std::to_string(*tile) + " is not below dimensione " + std::to_string(level.dimensione));
+    } else if (static_cast<std::size_t>(*tile) < board.codes.size() &&
+               board.codes[static_cast<std::size_t>(*tile)].kind == levels::WeightCode::Kind::Hole) {
+      out.push_back(head + "tile " + std::to_string(*tile) + " is a hole");
+    }
+  }
+}
+
+void checkPowerUps(const levels::JSLevel& level, std::vector<std::string>& out) {
+  if (level.powerUP.empty()) return;
+  for (std::string_view t : levels::splitText(level.powerUP, '-'))
+    if (t != "PT" && t != "PK" && t != "PL" && t != "PP")
+      out.push_back("power-up " + quoted(t) + " is none of PT, PK, PL, PP");
+}
+
+}  // namespace
+
+std::vector<std::string> checkLevel(const levels::JSLevel& level) {
+  // Reachability does not depend on the weights, so any seed will do.
+  const BoardFromCodes board = buildBoard(level, 0);
+  std::vector<std::string> out = board.notes;
+  checkEnemies(level, board, out);
+  checkPowerUps(level, out);
+  // Without a start or a destination the missing one is already the problem.
+  if (board.usable() && !board.starts.empty() && !board.destinations.empty() &&
+      !levels::findCheapestPath(board.graph).reachable())
+    out.push_back("the destination (tile " + std::to_string(board.graph.destination) +
+                  ") cannot be reached from the start (tile " + std::to_string(board.graph.start) + ")");
+  return out;
+}
+
+std::vector<Problem> checkText(std::string_view text) {
+  std::vector<Problem> out;
+  const auto lines = levels::splitText(text, '\n');
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const int line = static_cast<int>(i) + 1;
+    if (i + 1 == lines.size() && i > 0 && lines[i].empty()) {
+      out.push_back({line, "the levels text must not end with a line feed"});
+      continue;
+    }
+    const levels::LevelReadResult read = levels::JSLevelFileReader::parseLine(lines[i]);
+    if (!read.level) {
+      out.push_back({line, read.error});
+      continue;
+    }
+    for (std::string& reason : checkLevel(*read.level)) out.push_back({line, std::move(reason)});
+  }
+  return out;
+}
+
+}  // namespace levelstool
