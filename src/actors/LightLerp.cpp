@@ -1,5 +1,6 @@
 #include "actors/LightLerp.h"
 
+#include "engine/GameObject.h"  // defines Component::getComponent
 #include "engine/Smoothing.h"
 
 namespace actors {

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "actors/LookAtText.h"
+#include "engine/HeadlessRuntime.h"
+#include "engine/ui/Widgets.h"
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vec3;
+
+namespace {
+
+constexpr float kDt = 1.f / 30.f;
+
+testing::AssertionResult near(const Vec3& actual, const Vec3& expected, float tolerance = 1e-4f) {
+  if (glm::length(actual - expected) <= tolerance) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not ("
+                                     << expected.x << ", " << expected.y << ", " << expected.z << ")";
+}
+
+testing::AssertionResult near(const Color& actual, const Color& expected, float tolerance = 1e-5f) {
+  const float d = glm::length(actual.toVec4() - expected.toVec4());
+  if (d <= tolerance) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "(" << actual.r << ", " << actual.g << ", " << actual.b << ", " << actual.a
+                                     << ") is not (" << expected.r << ", " << expected.g << ", " << expected.b
+                                     << ", " << expected.a << ")";
+}
+
+// A camera, the energy-loss label over the character (a child of it, 1 unit up) and a plain label.
+class LabelScene : public testing::Test {
+ protected:
+  LabelScene() {
+    camera.setTag("MainCamera");
+    camera.setPosition({0.f, 10.f, -10.f});
+    player.setPosition({3.f, 0.f, 4.f});
+    lossObject.setTag("lblEnergiaPersa");
+    lossObject.setLocalPosition({0.5f, 1.f, -0.25f});
+    lossLabel.color = Color::transparent();
+    plainObject.setPosition({-5.f, 2.f, 5.f});
+    plainLabel.color = Color::white();
+  }
+
+  // The direction a label must face: away from the camera, so its text reads from the camera.
+  Vec3 awayFromCamera(const Vec3& labelPosition) const { return glm::normalize(labelPosition - camera.position()); }
+
+  engine::HeadlessRuntime rt;
+  GameObject& camera = rt.world().createObject("Main Camera");
+  GameObject& player = rt.world().createObject("Player");
+  GameObject& lossObject = rt.world().createObject("lblEnergiaPersa", &player);
+  engine::ui::Label& lossLabel = lossObject.addComponent<engine::ui::Label>("");
+  actors::LookAtText& loss = lossObject.addComponent<actors::LookAtText>();
+  GameObject& plainObject = rt.world().createObject("lblNome");
+  engine::ui::Label& plainLabel = plainObject.addComponent<engine::ui::Label>("Zoe");
+  actors::LookAtText& plain = plainObject.addComponent<actors::LookAtText>();
+};
+
+TEST_F(LabelScene, EveryLabelTurnsItsFrontAwayFromTheCameraWhereverTheCameraGoes) {
+  // The energy-loss label rises after it turns, so it faces from where it stood when the frame began.
+  Vec3 lossAt = lossObject.position();
+  const Vec3 plainAt = plainObject.position();
+  rt.stepFrame();
+  EXPECT_EQ(loss.transCamera.get(), &camera);
+  EXPECT_TRUE(near(lossObject.forward(), awayFromCamera(lossAt)));
+  EXPECT_TRUE(near(plainObject.forward(), awayFromCamera(plainAt)));
+  EXPECT_GT(lossObject.up().y, 0.f) << "stays upright";
+  EXPECT_GT(plainObject.up().y, 0.f) << "stays upright";
+
+  camera.setPosition({12.f, 3.f, 9.f});
+  player.setPosition({1.f, 0.f, -2.f});
+  lossAt = lossObject.position();
+  rt.stepFrame();
+  EXPECT_TRUE(near(lossObject.forward(), awayFromCamera(lossAt))) << "after the camera and the character moved";
+  EXPECT_TRUE(near(plainObject.forward(), awayFromCamera(plainAt))) << "after the camera moved";
+}
+
+TEST_F(LabelScene, OnlyTheLabelTaggedForEnergyLossKnowsItselfAsSuchAndRemembersItsLocalPlace) {
+  rt.stepFrame();
+  EXPECT_TRUE(loss.isLblEnergiaPersa);
+  EXPECT_EQ(loss.lblEnergPersa.get(), &lossLabel);
+  EXPECT_EQ(loss.lblRectPos.get(), &lossObject);
+  EXPECT_EQ(loss.posIniz, Vec3(0.5f, 1.f, -0.25f)) << "the local place, not the world one";
+
+  EXPECT_FALSE(plain.isLblEnergiaPersa);
+  plain.isPersa(4);
+  rt.runFrames(10);
+  EXPECT_EQ(plainLabel.text, "Zoe") << "a plain label shows no loss";
+  EXPECT_EQ(plainLabel.color, Color::white()) << "and neither fades";
+  EXPECT_TRUE(near(plainObject.position(), {-5.f, 2.f, 5.f})) << "nor rises";
+}
+
+TEST_F(LabelScene, ALossShowsInRedAtTheStartPlaceThenRisesTowardTwoAndFades) {
+  rt.stepFrame();
+  loss.isPersa(5);
+  EXPECT_EQ(lossLabel.text, "-5");
+  EXPECT_EQ(lossLabel.color, Color::red());
+  EXPECT_EQ(lossObject.localPosition(), loss.posIniz);
+
+  rt.stepFrame();
+  // One frame of smoothing with factor 1 x dt toward transparent and toward height 2.
+  const float k = 1.f * kDt;
+  EXPECT_TRUE(near(lossLabel.color, {1.f - k, 0.f, 0.f, 1.f - k}));
+  EXPECT_TRUE(near(lossObject.localPosition(), {0.5f, 1.f + (2.f - 1.f) * k, -0.25f})) << "x and z stay";
+
+  rt.runSeconds(10.0);
+  EXPECT_LT(lossLabel.color.a, 1e-3f) << "faded out";
+  EXPECT_TRUE(near(lossObject.localPosition(), {0.5f, 2.f, -0.25f}, 1e-3f)) << "risen to 2, x and z as they were";
+  EXPECT_EQ(lossLabel.text, "-5") << "the text stays until the next loss";
+}
+
+TEST_F(LabelScene, ASecondLossSoonAfterReplacesTheTextAndSnapsBackInFullRed) {
+  rt.stepFrame();
+  loss.isPersa(5);
+  rt.runFrames(6);
+  ASSERT_LT(lossLabel.color.a, 1.f);
+  ASSERT_GT(lossObject.localPosition().y, 1.f);
+
+  loss.isPersa(12);
+  EXPECT_EQ(lossLabel.text, "-12");
+  EXPECT_EQ(lossLabel.color, Color::red());
+  EXPECT_EQ(lossObject.localPosition(), loss.posIniz);
+
+  rt.stepFrame();
+  EXPECT_NEAR(lossObject.localPosition().y, 1.f + kDt, 1e-5f) << "the rise starts over from the start place";
+  EXPECT_NEAR(lossLabel.color.a, 1.f - kDt, 1e-5f) << "and so does the fade";
+}
+
+TEST(LookAtText, WithoutACameraTheLabelKeepsItsTurnButStillRisesAndFades) {
+  engine::HeadlessRuntime rt;
+  GameObject& o = rt.world().createObject("lblEnergiaPersa");
+  o.setTag("lblEnergiaPersa");
+  const engine::Quat turn = engine::fromEulerDegrees({0.f, 40.f, 0.f});
+  o.setRotation(turn);
+  auto& label = o.addComponent<engine::ui::Label>("");
+  auto& text = o.addComponent<actors::LookAtText>();
+  rt.stepFrame();
+  text.isPersa(3);
+  rt.stepFrame();
+  EXPECT_FALSE(text.transCamera);
+  EXPECT_NEAR(std::abs(glm::dot(o.rotation(), turn)), 1.f, 1e-6f);
+  EXPECT_NEAR(label.color.a, 1.f - kDt, 1e-5f);
+  EXPECT_NEAR(o.localPosition().y, 2.f * kDt, 1e-5f);
+}
+
+}  // namespace
