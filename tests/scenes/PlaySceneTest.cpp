@@ -242,6 +242,35 @@ TEST(PlayScene, EnemiesChangeTheBoardAsTheyLandAndLeave) {
   EXPECT_EQ(m.tile(6).pesoPiastrella, 1) << "Zoe's own tile stays";
 }
 
+TEST(PlayScene, ZoesDoublingAndHalvingAreNotPaired) {
+  // Zoe on 6 doubled 3 (3 -> 6) and 7 (4 -> 8). When she walks on, her new tile's neighbours double
+  // as she arrives, then the old tile's neighbours halve as she leaves it, rounding down.
+  Match m(level(9, "S-V-0,V-1,V-1,V-3,V-5,V-1,V-1,V-4,D-V-1", 0, "Z-6"), 5);
+  m.until(4.0);
+  ASSERT_EQ(m.enemy(0).piastrellaAttuale->idPiastrella, 6);
+  ASSERT_EQ(m.tile(3).pesoPiastrella, 6);
+  ASSERT_EQ(m.tile(7).pesoPiastrella, 8);
+  std::vector<int> expected;
+  for (int i = 0; i < 9; ++i) expected.push_back(m.tile(i).pesoPiastrella);
+  ASSERT_TRUE(m.sim->swipe(Kind::Up));  // the player to tile 1; Zoe's turn comes 0.5 s later
+  m.sim->wait(3.0);
+  const int to = m.enemy(0).piastrellaAttuale->idPiastrella;
+  ASSERT_TRUE(to == 3 || to == 7) << to;
+  expected[1] = m.tile(1).pesoPiastrella;  // the player's landing does not change weights
+  auto neighbours = [&](int t) {
+    std::vector<int> out;
+    for (VICINI d : {VICINI::AVANTI, VICINI::DIETRO, VICINI::SINISTRA, VICINI::DESTRA})
+      if (m.link(t, d) >= 0) out.push_back(m.link(t, d));
+    return out;
+  };
+  for (int n : neighbours(to)) expected[static_cast<std::size_t>(n)] *= 2;
+  for (int n : neighbours(6)) expected[static_cast<std::size_t>(n)] /= 2;
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(m.tile(i).pesoPiastrella, expected[static_cast<std::size_t>(i)]) << "tile " << i;
+  std::vector<int> now;
+  for (int i = 0; i < 9; ++i) now.push_back(m.tile(i).pesoPiastrella);
+  EXPECT_NE(now, (std::vector<int>{0, 1, 1, 3, 5, 1, 1, 4, 1})) << "the board does not come back to the level's weights";
+}
+
 TEST(PlayScene, TheElephantsTilesFallAwayAndTheirLinksWithThem) {
   // One column of tiles 0 1 2 3 along +z on a 4 x 4 board; the elephant stands on 5, next to 1.
   Match m(level(16, "S-V-0,V-1,V-1,V-1,V-1,V-1,V-1,V-1,V-1,V-1,V-1,V-1,V-1,V-1,V-1,D-V-1", 0, "E-5"), 3);

@@ -1,0 +1,73 @@
+// The level tool solves a level from its codes alone; the game solves the board its tiles linked
+// by ray casts. For the same seed the two must give the same cost, path and starting energy.
+
+#include <gtest/gtest.h>
+
+#include "actors/Player.h"
+#include "engine/Random.h"
+#include "levels/Dijst.h"
+#include "levels/GameManager.h"
+#include "levels/Piastrella.h"
+#include "lib/LevelTool.h"
+#include "scenes/MatchSimulation.h"
+
+namespace {
+
+levels::JSLevel randomLevel(engine::Random& r, int side) {
+  const int n = side * side;
+  const int start = r.range(0, n);
+  int dest = r.range(0, n);
+  std::string codes;
+  for (int i = 0; i < n; ++i) {
+    std::string code;
+    if (i == start) code = "S-V-0";
+    else if (r.range(0, 8) == 0 && i != dest) code = "N-0";
+    else if (r.range(0, 3) == 0) code = "R-1-" + std::to_string(r.range(2, 12));
+    else code = "V-" + std::to_string(r.range(0, 4));
+    if (r.range(0, 7) == 0 && i != start) {
+      static const char* dirs[] = {"S", "G", "DX", "SX"};
+      code = std::string("F-") + dirs[r.range(0, 4)] + "-" + code;
+    }
+    if (i == dest && i != start) code = "D-" + code;
+    if (i == dest && i == start) code = "D-S-V-0";
+    codes += (i ? "," : "") + code;
+  }
+  return levels::JSLevel(1, n, codes, r.range(0, 40), 0.f, "", "", "");
+}
+
+TEST(SolveAgreesWithTheGame, OnRandomBoardsWithHolesForcedTilesAndRandomWeights) {
+  engine::Random r(77);
+  int compared = 0;
+  for (int round = 0; round < 60; ++round) {
+    const levels::JSLevel lv = randomLevel(r, r.range(2, 7));
+    const std::uint64_t seed = static_cast<std::uint64_t>(r.range(0, 1000));
+    const levelstool::Solution tool = levelstool::solveLevel(lv, seed);
+    ASSERT_TRUE(tool.board.usable()) << lv.piastrelle;
+
+    scenes::SimOptions o;
+    o.levelsText = lv.toJson();
+    o.seed = seed;
+    scenes::MatchSimulation sim(o);
+    std::string error;
+    ASSERT_TRUE(sim.load(error)) << error;
+    sim.wait(3.6);
+    const auto& dijst = *sim.gameManager()->getComponent<levels::Dijst>();
+    ASSERT_TRUE(dijst.calcolato);
+    for (int i = 0; i < lv.dimensione; ++i)
+      ASSERT_EQ(sim.gameManager()->piastrellaAt(i)->pesoPiastrella, tool.board.graph.weights[static_cast<std::size_t>(i)])
+          << "round " << round << " tile " << i << ": " << lv.piastrelle;
+    if (!tool.way.reachable()) {
+      EXPECT_FALSE(dijst.raggiungibile) << lv.piastrelle;
+      continue;
+    }
+    ++compared;
+    EXPECT_EQ(dijst.lunghezzaPercorsoMinimo, tool.way.cost) << lv.piastrelle;
+    std::vector<int> path;
+    for (const auto& t : dijst.lstPiastrelleMinime) path.push_back(t->idPiastrella);
+    EXPECT_EQ(path, tool.way.path) << lv.piastrelle;
+    EXPECT_EQ(sim.player()->energiaIniziale, tool.energy.value_or(-1)) << lv.piastrelle;
+  }
+  EXPECT_GT(compared, 30) << "most random boards should be solvable, or the comparison says little";
+}
+
+}  // namespace
