@@ -15,15 +15,6 @@ namespace {
 
 const Vec3 kDirections[4] = {{0.f, 0.f, 1.f}, {0.f, 0.f, -1.f}, {-1.f, 0.f, 0.f}, {1.f, 0.f, 0.f}};
 
-std::string joinFrom(const std::vector<std::string_view>& tokens, std::size_t from) {
-  std::string out;
-  for (std::size_t i = from; i < tokens.size(); ++i) {
-    if (i > from) out += '-';
-    out += tokens[i];
-  }
-  return out;
-}
-
 }  // namespace
 
 void Piastrella::awake() {
@@ -102,7 +93,7 @@ void Piastrella::setPesoPiastrella(std::string_view codeIn) {
   } else if (first == "D") {
     isDestinazione = true;
     if (GameManager* gm = gameManager(); gm && gm->stella) gm->stella->setPosition(centro() + Vec3(0.f, 2.f, 0.f));
-    setPesoPiastrella(joinFrom(tokens, 1));
+    setPesoPiastrella(joinTokens(tokens, 1));
     return;
   } else if (first == "V") {
     pesoPiastrella = number(1);
@@ -113,7 +104,7 @@ void Piastrella::setPesoPiastrella(std::string_view codeIn) {
     return;
   } else if (first == "F") {
     placeArrow(tokens.size() > 1 ? tokens[1] : std::string_view{});
-    setPesoPiastrella(joinFrom(tokens, 2));
+    setPesoPiastrella(joinTokens(tokens, 2));
     return;
   }
   showWeight();

@@ -56,9 +56,7 @@ std::optional<std::int32_t> WeightCode::fixedWeight() const {
   return 0;
 }
 
-namespace {
-
-std::string joinFrom(const std::vector<std::string_view>& tokens, std::size_t from) {
+std::string joinTokens(const std::vector<std::string_view>& tokens, std::size_t from) {
   std::string out;
   for (std::size_t i = from; i < tokens.size(); ++i) {
     if (i > from) out += '-';
@@ -66,8 +64,6 @@ std::string joinFrom(const std::vector<std::string_view>& tokens, std::size_t fr
   }
   return out;
 }
-
-}  // namespace
 
 WeightCode parseWeightCode(std::string_view codeIn) {
   WeightCode wc;
@@ -84,7 +80,7 @@ WeightCode parseWeightCode(std::string_view codeIn) {
     wc.innermost = code;
     if (first == "D") {
       wc.destination = true;
-      code = joinFrom(tokens, 1);
+      code = joinTokens(tokens, 1);
       continue;
     }
     if (first == "F") {
@@ -92,7 +88,7 @@ WeightCode parseWeightCode(std::string_view codeIn) {
       const std::string_view d = tokens.size() > 1 ? tokens[1] : std::string_view{};
       if (auto dir = forcedDirectionToken(d)) wc.forced = *dir;
       else wc.unknownDirection = true;
-      code = joinFrom(tokens, 2);
+      code = joinTokens(tokens, 2);
       continue;
     }
     if (first == "S") {

@@ -42,6 +42,8 @@ std::optional<std::int32_t> parseDecimal(std::string_view token);
 
 // Splits a text at a separator; empty pieces are kept.
 std::vector<std::string_view> splitText(std::string_view text, char separator);
+// The tokens from `from` on, joined again with "-": what a prefix of a code leaves to apply.
+std::string joinTokens(const std::vector<std::string_view>& tokens, std::size_t from);
 
 // The direction of a forced-direction token: "S" forward, "G" backward, "DX" right, "SX" left.
 std::optional<VICINI> forcedDirectionToken(std::string_view token);
