@@ -15,6 +15,7 @@
 #include "levels/Piastrella.h"
 #include "match/GameOverManager.h"
 #include "scenes/MatchSimulation.h"
+#include "scenes/PlayScene.h"
 
 using levels::JSLevel;
 using levels::Piastrella;
@@ -317,6 +318,79 @@ TEST(PlayScene, EnemyOrdersAreStaggeredTenASecond) {
   EXPECT_EQ(m.player().nNemicoDaMuovereEff, 20);
   m.until(began + 2.55);
   EXPECT_EQ(m.player().nNemicoDaMuovereEff, 25);
+}
+
+}  // namespace
+
+namespace {
+
+float lightIntensity(MatchSimulation& sim, const char* name) {
+  return sim.world().find(name)->getComponent<engine::Light>()->intensity;
+}
+
+TEST(PlayScene, TheChosenLightFadesInBetweenFourAndSixSeconds) {
+  struct Case {
+    const char* extra;
+    const char* light;
+    const char* dark;
+    float target;
+    const char* sky;
+  } cases[] = {{"", "LuceGenerale", "LuceBue", 1.f, "day"}, {"A-LOFF", "LuceBue", "LuceGenerale", 2.76f, "night"}};
+  for (const auto& c : cases) {
+    JSLevel lv(1, 4, "S-V-0,V-1,V-1,D-V-5", 0, 0.f, "", c.extra, "");
+    Match m(lv);
+    m.until(3.95);
+    EXPECT_EQ(lightIntensity(*m.sim, c.light), 0.f) << c.extra;
+    m.until(5.0);
+    const float midway = lightIntensity(*m.sim, c.light);
+    EXPECT_GT(midway, 0.5f * c.target) << c.extra;
+    m.until(6.5);
+    const float after = lightIntensity(*m.sim, c.light);
+    EXPECT_NEAR(after, c.target, 0.05f * c.target) << c.extra;
+    m.until(8.0);
+    EXPECT_EQ(lightIntensity(*m.sim, c.light), after) << "the fade is over after 6 s";
+    EXPECT_EQ(lightIntensity(*m.sim, c.dark), 0.f) << c.extra;
+    EXPECT_EQ(m.sim->world().findComponent<engine::Environment>()->skyMaterial, c.sky);
+  }
+}
+
+TEST(PlayScene, WithNoLevelLoadedTheDefaultBoardIsPlayed) {
+  engine::HeadlessRuntime rt;
+  scenes::registerPlayScene(rt.world());
+  rt.world().loadScene(scenes::kPlaySceneNumber);
+  rt.runFrames(1);
+  auto* gm = rt.world().findWithTag("GameManager")->getComponent<levels::GameManager>();
+  ASSERT_EQ(gm->listPiastrelle.size(), 16u);
+  EXPECT_EQ(gm->piastrellaAt(0)->strPeso, "V-0");
+  EXPECT_TRUE(gm->piastrellaAt(1)->isDestinazione);
+  EXPECT_EQ(gm->piastrellaAt(1)->pesoPiastrella, 5);
+  for (int i = 2; i < 16; ++i) {
+    EXPECT_EQ(gm->piastrellaAt(i)->strPeso, "R-1-10");
+    EXPECT_GE(gm->piastrellaAt(i)->pesoPiastrella, 1);
+    EXPECT_LE(gm->piastrellaAt(i)->pesoPiastrella, 9);
+  }
+  EXPECT_EQ(rt.world().findWithTag("puntoDaInquadrareCentrale")->position(), gm->piastrellaAt(5)->centro());
+  EXPECT_EQ(gm->piastrellaAt(15)->centro() - gm->piastrellaAt(0)->centro(), engine::Vec3(10.5f, 0.f, 10.5f));
+}
+
+TEST(PlayScene, ARecordThatCannotBeBuiltIsRefusedWithItsReason) {
+  struct Case {
+    const char* codes;
+    int tiles;
+    const char* reason;
+  } cases[] = {{"S-V-0,D-V-1", 0, "tile count"}, {"S-V-0,D-V-1", 4, "2 codes for 4 tiles"},
+               {"V-1,V-1,V-1,D-V-1", 4, "no tile is the start"}, {"S-V-0,S-V-0,V-1,D-V-1", 4, "2 tiles are the start"}};
+  for (const auto& c : cases) {
+    scenes::SimOptions o;
+    o.levelsText = JSLevel(1, c.tiles, c.codes, 0, 0.f, "", "", "").toJson();
+    o.levelsName = "pack.txt";
+    MatchSimulation sim(o);
+    std::string error;
+    EXPECT_FALSE(sim.load(error)) << c.codes;
+    EXPECT_EQ(error.rfind("pack.txt:1: ", 0), 0u) << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    EXPECT_TRUE(sim.gameManager()->listPiastrelle.empty()) << "nothing half-built";
+  }
 }
 
 }  // namespace
