@@ -394,3 +394,44 @@ TEST(PlayScene, ARecordThatCannotBeBuiltIsRefusedWithItsReason) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PlayScene, ASwipeStartsTheMoveOnTheFrameItsSpeedPassesTheThreshold) {
+  // 10 pixels a frame at 50 frames per second adds 1.0 a frame: the move starts on the second.
+  scenes::SimOptions o;
+  o.levelsText = JSLevel(1, 4, "S-V-0,V-1,V-1,D-V-5", 0, 0.f, "", "", "").toJson();
+  o.fps = 50.f;
+  MatchSimulation sim(o);
+  std::string error;
+  ASSERT_TRUE(sim.load(error)) << error;
+  sim.wait(3.6);
+  ASSERT_TRUE(sim.player()->partitaIniziata);
+  auto frame = [&](engine::TouchPhase phase, float dy) {
+    engine::InputFrame in;
+    in.touches.push_back({0, phase, {300.f, 300.f}, {0.f, dy}});
+    sim.runtime().setNextInput(in);
+    sim.runtime().stepFrame();
+  };
+  frame(engine::TouchPhase::Began, 0.f);
+  frame(engine::TouchPhase::Moved, 10.f);
+  EXPECT_NEAR(sim.player()->vectDir.suGiu, 1.0f, 1e-4f);
+  EXPECT_TRUE(sim.player()->puoiMuoverti);
+  frame(engine::TouchPhase::Moved, 10.f);
+  EXPECT_FALSE(sim.player()->puoiMuoverti) << "moving";
+  EXPECT_EQ(sim.player()->vectDir.suGiu, 0.f);
+
+  // Two fingers, or a finger that lifts, gather nothing.
+  sim.wait(1.5);
+  engine::InputFrame two;
+  two.touches.push_back({0, engine::TouchPhase::Moved, {0.f, 0.f}, {0.f, 40.f}});
+  two.touches.push_back({1, engine::TouchPhase::Moved, {0.f, 0.f}, {0.f, 40.f}});
+  for (int i = 0; i < 3; ++i) {
+    sim.runtime().setNextInput(two);
+    sim.runtime().stepFrame();
+  }
+  EXPECT_TRUE(sim.player()->puoiMuoverti);
+  EXPECT_EQ(sim.player()->vectDir.suGiu, 0.f);
+}
+
+}  // namespace
