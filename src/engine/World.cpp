@@ -5,7 +5,8 @@
 
 namespace engine {
 
-World::World(std::uint64_t seed) : random_(seed), settings_(std::make_unique<MemorySettings>()) {
+World::World(std::uint64_t seed)
+    : random_(seed), settings_(std::make_unique<MemorySettings>()), clock_(std::make_unique<SystemClock>()) {
   physics_.setContactSink([this](const ContactEvent& e) { dispatchContact(e); });
 }
 
@@ -22,6 +23,10 @@ World::~World() {
 
 void World::setSettings(std::unique_ptr<SettingsStore> settings) {
   settings_ = settings ? std::move(settings) : std::make_unique<MemorySettings>();
+}
+
+void World::setClock(std::unique_ptr<Clock> clock) {
+  clock_ = clock ? std::move(clock) : std::make_unique<SystemClock>();
 }
 
 // --- objects ------------------------------------------------------------------------------------

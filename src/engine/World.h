@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/Clock.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
@@ -114,6 +115,9 @@ class World {
   void setSettings(std::unique_ptr<SettingsStore> settings);
   Resources& resources() { return resources_; }
   void setResources(Resources resources) { resources_ = std::move(resources); }
+  // The device's date and time; the system clock unless another is installed.
+  const Clock& clock() const { return *clock_; }
+  void setClock(std::unique_ptr<Clock> clock);
 
   // A process-wide value of type T, made on first use; it survives scene loads.
   template <class T>
@@ -174,6 +178,7 @@ class World {
   Random random_;
   std::unique_ptr<SettingsStore> settings_;
   Resources resources_;
+  std::unique_ptr<Clock> clock_;
   std::unordered_map<std::type_index, std::unique_ptr<HolderBase>> globals_;
 
   std::uint64_t nextObjectId_ = 1;
