@@ -6,7 +6,8 @@
 namespace engine {
 
 World::World(std::uint64_t seed)
-    : random_(seed), settings_(std::make_unique<MemorySettings>()), clock_(std::make_unique<SystemClock>()) {
+    : random_(seed), settings_(std::make_unique<MemorySettings>()), clock_(std::make_unique<SystemClock>()),
+      analytics_(std::make_unique<MemoryAnalytics>()) {
   physics_.setContactSink([this](const ContactEvent& e) { dispatchContact(e); });
 }
 
@@ -27,6 +28,10 @@ void World::setSettings(std::unique_ptr<SettingsStore> settings) {
 
 void World::setClock(std::unique_ptr<Clock> clock) {
   clock_ = clock ? std::move(clock) : std::make_unique<SystemClock>();
+}
+
+void World::setAnalytics(std::unique_ptr<Analytics> analytics) {
+  analytics_ = analytics ? std::move(analytics) : std::make_unique<MemoryAnalytics>();
 }
 
 // --- objects ------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/Analytics.h"
 #include "engine/Clock.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
@@ -118,6 +119,9 @@ class World {
   // The device's date and time; the system clock unless another is installed.
   const Clock& clock() const { return *clock_; }
   void setClock(std::unique_ptr<Clock> clock);
+  // Where analytics events go; kept in memory unless another is installed.
+  Analytics& analytics() { return *analytics_; }
+  void setAnalytics(std::unique_ptr<Analytics> analytics);
 
   // A process-wide value of type T, made on first use; it survives scene loads.
   template <class T>
@@ -179,6 +183,7 @@ class World {
   std::unique_ptr<SettingsStore> settings_;
   Resources resources_;
   std::unique_ptr<Clock> clock_;
+  std::unique_ptr<Analytics> analytics_;
   std::unordered_map<std::type_index, std::unique_ptr<HolderBase>> globals_;
 
   std::uint64_t nextObjectId_ = 1;
