@@ -91,6 +91,7 @@ class World {
   // between frames). Throws std::out_of_range for an unknown scene.
   void loadScene(int number);
   void loadScene(std::string_view name);
+  bool hasScene(int number) const { return scenes_.count(number) != 0; }
   int activeSceneNumber() const { return activeScene_; }
   const std::string& activeSceneName() const { return activeSceneName_; }
   bool sceneLoadPending() const { return pendingScene_ >= 0; }

@@ -1,30 +1,88 @@
 #pragma once
 
+#include <array>
+#include <memory>
+
 #include "engine/Component.h"
+
+namespace engine::ui {
+class Image;
+class Label;
+class UiAnimation;
+}  // namespace engine::ui
 
 namespace actors {
 class Player;
+class SmoothFollow;
+}  // namespace actors
+namespace levels {
+class Dijst;
+class GameManager;
+}  // namespace levels
+namespace progress {
+class ContatoreVite;
 }
 
 namespace match {
 
-// The end of a match. For now it takes the outcome from the player and keeps it: the stored
-// progress, lives and panels of a won or lost match come with the match flow.
+// The referee of one match: takes a life when the match begins and gives it back on a win; on the
+// outcome it shows the win panel and stores the improved progress, or counts a failed attempt and
+// leads through the lose panel and the level-failed panel to a retry or back to the start scene;
+// it fades the overlay that hides the board behind those panels.
 class GameOverManager : public engine::Component {
  public:
+  // Set by the scene.
+  engine::ui::UiAnimation* animLosePanel = nullptr;
+  engine::ui::UiAnimation* animWinPanel = nullptr;
+  engine::ui::Label* lblNumlevel = nullptr;
+  engine::ui::Label* lblWinStatus = nullptr;
+  std::array<engine::ui::Image*, 3> imgStar{nullptr, nullptr, nullptr};
+  actors::SmoothFollow* smoothFollow = nullptr;
+  engine::ui::Image* imgPanelHideLevel = nullptr;
+  engine::ui::UiAnimation* animLevelFailedPanel = nullptr;
+  engine::ui::Image* imgBackground = nullptr;
+
+  bool mostraImgPanelHideLevel = false;
   actors::Player* player = nullptr;
+  levels::Dijst* dijst = nullptr;
+  levels::GameManager* gmanager = nullptr;
+  int nViteDisponibili = 0;
 
-  // Called by the player 2 s after reaching the destination or 3 s after dying, with the stars
-  // still lit (0 for a loss).
+  GameOverManager();
+  ~GameOverManager() override;
+
   void isGameOver(int nStelle);
+  int getUpViteDisponibili();
+  void setUsaVitaInPartita();
+  void restituisciVitaPartitaVinta();
+  void ricordaUpServer(int nStelle);
+  void mostraPercorsoMinimo();
+  void scendiPannelloLose();
+  void OnClickBtnLosePanelGetEnergy();
+  void OnClickBtnLosePanelClose(bool energiaComprata);
+  void mostraPanelLevelFailed();
+  void OnClickBtnLevelFailedClose();
+  void OnClickBtnRetryLevelAfterFail();
+  void OnClickBtnWinPanelContinue();
+  void ricaricaLivello();
+  void tornaScenaIniziale();
+  levels::GameManager* getGameManager() const { return gmanager; }
 
-  bool partitaFinita() const { return finita_; }
   // The first outcome of the match: a win has stars and energy left, anything else is a loss.
+  bool partitaFinita() const { return finita_; }
   bool vinta() const { return vinta_; }
   int stelle() const { return stelle_; }
   int chiamate() const { return chiamate_; }
 
+ protected:
+  void start() override;
+  void update() override;
+
  private:
+  progress::ContatoreVite& vite();
+
+  std::unique_ptr<progress::ContatoreVite> vite_;
+  bool esitoInAttesa_ = false;  // an outcome was received and the match has not gone on since
   bool finita_ = false;
   bool vinta_ = false;
   int stelle_ = 0;

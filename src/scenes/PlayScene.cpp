@@ -16,6 +16,7 @@
 #include "engine/Rendering.h"
 #include "engine/World.h"
 #include "engine/ui/Build.h"
+#include "engine/ui/UiAnimation.h"
 #include "levels/Dijst.h"
 #include "levels/GameManager.h"
 #include "levels/Piastrella.h"
@@ -135,6 +136,64 @@ void buildHud(World& w, levels::GameManager& gm, match::GestTimer& timer) {
   timer.lblTimeRestante = &seconds;
 }
 
+// A panel that starts hidden and is shown and hidden by its clips.
+engine::ui::UiAnimation& makeAnimatedPanel(GameObject& parent, const char* name, const char* showClip) {
+  auto& panel = engine::ui::makePanel(parent, name, engine::Color{0.08f, 0.1f, 0.2f, 0.92f});
+  auto& anim = panel.gameObject().addComponent<engine::ui::UiAnimation>(showClip);
+  anim.addShowHideClips(showClip, engine::ui::kMenuHideClip);
+  panel.gameObject().setActive(false);
+  return anim;
+}
+
+// The overlay over the board, the lose panel, the level-failed panel and the win panel, wired to the
+// end of the match.
+void buildEndPanels(World& w, match::GameOverManager& gom) {
+  auto& canvas = engine::ui::makeCanvas(w, "EndCanvas");
+  canvas.sortOrder = 10;
+  GameObject& root = canvas.gameObject();
+
+  auto& overlay = engine::ui::makeImage(root, "imgPanelHideLevel", {0.5f, 0.5f}, {0.f, 0.f}, {4000.f, 4000.f},
+                                        engine::Color::black());
+  overlay.raycastTarget = false;  // it hides the board, never the buttons
+  gom.imgPanelHideLevel = &overlay;
+  auto& backdrop = engine::ui::makeImage(root, "imgBackground", {0.5f, 0.5f}, {0.f, 0.f}, {4000.f, 4000.f},
+                                         engine::Color{0.f, 0.f, 0.f, 0.6f});
+  backdrop.gameObject().setActive(false);
+  gom.imgBackground = &backdrop;
+
+  engine::ui::UiAnimation& lose = makeAnimatedPanel(root, "LosePanel", "AnimMenuStart");
+  GameObject& losePanel = lose.gameObject();
+  engine::ui::makeLabel(losePanel, "lblLoseTitle", {0.5f, 0.7f}, {0.f, 0.f}, {600.f, 100.f}, "OUT OF ENERGY");
+  engine::ui::makeButton(losePanel, "btnLosePanelGetEnergy", {0.5f, 0.45f}, {0.f, 0.f}, {420.f, 110.f}, "GET ENERGY")
+      .addClickHandler([&gom] { gom.OnClickBtnLosePanelGetEnergy(); });
+  engine::ui::makeButton(losePanel, "btnLosePanelClose", {0.5f, 0.3f}, {0.f, 0.f}, {300.f, 90.f}, "NO, THANKS")
+      .addClickHandler([&gom] { gom.OnClickBtnLosePanelClose(false); });
+  gom.animLosePanel = &lose;
+
+  engine::ui::UiAnimation& failed = makeAnimatedPanel(root, "LevelFailedPanel", "AnimMenuShow");
+  GameObject& failedPanel = failed.gameObject();
+  engine::ui::makeLabel(failedPanel, "lblLevelFailed", {0.5f, 0.7f}, {0.f, 0.f}, {600.f, 100.f}, "LEVEL FAILED");
+  engine::ui::makeButton(failedPanel, "btnRetryLevel", {0.5f, 0.45f}, {0.f, 0.f}, {360.f, 110.f}, "RETRY")
+      .addClickHandler([&gom] { gom.OnClickBtnRetryLevelAfterFail(); });
+  engine::ui::makeButton(failedPanel, "btnLevelFailedClose", {0.5f, 0.3f}, {0.f, 0.f}, {300.f, 90.f}, "BACK")
+      .addClickHandler([&gom] { gom.OnClickBtnLevelFailedClose(); });
+  gom.animLevelFailedPanel = &failed;
+
+  engine::ui::UiAnimation& win = makeAnimatedPanel(root, "WinPanel", "AnimMenuShow");
+  GameObject& winPanel = win.gameObject();
+  gom.lblNumlevel = &engine::ui::makeLabel(winPanel, "lblNumlevel", {0.5f, 0.8f}, {0.f, 0.f}, {600.f, 90.f}, "LEVEL");
+  gom.lblWinStatus = &engine::ui::makeLabel(winPanel, "lblWinStatus", {0.5f, 0.68f}, {0.f, 0.f}, {600.f, 90.f}, "PERFECT!");
+  for (int i = 0; i < 3; ++i) {
+    auto& star = engine::ui::makeImage(winPanel, "imgStar" + std::to_string(i), {0.5f, 0.52f},
+                                       {-150.f + 150.f * static_cast<float>(i), 0.f}, {120.f, 120.f}, engine::Color::grey());
+    star.sprite = "star";
+    gom.imgStar[static_cast<std::size_t>(i)] = &star;
+  }
+  engine::ui::makeButton(winPanel, "btnWinPanelContinue", {0.5f, 0.3f}, {0.f, 0.f}, {360.f, 110.f}, "CONTINUE")
+      .addClickHandler([&gom] { gom.OnClickBtnWinPanelContinue(); });
+  gom.animWinPanel = &win;
+}
+
 }  // namespace
 
 void registerPlayScene(World& world) {
@@ -186,6 +245,10 @@ void registerPlayScene(World& world) {
     auto& follow = camera.addComponent<actors::SmoothFollow>();
     follow.target = &point;
     punto.smoothFollow = &follow;
+
+    auto& gom = *managerObject.getComponent<match::GameOverManager>();
+    gom.smoothFollow = &follow;
+    buildEndPanels(w, gom);
 
     w.registerTemplate("Piastrella", buildTile);
     w.registerTemplate("Player", buildPlayer);
