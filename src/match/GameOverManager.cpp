@@ -11,6 +11,8 @@
 #include "levels/GameManager.h"
 #include "levels/Piastrella.h"
 #include "progress/ContatoreVite.h"
+#include "progress/GestPanelShowCoins.h"
+#include "progress/SoundManager.h"
 #include "progress/ProgressoLivelli.h"
 #include "progress/StatoSalvato.h"
 #include "progress/StaticValue.h"
@@ -103,6 +105,7 @@ void GameOverManager::isGameOver(int nStelle) {
     world().analytics().send({"levelDone", {{"level", livello}, {"tentativi", tentativi}, {"stelle", nStelle}}});
     store.setInt(progress::chiavi::nTentativiLVL, 0);
   }
+  if (player && player->soundManager) player->soundManager->forceMusicToOff();
 }
 
 void GameOverManager::mostraPercorsoMinimo() {
@@ -114,6 +117,7 @@ void GameOverManager::mostraPercorsoMinimo() {
 
 void GameOverManager::scendiPannelloLose() {
   if (animLosePanel) animLosePanel->play("AnimMenuStart");
+  if (gestPanelShowCoins) gestPanelShowCoins->mostraGettoniDisponibili();
   if (imgBackground) imgBackground->gameObject().setActive(true);
 }
 
@@ -124,6 +128,7 @@ void GameOverManager::OnClickBtnLosePanelGetEnergy() {
 
 void GameOverManager::OnClickBtnLosePanelClose(bool energiaComprata) {
   if (animLosePanel) animLosePanel->play(engine::ui::kMenuHideClip);
+  if (gestPanelShowCoins) gestPanelShowCoins->chiudiPanel();
   if (energiaComprata) {
     esitoInAttesa_ = false;  // the match goes on and will have an outcome of its own
     if (player) player->rianima();
@@ -137,6 +142,7 @@ void GameOverManager::OnClickBtnLosePanelClose(bool energiaComprata) {
 void GameOverManager::mostraPanelLevelFailed() {
   mostraImgPanelHideLevel = true;
   if (animLevelFailedPanel) animLevelFailedPanel->play(animLevelFailedPanel->defaultClip());
+  if (player && player->soundManager) player->soundManager->forceMusicToOff();
 }
 
 void GameOverManager::OnClickBtnLevelFailedClose() {

@@ -21,7 +21,8 @@ class GameManager;
 }  // namespace levels
 namespace progress {
 class ContatoreVite;
-}
+class GestPanelShowCoins;
+}  // namespace progress
 
 namespace match {
 
@@ -41,6 +42,7 @@ class GameOverManager : public engine::Component {
   engine::ui::Image* imgPanelHideLevel = nullptr;
   engine::ui::UiAnimation* animLevelFailedPanel = nullptr;
   engine::ui::Image* imgBackground = nullptr;
+  progress::GestPanelShowCoins* gestPanelShowCoins = nullptr;
 
   bool mostraImgPanelHideLevel = false;
   actors::Player* player = nullptr;

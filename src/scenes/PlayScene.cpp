@@ -22,6 +22,8 @@
 #include "levels/Piastrella.h"
 #include "match/GameOverManager.h"
 #include "match/GestTimer.h"
+#include "progress/GestPanelMenuSetting.h"
+#include "progress/GestPanelShowCoins.h"
 #include "progress/SoundManager.h"
 
 namespace scenes {
@@ -194,6 +196,80 @@ void buildEndPanels(World& w, match::GameOverManager& gom) {
   gom.animWinPanel = &win;
 }
 
+// The sound manager: background music on its own object, jingles on its first child, power-up
+// sounds on its third. The clips are named for the front end, which makes their sound.
+progress::SoundManager& buildSoundManager(World& w) {
+  GameObject& sound = w.createObject("SoundManager");
+  sound.setTag("SoundManager");
+  sound.addComponent<engine::AudioSource>().outputGroup = "Musica";
+  w.createObject("Jingles", &sound).addComponent<engine::AudioSource>().outputGroup = "MusicaFine";
+  w.createObject("Steps", &sound);
+  w.createObject("PowerUps", &sound).addComponent<engine::AudioSource>().outputGroup = "Suoni";
+  auto& sm = sound.addComponent<progress::SoundManager>();
+  sm.clipWin = {"win", 2.5f};
+  sm.clipLose = {"lose", 2.5f};
+  sm.musiche = {{"music-0", 90.f}, {"music-1", 90.f}, {"music-2", 90.f}};
+  sm.suonoTimerLockPP = {"powerup-timelock", 1.f};
+  sm.suonoKillEnemyPP = {"powerup-kill", 1.f};
+  sm.suonoLightOnPP = {"powerup-light", 1.f};
+  sm.suonoDimezzaPesoPP = {"powerup-weight", 0.5f};
+  return sm;
+}
+
+// The settings button and menu (music and sound switches, exit with its confirmation) and the coin
+// counter that slides in beside the lose panel.
+void buildSettingsMenu(World& w, progress::SoundManager& sound, match::GameOverManager& gom) {
+  auto& canvas = engine::ui::makeCanvas(w, "MenuCanvas");
+  canvas.sortOrder = 20;
+  GameObject& root = canvas.gameObject();
+
+  // The menu's holder: the button that opens and closes the menu, and the menu itself.
+  GameObject& holder = engine::ui::makeRect(root, "MenuSetting", {0.f, 1.f}, {200.f, -300.f}, {400.f, 600.f}).gameObject();
+  auto& menu = holder.addComponent<progress::GestPanelMenuSetting>();
+  menu.gameOverManager = &gom;
+  engine::ui::makeButton(holder, "btnMenuSetting", {0.f, 1.f}, {70.f, -70.f}, {100.f, 100.f}, "II")
+      .addClickHandler([&menu] { menu.openCloseMenuSetting(); });
+  GameObject& menuObject = engine::ui::makeRect(holder, "PanelMenuSetting", {0.5f, 0.5f}, {0.f, -60.f}, {300.f, 420.f}).gameObject();
+  menuObject.addComponent<engine::ui::Image>(engine::Color{0.08f, 0.1f, 0.2f, 0.92f});
+  auto& menuAnim = menuObject.addComponent<engine::ui::UiAnimation>("AnimOpenMenuSetting");
+  menuAnim.addShowHideClips("AnimOpenMenuSetting", "AnimCloseMenuSetting");
+  menuObject.setActive(false);
+  menu.anim = &menuAnim;
+  auto& music = engine::ui::makeButton(menuObject, "btnMusic", {0.5f, 0.8f}, {0.f, 0.f}, {220.f, 80.f}, "MUSIC");
+  music.addClickHandler([&sound] { sound.musicaOnOff(); });
+  sound.imgBtnMusic = music.gameObject().getComponent<engine::ui::Image>();
+  auto& sfx = engine::ui::makeButton(menuObject, "btnSound", {0.5f, 0.55f}, {0.f, 0.f}, {220.f, 80.f}, "SOUND");
+  sfx.addClickHandler([&sound] { sound.suoniOnOff(); });
+  sound.imgBtnSound = sfx.gameObject().getComponent<engine::ui::Image>();
+  engine::ui::makeButton(menuObject, "btnExitGame", {0.5f, 0.25f}, {0.f, 0.f}, {220.f, 80.f}, "EXIT")
+      .addClickHandler([&menu] { menu.onClickBtnExitGame(); });
+
+  auto& backdrop = engine::ui::makeImage(root, "imgBackgroundMenu", {0.5f, 0.5f}, {0.f, 0.f}, {4000.f, 4000.f},
+                                         engine::Color{0.f, 0.f, 0.f, 0.6f});
+  backdrop.gameObject().setActive(false);
+  menu.imgBackground = &backdrop;
+  engine::ui::UiAnimation& exit = makeAnimatedPanel(root, "PanelExitGame", "AnimMenuShow");
+  engine::ui::makeLabel(exit.gameObject(), "lblExitGame", {0.5f, 0.7f}, {0.f, 0.f}, {600.f, 100.f}, "LEAVE THIS LEVEL?");
+  engine::ui::makeButton(exit.gameObject(), "btnContinueGame", {0.5f, 0.45f}, {0.f, 0.f}, {360.f, 110.f}, "CONTINUE")
+      .addClickHandler([&menu] { menu.onClickContinueGame(); });
+  engine::ui::makeButton(exit.gameObject(), "btnConfirmExitGame", {0.5f, 0.3f}, {0.f, 0.f}, {300.f, 90.f}, "EXIT")
+      .addClickHandler([&menu] { menu.onClickBtnConfirmExitGame(); });
+  menu.animPanelExitGame = &exit;
+
+  // The coin counter: an icon, then the label (its second child).
+  GameObject& coins = engine::ui::makeRect(root, "PanelShowCoins", {1.f, 1.f}, {-130.f, -200.f}, {220.f, 90.f}).gameObject();
+  coins.addComponent<engine::ui::Image>(engine::Color{0.08f, 0.1f, 0.2f, 0.92f});
+  auto& coinsAnim = coins.addComponent<engine::ui::UiAnimation>("AnimPanelCoinsForPanelLose");
+  coinsAnim.addShowHideClips("AnimPanelCoinsForPanelLose", "AnimPanelCoinsForPanelLoseHide");
+  engine::ui::makeImage(coins, "imgCoin", {0.f, 0.5f}, {45.f, 0.f}, {60.f, 60.f}, engine::Color::yellow()).sprite = "coin";
+  auto& coinsLabel = engine::ui::makeLabel(coins, "lblNCoins", {0.6f, 0.5f}, {0.f, 0.f}, {130.f, 80.f}, "0");
+  auto& counter = coins.addComponent<progress::GestPanelShowCoins>();
+  counter.anim = &coinsAnim;
+  counter.lblNCoins = &coinsLabel;
+  coins.setActive(false);
+  gom.gestPanelShowCoins = &counter;
+}
+
 }  // namespace
 
 void registerPlayScene(World& world) {
@@ -213,12 +289,7 @@ void registerPlayScene(World& world) {
     blueLight.color = {0.35f, 0.45f, 1.f, 1.f};
     blueLight.intensity = 0.f;
 
-    GameObject& sound = w.createObject("SoundManager");
-    sound.setTag("SoundManager");
-    auto& soundManager = sound.addComponent<progress::SoundManager>();
-    soundManager.musicaWinLose = &sound.addComponent<engine::AudioSource>();
-    soundManager.clipWin = {"win", 2.5f};
-    soundManager.clipLose = {"lose", 2.5f};
+    progress::SoundManager& soundManager = buildSoundManager(w);
 
     GameObject& timerObject = w.createObject("GestTimer");
     auto& timer = timerObject.addComponent<match::GestTimer>();
@@ -249,6 +320,7 @@ void registerPlayScene(World& world) {
     auto& gom = *managerObject.getComponent<match::GameOverManager>();
     gom.smoothFollow = &follow;
     buildEndPanels(w, gom);
+    buildSettingsMenu(w, soundManager, gom);
 
     w.registerTemplate("Piastrella", buildTile);
     w.registerTemplate("Player", buildPlayer);
