@@ -1,18 +1,29 @@
 // passo-sim: plays a level of a levels text headless and prints what happened as one JSON object.
 //
 //   passo-sim --levels FILE --level N [--seed S] [--fps F] [--moves "up right wait:2.5 down"]
+//             [--then "retry ..."] [--set KEY=VALUE]... [--clock "YYYY-MM-DD HH:MM:SS"]
 //             [--max-seconds T] [--data-dir DIR] [--verbose]
+//
+// Without --data-dir the stored settings and analytics of the run stay in memory; with it they are
+// the durable ones in DIR (settings.db, analytics.jsonl), as the game keeps them.
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <climits>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 
 #include "engine/Log.h"
+#include "progress/DataOra.h"
+#include "progress/StatoSalvato.h"
 #include "scenes/MatchSimulation.h"
+#include "services/JsonLinesAnalytics.h"
+#include "services/SqliteSettings.h"
 
 namespace {
 
@@ -20,6 +31,7 @@ int usage(const char* why) {
   std::fprintf(stderr, "passo-sim: %s\n", why);
   std::fprintf(stderr,
                "usage: passo-sim --levels FILE --level N [--seed S] [--fps F] [--moves \"up right wait:2.5\"]\n"
+               "                 [--then \"close retry\"] [--set KEY=VALUE]... [--clock \"YYYY-MM-DD HH:MM:SS\"]\n"
                "                 [--max-seconds T] [--data-dir DIR] [--verbose]\n");
   return 2;
 }
@@ -36,6 +48,9 @@ int main(int argc, char** argv) {
   scenes::SimOptions options;
   std::string file;
   std::string moves;
+  std::string then;
+  std::string dataDir;
+  std::vector<std::pair<std::string, std::string>> sets;
   bool haveLevel = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -68,10 +83,25 @@ int main(int argc, char** argv) {
       const char* v = value();
       if (!v || !number(v, n) || !(n > 0.0)) return usage("--max-seconds needs a positive number");
       options.maxSeconds = n;
+    } else if (a == "--then") {
+      const char* v = value();
+      if (!v) return usage("--then needs panel buttons");
+      then = v;
+    } else if (a == "--set") {
+      const char* v = value();
+      const std::string kv = v ? v : "";
+      const auto eq = kv.find('=');
+      if (eq == std::string::npos || eq == 0) return usage("--set needs KEY=VALUE");
+      sets.emplace_back(kv.substr(0, eq), kv.substr(eq + 1));
+    } else if (a == "--clock") {
+      const char* v = value();
+      const auto t = v ? progress::dataOra::leggi(v) : std::nullopt;
+      if (!t) return usage("--clock needs a local date and time as \"YYYY-MM-DD HH:MM:SS\"");
+      options.clockStart = *t;
     } else if (a == "--data-dir") {
-      // Stored settings live in memory during a simulation for now; the folder is accepted so
-      // scripts can pass it already.
-      if (!value()) return usage("--data-dir needs a folder");
+      const char* v = value();
+      if (!v) return usage("--data-dir needs a folder");
+      dataDir = v;
     } else {
       return usage(("unknown option " + a).c_str());
     }
@@ -92,8 +122,29 @@ int main(int argc, char** argv) {
   auto parsed = scenes::parseMoves(moves, error);
   if (!parsed) return usage(error.c_str());
   options.moves = std::move(*parsed);
+  auto presses = scenes::parsePanelPresses(then, error);
+  if (!presses) return usage(error.c_str());
+  options.then = std::move(*presses);
+
+  if (!dataDir.empty()) {
+    const std::filesystem::path dir(dataDir);
+    options.makeSettings = [dir] { return std::make_unique<services::SqliteSettings>(dir / "settings.db"); };
+    options.makeAnalytics = [dir] { return std::make_unique<services::JsonLinesAnalytics>(dir / "analytics.jsonl"); };
+  }
 
   scenes::MatchSimulation sim(options);
+  // Stored values given on the command line: a key the game keeps as text is written as text,
+  // any other as a number when it reads as one.
+  for (const auto& [key, v] : sets) {
+    char* end = nullptr;
+    const long n = std::strtol(v.c_str(), &end, 10);
+    const bool textKey = key == progress::chiavi::statusLVL || key == progress::chiavi::timeUltimaVitaUsata ||
+                         key == progress::chiavi::idFacebook;
+    if (!textKey && !v.empty() && *end == '\0' && n >= INT32_MIN && n <= INT32_MAX)
+      sim.world().settings().setInt(key, static_cast<int>(n));
+    else
+      sim.world().settings().setString(key, v);
+  }
   if (!sim.load(error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;

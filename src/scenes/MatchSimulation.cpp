@@ -6,6 +6,8 @@
 #include "actors/Enemy.h"
 #include "actors/Player.h"
 #include "engine/World.h"
+#include "engine/ui/UiAnimation.h"
+#include "engine/ui/Widgets.h"
 #include "levels/Dijst.h"
 #include "levels/GameManager.h"
 #include "levels/JSLevelFileReader.h"
@@ -52,10 +54,59 @@ std::optional<std::vector<SimMove>> parseMoves(std::string_view text, std::strin
   return out;
 }
 
+namespace {
+
+// A local clock that starts at a given moment and moves on with the game's unscaled time, so a
+// simulated wait of 15 minutes brings a life back just as the real one would.
+class GameTimeClock final : public engine::Clock {
+ public:
+  GameTimeClock(TimePoint start, const engine::Time& time) : start_(start), time_(&time) {}
+  TimePoint now() const override {
+    return start_ + std::chrono::duration_cast<TimePoint::duration>(std::chrono::duration<double>(time_->unscaledTime));
+  }
+
+ private:
+  TimePoint start_;
+  const engine::Time* time_;
+};
+
+const std::vector<std::pair<std::string, std::string>> kPanelButtons = {
+    {"continue", "btnWinPanelContinue"}, {"energy", "btnLosePanelGetEnergy"}, {"close", "btnLosePanelClose"},
+    {"retry", "btnRetryLevel"},          {"back", "btnLevelFailedClose"},
+};
+
+}  // namespace
+
+std::optional<std::vector<std::string>> parsePanelPresses(std::string_view text, std::string& error) {
+  std::vector<std::string> out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == ',')) ++i;
+    std::size_t j = i;
+    while (j < text.size() && text[j] != ' ' && text[j] != ',') ++j;
+    if (j == i) break;
+    const std::string token(text.substr(i, j - i));
+    i = j;
+    bool known = false;
+    for (const auto& [name, button] : kPanelButtons) known |= name == token;
+    if (!known) {
+      error = "unknown panel button \"" + token + "\" (continue, energy, close, retry, back)";
+      return std::nullopt;
+    }
+    out.push_back(token);
+  }
+  return out;
+}
+
 MatchSimulation::MatchSimulation(SimOptions options)
     : options_(std::move(options)),
       rt_(std::make_unique<engine::HeadlessRuntime>(
-          engine::HeadlessRuntime::Options{1.f / (options_.fps > 0.f ? options_.fps : 30.f), options_.seed})) {}
+          engine::HeadlessRuntime::Options{1.f / (options_.fps > 0.f ? options_.fps : 30.f), options_.seed})) {
+  engine::World& w = rt_->world();
+  if (options_.makeSettings) w.setSettings(options_.makeSettings());
+  if (options_.makeAnalytics) w.setAnalytics(options_.makeAnalytics());
+  if (options_.clockStart) w.setClock(std::make_unique<GameTimeClock>(*options_.clockStart, w.time()));
+}
 
 MatchSimulation::~MatchSimulation() = default;
 
@@ -127,6 +178,30 @@ void MatchSimulation::watch() {
     event({{"type", "gameOver"}, {"stars", p->ultimeStelle()}, {"energia", p->energia}});
     lastCalls_ = p->chiamateGameOver();
   }
+  // After the end the scene may be left at any frame: keep how the board last looked.
+  if (lastCalls_ > 0) lastMatch_ = matchReport();
+}
+
+bool MatchSimulation::press(const std::string& token) {
+  std::string buttonName;
+  for (const auto& [name, button] : kPanelButtons)
+    if (name == token) buttonName = button;
+  // The panels slide in over a few frames; wait up to 10 s for the button to take clicks.
+  for (int i = 0; i < static_cast<int>(10.0 / static_cast<double>(rt_->frameTime())); ++i) {
+    engine::GameObject* o = rt_->world().find(buttonName);
+    auto* button = o ? o->getComponent<engine::ui::Button>() : nullptr;
+    if (button && button->isInteractable()) {
+      auto* anim = o->getComponentInParent<engine::ui::UiAnimation>();
+      if (!anim || !anim->isPlaying()) {
+        button->click();
+        event({{"type", "press"}, {"button", token}});
+        return true;
+      }
+    }
+    frame();
+  }
+  event({{"type", "press"}, {"button", token}, {"shown", false}});
+  return false;
 }
 
 bool MatchSimulation::canMove() const {
@@ -204,10 +279,71 @@ void MatchSimulation::run() {
     return p && p->chiamateGameOver() > 0;
   };
   while (!ended() && gameSeconds() < options_.maxSeconds) frame();
-  if (ended()) wait(3.0);
+  if (!ended()) return;
+  wait(3.0);
+  if (options_.then.empty()) return;
+  for (const std::string& token : options_.then) press(token);
+  wait(3.0);
 }
 
 ordered_json MatchSimulation::report() const {
+  ordered_json r;
+  r["scene"] = rt_->world().activeSceneName();
+  const ordered_json match = gameManager() ? matchReport() : lastMatch_;
+  for (const auto& [k, v] : match.items()) r[k] = v;
+  r["events"] = events_;
+
+  // Every stored key with its value, as a number or a text.
+  ordered_json settings = ordered_json::object();
+  const engine::SettingsStore& store = rt_->world().settings();
+  static const std::string kNotText = "\x01not a text\x01";
+  for (const std::string& key : store.keys()) {
+    const std::string text = store.getString(key, kNotText);
+    if (text == kNotText) settings[key] = store.getInt(key, 0);
+    else settings[key] = text;
+  }
+  r["settings"] = settings;
+
+  const auto& sv = rt_->world().globals<progress::StaticValue>();
+  r["static"] = {{"numLVLattuale", sv.numLVLattuale},
+                 {"nuoveStelleOttenute", sv.nuoveStelleOttenute},
+                 {"mostraPanelViteFinite", sv.mostraPanelViteFinite}};
+
+  // Every widget of the active scene, as a player would read the screen.
+  ordered_json ui = ordered_json::array();
+  for (engine::GameObject* o : const_cast<engine::World&>(rt_->world()).allObjects()) {
+    ordered_json w;
+    const engine::ui::Graphic* graphic = o->getComponent<engine::ui::Graphic>();
+    if (auto* b = o->getComponent<engine::ui::Button>()) {
+      w["kind"] = "button";
+      w["interactable"] = b->interactable;
+    } else if (auto* t = o->getComponent<engine::ui::Toggle>()) {
+      w["kind"] = "toggle";
+      w["on"] = t->isOn();
+    } else if (auto* sl = o->getComponent<engine::ui::Slider>()) {
+      w["kind"] = "slider";
+      w["value"] = sl->value();
+    } else if (auto* in = o->getComponent<engine::ui::InputField>()) {
+      w["kind"] = "input";
+      w["text"] = in->text();
+    } else if (auto* l = o->getComponent<engine::ui::Label>()) {
+      w["kind"] = "label";
+      w["text"] = l->text;
+    } else if (o->getComponent<engine::ui::Image>()) {
+      w["kind"] = "image";
+    } else {
+      continue;
+    }
+    w["name"] = o->name();
+    w["active"] = o->activeInHierarchy();
+    if (graphic) w["color"] = {graphic->color.r, graphic->color.g, graphic->color.b, graphic->color.a};
+    ui.push_back(std::move(w));
+  }
+  r["ui"] = ui;
+  return r;
+}
+
+ordered_json MatchSimulation::matchReport() const {
   ordered_json r;
   levels::GameManager* gm = gameManager();
   const actors::Player* p = player();
@@ -265,7 +401,6 @@ ordered_json MatchSimulation::report() const {
       enemies.push_back(std::move(j));
     }
   r["enemies"] = enemies;
-  r["events"] = events_;
   return r;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +33,10 @@ struct SimMove {
 // Reads "up right wait:2.5 down"; nothing and a reason for a token it does not know.
 std::optional<std::vector<SimMove>> parseMoves(std::string_view text, std::string& error);
 
+// A button of an end-of-match panel, pressed once the panel shows: "continue" (win panel),
+// "energy" and "close" (lose panel), "retry" and "back" (level-failed panel).
+std::optional<std::vector<std::string>> parsePanelPresses(std::string_view text, std::string& error);
+
 struct SimOptions {
   std::string levelsText;
   std::string levelsName = "levels";  // for messages: the file the text came from
@@ -38,7 +44,14 @@ struct SimOptions {
   std::uint64_t seed = 0;
   float fps = 30.f;
   std::vector<SimMove> moves;
+  std::vector<std::string> then;      // panel presses after the end of the match
   double maxSeconds = 300.0;
+  // The local date and time at the start, which then advances with game time; the system clock
+  // when absent.
+  std::optional<std::chrono::system_clock::time_point> clockStart;
+  // Where the run's stored settings and analytics go; memory when absent.
+  std::function<std::unique_ptr<engine::SettingsStore>()> makeSettings;
+  std::function<std::unique_ptr<engine::Analytics>()> makeAnalytics;
 };
 
 // Plays a level headless: loads the record as the start scene would, runs the play scene at a fixed
@@ -67,10 +80,13 @@ class MatchSimulation {
   bool swipe(SimMove::Kind direction);
   // Runs whole frames for that much game time.
   void wait(double seconds);
+  // Waits for the panel button of a press to show, then clicks it; false when it never showed.
+  bool press(const std::string& token);
 
  private:
   void frame();
   void watch();
+  nlohmann::ordered_json matchReport() const;
   void event(nlohmann::ordered_json e);
   bool canMove() const;
 
@@ -81,6 +97,7 @@ class MatchSimulation {
   int lastCalls_ = 0;
   bool lastDead_ = false;
   std::vector<int> enemyTiles_;
+  nlohmann::ordered_json lastMatch_;  // the play scene as it was last seen after its end was called
 };
 
 }  // namespace scenes

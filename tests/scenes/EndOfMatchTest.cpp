@@ -185,3 +185,31 @@ TEST_F(EndOfMatch, TheOverlayClearsAtTheStartAndCoversTheBoardAfterAWin) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SimulatedPanels, PressesAfterTheEndGoThroughTheLoseChainAsAPlayerWould) {
+  scenes::SimOptions o;
+  o.levelsText = levels::JSLevel(1, 4, "S-V-0,V-1,V-3,D-V-5", 0, 0.f, "", "", "").toJson();
+  std::string error;
+  auto moves = scenes::parseMoves("right up", error);
+  ASSERT_TRUE(moves) << error;
+  o.moves = *moves;
+  auto presses = scenes::parsePanelPresses("close retry", error);
+  ASSERT_TRUE(presses) << error;
+  o.then = *presses;
+  MatchSimulation sim(o);
+  sim.world().settings().setInt("nVite", 2);
+  ASSERT_TRUE(sim.load(error)) << error;
+  sim.run();
+  const auto report = sim.report();
+  EXPECT_EQ(report["result"], "none") << "the retried match has not ended";
+  std::vector<std::string> pressed;
+  for (const auto& e : report["events"])
+    if (e["type"] == "press" && !e.contains("shown")) pressed.push_back(e["button"]);
+  EXPECT_EQ(pressed, (std::vector<std::string>{"close", "retry"}));
+  EXPECT_EQ(report["settings"]["nVite"], 0) << "two matches, two lives";
+  EXPECT_FALSE(scenes::parsePanelPresses("close sideways", error));
+}
+
+}  // namespace
