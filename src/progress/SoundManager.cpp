@@ -72,19 +72,19 @@ void SoundManager::playClipWinLose(bool haiVinto) {
   musicaWinLose->play();
 }
 
-void SoundManager::playSuonoPowerUp(char kind) {
+void SoundManager::playSuonoPowerUp(powerups::enPowerUp kind) {
   if (!audioSourcePowerUp) return;
   const engine::AudioClip* clip = nullptr;
   bool loop = false;
   switch (kind) {
-    case 'T': clip = &suonoTimerLockPP; break;
-    case 'K': clip = &suonoKillEnemyPP; break;
-    case 'L': clip = &suonoLightOnPP; break;
-    case 'P':
+    case powerups::enPowerUp::TIMER: clip = &suonoTimerLockPP; break;
+    case powerups::enPowerUp::KILL: clip = &suonoKillEnemyPP; break;
+    case powerups::enPowerUp::LUCI: clip = &suonoLightOnPP; break;
+    case powerups::enPowerUp::PESO:
       clip = &suonoDimezzaPesoPP;
       loop = true;
       break;
-    default: return;
+    case powerups::enPowerUp::FREEZE: return;
   }
   // A new clip replaces whatever the source was playing, so the new sound always starts.
   audioSourcePowerUp->setClip(*clip);

@@ -5,6 +5,7 @@
 
 #include "engine/Audio.h"
 #include "engine/Component.h"
+#include "powerups/enPowerUp.h"
 
 namespace engine::ui {
 class Image;
@@ -39,9 +40,8 @@ class SoundManager : public engine::Component {
   float musicVol = 0.f;
 
   void playClipWinLose(bool haiVinto);
-  // The sound of a power-up kind, by the letter of its token: 'T' time lock, 'K' kill, 'L' light,
-  // 'P' weight (which loops until stopped).
-  void playSuonoPowerUp(char kind);
+  // The sound of a power-up kind; the weight's loops until stopped, FREEZE has none.
+  void playSuonoPowerUp(powerups::enPowerUp kind);
   void stopSuonoPowerUp();
   void forceMusicToOff();
   void musicaOnOff();

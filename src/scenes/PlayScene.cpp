@@ -25,6 +25,7 @@
 #include "progress/GestPanelMenuSetting.h"
 #include "progress/GestPanelShowCoins.h"
 #include "progress/SoundManager.h"
+#include "scenes/PowerUpPanel.h"
 
 namespace scenes {
 
@@ -227,6 +228,7 @@ void buildSettingsMenu(World& w, progress::SoundManager& sound, match::GameOverM
   GameObject& holder = engine::ui::makeRect(root, "MenuSetting", {0.f, 1.f}, {200.f, -300.f}, {400.f, 600.f}).gameObject();
   auto& menu = holder.addComponent<progress::GestPanelMenuSetting>();
   menu.gameOverManager = &gom;
+  menu.panelListPower = w.find("PanelPowerUp");  // the power-up buttons, built before the menu
   engine::ui::makeButton(holder, "btnMenuSetting", {0.f, 1.f}, {70.f, -70.f}, {100.f, 100.f}, "II")
       .addClickHandler([&menu] { menu.openCloseMenuSetting(); });
   GameObject& menuObject = engine::ui::makeRect(holder, "PanelMenuSetting", {0.5f, 0.5f}, {0.f, -60.f}, {300.f, 420.f}).gameObject();
@@ -320,6 +322,7 @@ void registerPlayScene(World& world) {
     auto& gom = *managerObject.getComponent<match::GameOverManager>();
     gom.smoothFollow = &follow;
     buildEndPanels(w, gom);
+    buildPowerUpPanels(w);
     buildSettingsMenu(w, soundManager, gom);
 
     w.registerTemplate("Piastrella", buildTile);

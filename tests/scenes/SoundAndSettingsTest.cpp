@@ -109,8 +109,9 @@ TEST_F(SoundAndSettings, TheMusicFadesOutAfterAWinUnlessItIsOff) {
 
 TEST_F(SoundAndSettings, TheSettingsMenuAppearsAfterTwoSecondsAndHidesThePowerUpButtons) {
   open(1);
-  engine::GameObject& powerUps = sim->world().createObject("powerUpButtons");
-  menu().panelListPower = &powerUps;
+  ASSERT_NE(menu().panelListPower, nullptr);
+  engine::GameObject& powerUps = *menu().panelListPower;
+  EXPECT_EQ(powerUps.name(), "PanelPowerUp");
   sim->wait(1.9);
   EXPECT_FALSE(shown("btnMenuSetting"));
   sim->wait(0.2);
