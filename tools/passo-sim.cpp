@@ -1,6 +1,6 @@
 // passo-sim: plays a level of a levels text headless and prints what happened as one JSON object.
 //
-//   passo-sim --levels FILE --level N [--seed S] [--fps F] [--moves "up right wait:2.5 down"]
+//   passo-sim --levels FILE --level N [--from-start] [--seed S] [--fps F] [--moves "up use:PK wait:2.5"]
 //             [--then "retry ..."] [--set KEY=VALUE]... [--clock "YYYY-MM-DD HH:MM:SS"]
 //             [--max-seconds T] [--data-dir DIR] [--verbose]
 //
@@ -30,7 +30,7 @@ namespace {
 int usage(const char* why) {
   std::fprintf(stderr, "passo-sim: %s\n", why);
   std::fprintf(stderr,
-               "usage: passo-sim --levels FILE --level N [--seed S] [--fps F] [--moves \"up right wait:2.5\"]\n"
+               "usage: passo-sim --levels FILE --level N [--from-start] [--seed S] [--fps F] [--moves \"up use:PK wait:2.5\"]\n"
                "                 [--then \"close retry\"] [--set KEY=VALUE]... [--clock \"YYYY-MM-DD HH:MM:SS\"]\n"
                "                 [--max-seconds T] [--data-dir DIR] [--verbose]\n");
   return 2;
@@ -58,6 +58,8 @@ int main(int argc, char** argv) {
     double n = 0.0;
     if (a == "--verbose") {
       engine::log::setVerbose(true);
+    } else if (a == "--from-start") {
+      options.fromStart = true;
     } else if (a == "--levels") {
       const char* v = value();
       if (!v) return usage("--levels needs a file");

@@ -14,7 +14,11 @@
 #include "levels/Piastrella.h"
 #include "match/GameOverManager.h"
 #include "progress/StaticValue.h"
+#include "powerups/PowerUp.h"
+#include "powerups/enPowerUp.h"
+#include "progress/LevelManager.h"
 #include "scenes/PlayScene.h"
+#include "scenes/StartScene.h"
 
 namespace scenes {
 
@@ -36,7 +40,14 @@ std::optional<std::vector<SimMove>> parseMoves(std::string_view text, std::strin
     else if (token == "down") m.kind = SimMove::Kind::Down;
     else if (token == "left") m.kind = SimMove::Kind::Left;
     else if (token == "right") m.kind = SimMove::Kind::Right;
-    else if (token.rfind("wait:", 0) == 0) {
+    else if (token.rfind("use:", 0) == 0) {
+      m.kind = SimMove::Kind::Use;
+      m.power = token.substr(4);
+      if (m.power != "PK" && m.power != "PL" && m.power != "PP" && m.power != "PT") {
+        error = "bad power-up \"" + token + "\" (use:PK, use:PL, use:PP, use:PT)";
+        return std::nullopt;
+      }
+    } else if (token.rfind("wait:", 0) == 0) {
       char* end = nullptr;
       const std::string number = token.substr(5);
       m.kind = SimMove::Kind::Wait;
@@ -46,7 +57,7 @@ std::optional<std::vector<SimMove>> parseMoves(std::string_view text, std::strin
         return std::nullopt;
       }
     } else {
-      error = "unknown move \"" + token + "\" (up, down, left, right, wait:SECONDS)";
+      error = "unknown move \"" + token + "\" (up, down, left, right, wait:SECONDS, use:PK)";
       return std::nullopt;
     }
     out.push_back(std::move(m));
@@ -117,10 +128,11 @@ bool MatchSimulation::load(std::string& error) {
     error = options_.levelsName + ":" + std::to_string(options_.level) + ": " + r.reason;
     return false;
   }
+  registerPlayScene(world());
+  if (options_.fromStart) return startFromStartScene(error);
   auto& sv = world().globals<progress::StaticValue>();
   sv.livelloCaricato = *r.level;
   sv.numLVLattuale = options_.level;
-  registerPlayScene(world());
   world().loadScene(kPlaySceneNumber);
   frame();  // the first frame builds the board
   if (levels::GameManager* gm = gameManager(); gm && !gm->rifiutato.empty()) {
@@ -182,6 +194,80 @@ void MatchSimulation::watch() {
   if (lastCalls_ > 0) lastMatch_ = matchReport();
 }
 
+bool MatchSimulation::clickWhenReady(const std::string& buttonName, double seconds) {
+  for (int i = 0; i < static_cast<int>(seconds / static_cast<double>(rt_->frameTime())); ++i) {
+    engine::GameObject* o = rt_->world().find(buttonName);
+    auto* button = o ? o->getComponent<engine::ui::Button>() : nullptr;
+    if (button && button->isInteractable()) {
+      auto* anim = o->getComponentInParent<engine::ui::UiAnimation>();
+      if (!anim || !anim->isPlaying()) {
+        button->click();
+        frame();
+        return true;
+      }
+    }
+    frame();
+  }
+  return false;
+}
+
+bool MatchSimulation::startFromStartScene(std::string& error) {
+  registerStartScene(world(), options_.levelsText);
+  world().loadScene(kStartSceneNumber);
+  frame();
+  auto* selection = world().findComponent<progress::LevelManager>();
+  if (!selection) {
+    error = options_.levelsName + ": the start scene has no level selection";
+    return false;
+  }
+  // Page to the level as a player does.
+  for (int guard = 0; guard < 10000 && selection->lvlSelezionato() != options_.level; ++guard) {
+    const bool forward = selection->lvlSelezionato() < options_.level;
+    if (!clickWhenReady(forward ? "btnAvanti" : "btnIndietro", 3.0)) {
+      error = options_.levelsName + ":" + std::to_string(options_.level) + ": the level selection cannot reach level " +
+              std::to_string(options_.level) + " (it stops at " + std::to_string(selection->lvlSelezionato()) + ")";
+      return false;
+    }
+  }
+  event({{"type", "select"}, {"level", selection->lvlSelezionato()}});
+  if (!clickWhenReady("btnStartGame", 5.0)) {
+    error = options_.levelsName + ": the start button never took a tap";
+    return false;
+  }
+  event({{"type", "press"}, {"button", "start"}});
+  // Through the tutorial pages, if they come, until the play scene runs.
+  for (int i = 0; i < static_cast<int>(10.0 / static_cast<double>(rt_->frameTime())); ++i) {
+    if (world().activeSceneName() == kPlaySceneName) return true;
+    for (int page = 1; page <= 9; ++page) {
+      engine::GameObject* o = world().find("btnContinueTutorial" + std::to_string(page));
+      if (o && clickWhenReady(o->name(), 1.0)) event({{"type", "press"}, {"button", "tutorial" + std::to_string(page)}});
+    }
+    frame();
+  }
+  // The start scene kept the player: the report says why on the screen.
+  event({{"type", "refused"}, {"scene", world().activeSceneName()}});
+  return true;
+}
+
+bool MatchSimulation::usePowerUp(const std::string& code) {
+  const auto kind = powerups::powerUpDaCodice(code);
+  for (int i = 0; i < static_cast<int>(5.0 / static_cast<double>(rt_->frameTime())); ++i) {
+    for (auto* p : rt_->world().findComponents<powerups::PowerUp>()) {
+      if (!kind || p->tipoPowerUp != *kind) continue;
+      auto* button = p->button();
+      if (button && button->isInteractable()) {
+        button->click();
+        event({{"type", "use"}, {"power", code}});
+        frame();
+        return true;
+      }
+    }
+    frame();
+  }
+  event({{"type", "use"}, {"power", code}, {"shown", false}});
+  return false;
+}
+
 bool MatchSimulation::press(const std::string& token) {
   std::string buttonName;
   for (const auto& [name, button] : kPanelButtons)
@@ -231,7 +317,8 @@ bool MatchSimulation::swipe(SimMove::Kind direction) {
     case SimMove::Kind::Down: delta = {0.f, -step}; break;
     case SimMove::Kind::Left: delta = {-step, 0.f}; break;
     case SimMove::Kind::Right: delta = {step, 0.f}; break;
-    case SimMove::Kind::Wait: return false;
+    case SimMove::Kind::Wait:
+    case SimMove::Kind::Use: return false;
   }
   engine::Vec2 at{360.f, 640.f};
   auto touch = [&](engine::TouchPhase phase, engine::Vec2 d) {
@@ -254,7 +341,7 @@ bool MatchSimulation::swipe(SimMove::Kind direction) {
     if (p->vectDir.dxSx == 0.f && p->vectDir.suGiu == 0.f) break;  // passed the threshold, refused
   }
   touch(engine::TouchPhase::Ended, {0.f, 0.f});
-  static const char* names[] = {"up", "down", "left", "right", "wait"};
+  static const char* names[] = {"up", "down", "left", "right", "wait", "use"};
   event({{"type", "move"}, {"dir", names[static_cast<int>(direction)]}, {"accepted", moved}});
   return moved;
 }
@@ -264,6 +351,10 @@ void MatchSimulation::run() {
     if (gameSeconds() >= options_.maxSeconds) break;
     if (m.kind == SimMove::Kind::Wait) {
       wait(m.seconds);
+      continue;
+    }
+    if (m.kind == SimMove::Kind::Use) {
+      usePowerUp(m.power);
       continue;
     }
     const actors::Player* p = player();
@@ -308,6 +399,9 @@ ordered_json MatchSimulation::report() const {
   r["static"] = {{"numLVLattuale", sv.numLVLattuale},
                  {"nuoveStelleOttenute", sv.nuoveStelleOttenute},
                  {"mostraPanelViteFinite", sv.mostraPanelViteFinite}};
+  if (rt_->world().activeSceneName() == kStartSceneName)
+    if (const auto* selection = rt_->world().findComponent<progress::LevelManager>())
+      r["static"]["lvlSelezionato"] = selection->lvlSelezionato();
 
   // Every widget of the active scene, as a player would read the screen.
   ordered_json ui = ordered_json::array();

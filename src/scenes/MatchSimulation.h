@@ -24,13 +24,14 @@ namespace scenes {
 
 // One step of a scripted match: a swipe, a wait in game seconds.
 struct SimMove {
-  enum class Kind { Up, Down, Left, Right, Wait };
+  enum class Kind { Up, Down, Left, Right, Wait, Use };
   Kind kind = Kind::Wait;
   double seconds = 0.0;
-  std::string text;  // the token as written
+  std::string text;   // the token as written
+  std::string power;  // Use: the level code of the power-up ("PK", "PL", "PP", "PT")
 };
 
-// Reads "up right wait:2.5 down"; nothing and a reason for a token it does not know.
+// Reads "up right wait:2.5 use:PK down"; nothing and a reason for a token it does not know.
 std::optional<std::vector<SimMove>> parseMoves(std::string_view text, std::string& error);
 
 // A button of an end-of-match panel, pressed once the panel shows: "continue" (win panel),
@@ -52,6 +53,9 @@ struct SimOptions {
   // Where the run's stored settings and analytics go; memory when absent.
   std::function<std::unique_ptr<engine::SettingsStore>()> makeSettings;
   std::function<std::unique_ptr<engine::Analytics>()> makeAnalytics;
+  // Start from the start scene and reach the level through its selection and start button (and
+  // the tutorial for level 1), as a player does, instead of loading the record directly.
+  bool fromStart = false;
 };
 
 // Plays a level headless: loads the record as the start scene would, runs the play scene at a fixed
@@ -82,11 +86,15 @@ class MatchSimulation {
   void wait(double seconds);
   // Waits for the panel button of a press to show, then clicks it; false when it never showed.
   bool press(const std::string& token);
+  // Presses the button of the power-up with that level code once it takes taps; false if none does.
+  bool usePowerUp(const std::string& code);
 
  private:
   void frame();
   void watch();
   nlohmann::ordered_json matchReport() const;
+  bool clickWhenReady(const std::string& buttonName, double seconds);
+  bool startFromStartScene(std::string& error);
   void event(nlohmann::ordered_json e);
   bool canMove() const;
 

@@ -213,3 +213,23 @@ TEST(SimulatedPanels, PressesAfterTheEndGoThroughTheLoseChainAsAPlayerWould) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SimulatedPanels, AUseTokenPressesThePowerUpsButtonAsAPlayerWould) {
+  scenes::SimOptions o;
+  o.levelsText = levels::JSLevel(1, 9, "S-V-0,V-1,V-1,V-1,V-1,V-1,V-1,V-1,D-V-1", 0, 0.f, "B-4", "", "PK").toJson();
+  std::string error;
+  o.moves = *scenes::parseMoves("wait:4 use:PK wait:2", error);
+  o.maxSeconds = 12.0;
+  MatchSimulation sim(o);
+  sim.world().settings().setInt("powKillEnemy", 1);
+  ASSERT_TRUE(sim.load(error)) << error;
+  sim.run();
+  const auto r = sim.report();
+  ASSERT_EQ(r["enemies"].size(), 1u);
+  EXPECT_EQ(r["enemies"][0]["alive"], false);
+  EXPECT_EQ(r["settings"]["powKillEnemy"], 0);
+}
+
+}  // namespace
