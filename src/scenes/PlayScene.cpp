@@ -26,6 +26,7 @@
 #include "progress/GestPanelShowCoins.h"
 #include "progress/SoundManager.h"
 #include "scenes/PowerUpPanel.h"
+#include "scenes/SoundObject.h"
 
 namespace scenes {
 
@@ -195,26 +196,6 @@ void buildEndPanels(World& w, match::GameOverManager& gom) {
   engine::ui::makeButton(winPanel, "btnWinPanelContinue", {0.5f, 0.3f}, {0.f, 0.f}, {360.f, 110.f}, "CONTINUE")
       .addClickHandler([&gom] { gom.OnClickBtnWinPanelContinue(); });
   gom.animWinPanel = &win;
-}
-
-// The sound manager: background music on its own object, jingles on its first child, power-up
-// sounds on its third. The clips are named for the front end, which makes their sound.
-progress::SoundManager& buildSoundManager(World& w) {
-  GameObject& sound = w.createObject("SoundManager");
-  sound.setTag("SoundManager");
-  sound.addComponent<engine::AudioSource>().outputGroup = "Musica";
-  w.createObject("Jingles", &sound).addComponent<engine::AudioSource>().outputGroup = "MusicaFine";
-  w.createObject("Steps", &sound);
-  w.createObject("PowerUps", &sound).addComponent<engine::AudioSource>().outputGroup = "Suoni";
-  auto& sm = sound.addComponent<progress::SoundManager>();
-  sm.clipWin = {"win", 2.5f};
-  sm.clipLose = {"lose", 2.5f};
-  sm.musiche = {{"music-0", 90.f}, {"music-1", 90.f}, {"music-2", 90.f}};
-  sm.suonoTimerLockPP = {"powerup-timelock", 1.f};
-  sm.suonoKillEnemyPP = {"powerup-kill", 1.f};
-  sm.suonoLightOnPP = {"powerup-light", 1.f};
-  sm.suonoDimezzaPesoPP = {"powerup-weight", 0.5f};
-  return sm;
 }
 
 // The settings button and menu (music and sound switches, exit with its confirmation) and the coin

@@ -13,7 +13,9 @@
 #include "match/Suggerimenti.h"
 #include "match/TutorialManager.h"
 #include "progress/LevelManager.h"
+#include "progress/SoundManager.h"
 #include "progress/StartManager.h"
+#include "scenes/SoundObject.h"
 
 namespace scenes {
 
@@ -152,6 +154,18 @@ void buildCounters(GameObject& root, progress::StartManager& sm) {
   sm.btnGetMoreCoinsOnUI->addClickHandler([&sm] { sm.OnClickbtnGetMoreCoinsOnUI(); });
 }
 
+// The music and sound switches at the bottom of the screen, on the scene's sound manager.
+void buildSoundSwitches(World& w, GameObject& root) {
+  progress::SoundManager& sound = buildSoundManager(w);
+  GameObject& bar = ui::makeRect(root, "SoundSwitches", {0.5f, 0.f}, {0.f, 70.f}, {300.f, 100.f}).gameObject();
+  ui::Button& music = ui::makeButton(bar, "btnMusic", {0.25f, 0.5f}, {0.f, 0.f}, {120.f, 80.f}, "MUSIC");
+  music.addClickHandler([&sound] { sound.musicaOnOff(); });
+  sound.imgBtnMusic = music.gameObject().getComponent<ui::Image>();
+  ui::Button& sfx = ui::makeButton(bar, "btnSound", {0.75f, 0.5f}, {0.f, 0.f}, {120.f, 80.f}, "SOUND");
+  sfx.addClickHandler([&sound] { sound.suoniOnOff(); });
+  sound.imgBtnSound = sfx.gameObject().getComponent<ui::Image>();
+}
+
 // The overlay that covers the screen while a scene changes, with the loading hint on it. It starts
 // opaque, so the scene appears by fading it out.
 void buildOverlay(GameObject& root, progress::StartManager& sm) {
@@ -204,6 +218,7 @@ void buildScene(World& w, const std::string& levelsText) {
   buildEndLifePanel(root, sm);
   buildEndLevelPanel(root, sm);
   buildCounters(root, sm);
+  buildSoundSwitches(w, root);
   buildOverlay(root, sm);
   buildTutorial(root, sm);
 
