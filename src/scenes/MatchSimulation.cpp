@@ -194,7 +194,8 @@ void MatchSimulation::watch() {
   if (lastCalls_ > 0) lastMatch_ = matchReport();
 }
 
-bool MatchSimulation::clickWhenReady(const std::string& buttonName, double seconds) {
+bool MatchSimulation::clickWhenReady(std::string buttonName, double seconds) {
+  // By value: the button, and the name it carries, may be gone after the frames run here.
   for (int i = 0; i < static_cast<int>(seconds / static_cast<double>(rt_->frameTime())); ++i) {
     engine::GameObject* o = rt_->world().find(buttonName);
     auto* button = o ? o->getComponent<engine::ui::Button>() : nullptr;

@@ -93,7 +93,7 @@ class MatchSimulation {
   void frame();
   void watch();
   nlohmann::ordered_json matchReport() const;
-  bool clickWhenReady(const std::string& buttonName, double seconds);
+  bool clickWhenReady(std::string buttonName, double seconds);
   bool startFromStartScene(std::string& error);
   void event(nlohmann::ordered_json e);
   bool canMove() const;
