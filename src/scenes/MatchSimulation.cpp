@@ -274,18 +274,9 @@ bool MatchSimulation::press(const std::string& token) {
   for (const auto& [name, button] : kPanelButtons)
     if (name == token) buttonName = button;
   // The panels slide in over a few frames; wait up to 10 s for the button to take clicks.
-  for (int i = 0; i < static_cast<int>(10.0 / static_cast<double>(rt_->frameTime())); ++i) {
-    engine::GameObject* o = rt_->world().find(buttonName);
-    auto* button = o ? o->getComponent<engine::ui::Button>() : nullptr;
-    if (button && button->isInteractable()) {
-      auto* anim = o->getComponentInParent<engine::ui::UiAnimation>();
-      if (!anim || !anim->isPlaying()) {
-        button->click();
-        event({{"type", "press"}, {"button", token}});
-        return true;
-      }
-    }
-    frame();
+  if (clickWhenReady(buttonName, 10.0)) {
+    event({{"type", "press"}, {"button", token}});
+    return true;
   }
   event({{"type", "press"}, {"button", token}, {"shown", false}});
   return false;

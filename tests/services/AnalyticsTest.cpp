@@ -15,6 +15,7 @@
 #include "engine/Log.h"
 #include "services/JsonLinesAnalytics.h"
 #include "services/SqliteSettings.h"
+#include "support/TestFolder.h"
 
 namespace fs = std::filesystem;
 using engine::AnalyticsEvent;
@@ -23,20 +24,7 @@ using namespace std::chrono;
 
 namespace {
 
-// Every test gets an empty folder of its own under PASSO_TEST_TMP.
-fs::path freshAnalyticsFolder() {
-  const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(info->test_suite_name()) + "." + info->name();
-  for (char& c : name)
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-') c = '_';
-  const char* tmp = std::getenv("PASSO_TEST_TMP");
-  const fs::path root = tmp != nullptr && *tmp != '\0' ? fs::path(tmp) : fs::temp_directory_path() / "passo-tests";
-  const fs::path dir = root / "analytics" / name;
-  std::error_code ec;
-  fs::remove_all(dir, ec);
-  fs::create_directories(dir);
-  return dir;
-}
+fs::path freshAnalyticsFolder() { return test_support::freshTestFolder("analytics"); }
 
 std::vector<std::string> linesOf(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "support/TestFolder.h"
 #include "engine/Settings.h"
 #include "services/SqliteSettings.h"
 
@@ -73,24 +74,7 @@ void writeBytes(const fs::path& file, std::string_view bytes) {
 
 bool runningAsRoot() { return geteuid() == 0; }
 
-// Every test gets an empty folder of its own under PASSO_TEST_TMP.
-fs::path freshTestFolder() {
-  const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(info->test_suite_name()) + "." + info->name();
-  for (char& c : name)
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-') c = '_';
-  const char* tmp = std::getenv("PASSO_TEST_TMP");
-  const fs::path root = tmp != nullptr && *tmp != '\0' ? fs::path(tmp) : fs::temp_directory_path() / "passo-tests";
-  const fs::path dir = root / "settings" / name;
-  std::error_code ec;
-  // A run stopped half-way may have left read-only folders behind.
-  if (fs::exists(dir, ec))
-    for (const auto& entry : fs::recursive_directory_iterator(dir, ec))
-      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-  fs::remove_all(dir, ec);
-  fs::create_directories(dir);
-  return dir;
-}
+fs::path freshTestFolder() { return test_support::freshTestFolder("settings"); }
 
 // Collects what the store logs, so that a test sees the warnings a player's log would get.
 class CapturedLog {

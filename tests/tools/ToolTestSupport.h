@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "support/TestFolder.h"
 #include <string_view>
 #include <vector>
 
@@ -19,20 +21,7 @@ namespace tool_test {
 
 namespace fs = std::filesystem;
 
-// An empty folder of the current test's own under PASSO_TEST_TMP.
-inline fs::path freshTestFolder() {
-  const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(info->test_suite_name()) + "." + info->name();
-  for (char& c : name)
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-') c = '_';
-  const char* tmp = std::getenv("PASSO_TEST_TMP");
-  const fs::path root = tmp != nullptr && *tmp != '\0' ? fs::path(tmp) : fs::temp_directory_path() / "passo-tests";
-  const fs::path dir = root / "tools" / name;
-  std::error_code ec;
-  fs::remove_all(dir, ec);
-  fs::create_directories(dir);
-  return dir;
-}
+inline fs::path freshTestFolder() { return test_support::freshTestFolder("tools"); }
 
 // Writes the bytes as they are: no line feed is added at the end.
 inline std::string writeFile(const fs::path& dir, const std::string& name, std::string_view bytes) {
