@@ -269,6 +269,36 @@ bool MatchSimulation::usePowerUp(const std::string& code) {
   return false;
 }
 
+std::vector<SimMove::Kind> MatchSimulation::walkCheapestPath() {
+  std::vector<SimMove::Kind> walked;
+  while (!canMove()) {
+    const actors::Player* p = player();
+    if ((p && p->gameOver) || gameSeconds() >= options_.maxSeconds) return walked;
+    frame();
+  }
+  levels::GameManager* gm = gameManager();
+  const auto* dijst = gm ? gm->getComponent<levels::Dijst>() : nullptr;
+  if (!dijst || !dijst->raggiungibile) return walked;
+  // The path runs from the tile before the destination back to the start: walk it the other way.
+  std::vector<int> tiles;
+  for (auto it = dijst->lstPiastrelleMinime.rbegin(); it != dijst->lstPiastrelleMinime.rend(); ++it)
+    tiles.push_back(*it ? (*it)->idPiastrella : -1);
+  tiles.push_back(dijst->arrivo);
+  const int side = static_cast<int>(std::lround(std::sqrt(static_cast<double>(gm->nPiastrelle))));
+  for (std::size_t i = 1; i < tiles.size(); ++i) {
+    const int step = tiles[i] - tiles[i - 1];
+    SimMove::Kind k = SimMove::Kind::Up;
+    if (step == 1) k = SimMove::Kind::Up;          // next column: +z
+    else if (step == -1) k = SimMove::Kind::Down;
+    else if (step == side) k = SimMove::Kind::Right;  // next row: +x
+    else if (step == -side) k = SimMove::Kind::Left;
+    else break;
+    walked.push_back(k);
+    swipe(k);
+  }
+  return walked;
+}
+
 bool MatchSimulation::press(const std::string& token) {
   std::string buttonName;
   for (const auto& [name, button] : kPanelButtons)

@@ -88,6 +88,9 @@ class MatchSimulation {
   bool press(const std::string& token);
   // Presses the button of the power-up with that level code once it takes taps; false if none does.
   bool usePowerUp(const std::string& code);
+  // Waits for the match to start, then walks the cheapest path the game found, one swipe a tile;
+  // the swipes made. Enemies may block a tile on the way, and that swipe is refused like any other.
+  std::vector<SimMove::Kind> walkCheapestPath();
 
  private:
   void frame();
