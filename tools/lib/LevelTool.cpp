@@ -8,6 +8,8 @@
 #include <ostream>
 
 #include "LevelCheck.h"
+#include "LevelGenerator.h"
+#include "LevelStats.h"
 #include "levels/JSLevelFileReader.h"
 #include "levels/WeightCode.h"
 
@@ -78,7 +80,8 @@ namespace {
 constexpr int kOk = 0, kProblem = 1, kUsage = 2;
 
 const char* const kUsageText =
-    "usage: passo-levels count FILE | show FILE N | solve FILE N [--seed S] | check FILE";
+    "usage: passo-levels count FILE | show FILE N | solve FILE N [--seed S] | check FILE | stats FILE [--seeds K] | "
+    "generate --seed S --size N [--features LIST] [--bonus B] [--difficulty D] [--count K]";
 
 int usage(std::ostream& err, const std::string& why) {
   err << "passo-levels: " << why << " (" << kUsageText << ")\n";
@@ -166,6 +169,18 @@ std::optional<std::uint64_t> parseSeed(std::string_view t) {
 int runLevelTool(const std::vector<std::string>& argsIn, std::ostream& out, std::ostream& err) {
   if (argsIn.empty()) return usage(err, "no command");
   const std::string& command = argsIn[0];
+
+  // These two read their own options.
+  if (command == "stats" || command == "generate") {
+    const std::vector<std::string> rest(argsIn.begin() + 1, argsIn.end());
+    std::string why;
+    if (command == "stats") {
+      const auto request = parseStatsArgs(rest, why);
+      return request ? runStats(*request, out, err) : usage(err, why);
+    }
+    const auto options = parseGenerateArgs(rest, why);
+    return options ? runGenerate(*options, out, err) : usage(err, why);
+  }
 
   // "--seed S" may come anywhere after the command; everything else is positional.
   std::vector<std::string> args;

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "ToolTestSupport.h"
+#include "levels/JSLevelFileReader.h"
+#include "levels/WeightCode.h"
+#include "lib/LevelCheck.h"
+#include "lib/LevelStats.h"
+
+using nlohmann::json;
+using tool_test::run;
+
+namespace {
+
+std::vector<std::string> outLines(const tool_test::Run& r) {
+  std::vector<std::string> out;
+  std::istringstream in(r.out);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+std::vector<std::string> split(std::string_view text, char sep) {
+  std::vector<std::string> out;
+  if (text.empty()) return out;
+  for (std::string_view p : levels::splitText(text, sep)) out.emplace_back(p);
+  return out;
+}
+
+// The difficulty the one-line summary reports.
+double summaryDifficulty(const std::string& line) {
+  const auto at = line.find("difficulty ");
+  EXPECT_NE(at, std::string::npos) << line;
+  return std::stod(line.substr(at + 11));
+}
+
+// The records of a generate run joined as a levels text (no final line feed).
+std::string levelsText(const tool_test::Run& r) {
+  std::string text = r.out;
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+TEST(Generate, TheSameSeedGivesTheSameLevelsAndAnotherSeedOthers) {
+  const std::vector<std::string> args = {"generate", "--seed", "11", "--size", "16", "--features",
+                                         "holes,random,zoe", "--count", "3", "--difficulty", "4"};
+  const auto a = run(args), b = run(args);
+  ASSERT_EQ(a.status, 0) << a.err;
+  EXPECT_EQ(a.out, b.out);
+  EXPECT_EQ(a.err, b.err);
+  EXPECT_EQ(outLines(a).size(), 3u);
+  EXPECT_EQ(a.errLines().size(), 3u) << "one summary per level";
+
+  auto other = args;
+  other[2] = "12";
+  EXPECT_NE(run(other).out, a.out);
+  // The levels of one run differ from one another too.
+  const auto lines = outLines(a);
+  EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()).size(), lines.size());
+}
+
+TEST(Generate, EveryLevelPassesTheCheckAndHasExactlyTheFeaturesAskedFor) {
+  struct Case {
+    int size;
+    std::string features;
+  } cases[] = {
+      {4, ""},
+      {4, "holes,bunny"},
+      {9, "forced,random"},
+      {9, "bunny,zoe,elephant"},
+      {16, "holes,forced,random,bunny,zoe,elephant,night,timer"},
+      {25, "holes,night,timer,powerups"},
+      {49, "forced,elephant"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size) + " " + c.features);
+    const auto r = run({"generate", "--seed", "5", "--size", std::to_string(c.size), "--features", c.features,
+                        "--count", "4", "--bonus", "20"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string text = levelsText(r);
+    EXPECT_TRUE(levelstool::checkText(text).empty()) << text;
+
+    const auto want = split(c.features, ',');
+    const std::set<std::string> wanted(want.begin(), want.end());
+    const auto lines = outLines(r);
+    ASSERT_EQ(lines.size(), 4u);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const auto read = levels::JSLevelFileReader::parseLine(lines[i]);
+      ASSERT_TRUE(read.level) << read.error;
+      const levels::JSLevel& level = *read.level;
+      EXPECT_EQ(level.level, static_cast<int>(i) + 1);
+      EXPECT_EQ(level.dimensione, c.size);
+      EXPECT_EQ(level.bonusDifficolta, 20.f);
+      const auto board = levelstool::buildBoard(level, 0);
+      ASSERT_TRUE(board.usable());
+      EXPECT_EQ(board.starts.size(), 1u);
+      EXPECT_EQ(board.destinations.size(), 1u);
+      EXPECT_TRUE(levels::findCheapestPath(board.graph).reachable());
+      const auto features = levelstool::levelFeatures(level, board);
+      EXPECT_EQ(std::set<std::string>(features.begin(), features.end()), wanted) << lines[i];
+      for (const std::string& enemy : split(level.nemici, ',')) {
+        const int tile = std::stoi(enemy.substr(2));
+        EXPECT_NE(tile, board.graph.start) << enemy;
+        EXPECT_NE(tile, board.graph.destination) << enemy;
+        EXPECT_NE(board.codes[static_cast<std::size_t>(tile)].kind, levels::WeightCode::Kind::Hole) << enemy;
+      }
+      std::set<std::string> enemyTiles;
+      for (const std::string& enemy : split(level.nemici, ',')) enemyTiles.insert(enemy.substr(2));
+      EXPECT_EQ(enemyTiles.size(), split(level.nemici, ',').size()) << "one enemy per tile: " << level.nemici;
+    }
+  }
+}
+
+TEST(Generate, TheSummaryDifficultyIsWhatStatsMeasures) {
+  const auto dir = tool_test::freshTestFolder();
+  const auto r = run({"generate", "--seed", "3", "--size", "16", "--features", "random,holes", "--count", "3",
+                      "--difficulty", "5"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string path = tool_test::writeFile(dir, "generated.txt", levelsText(r));
+  const auto s = run({"stats", path});
+  ASSERT_EQ(s.status, 0) << s.err;
+  const auto stats = outLines(s);
+  const auto summaries = r.errLines();
+  ASSERT_EQ(stats.size(), 3u);
+  ASSERT_EQ(summaries.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i)
+    EXPECT_NEAR(json::parse(stats[i])["difficulty"].get<double>(), summaryDifficulty(summaries[i]), 0.006)
+        << summaries[i];
+}
+
+TEST(Generate, TheSearchMovesTheDifficultyTowardTheTarget) {
+  // Without a target the first candidate that passes is kept; with one, the search starts from the
+  // same candidate and may only come nearer.
+  double lowSum = 0, highSum = 0;
+  int runs = 0;
+  for (const char* seed : {"1", "2", "3", "4", "5", "6"}) {
+    const std::vector<std::string> base = {"generate", "--seed", seed, "--size", "16", "--features", "holes"};
+    const double unguided = summaryDifficulty(run(base).errLines().at(0));
+    for (double target : {0.5, 4.0, 8.0}) {
+      auto args = base;
+      args.insert(args.end(), {"--difficulty", std::to_string(target)});
+      const auto r = run(args);
+      ASSERT_EQ(r.status, 0) << r.err;
+      const double reached = summaryDifficulty(r.errLines().at(0));
+      EXPECT_LE(std::fabs(reached - target), std::fabs(unguided - target) + 0.006) << seed << " " << target;
+      if (target == 0.5) lowSum += reached;
+      if (target == 8.0) highSum += reached;
+    }
+    ++runs;
+  }
+  EXPECT_LT(lowSum / runs + 3.0, highSum / runs) << "low and high targets give clearly different levels";
+}
+
+TEST(Generate, ReportsTheTargetAndWhetherItWasReached) {
+  const auto r = run({"generate", "--seed", "9", "--size", "9", "--difficulty", "6", "--count", "2"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const std::string& line : r.errLines()) {
+    EXPECT_NE(line.find("target 6.00"), std::string::npos) << line;
+    const bool reached = line.find(": reached after") != std::string::npos;
+    EXPECT_TRUE(reached || line.find(": nearest after") != std::string::npos) << line;
+    if (reached) {
+      EXPECT_LE(std::fabs(summaryDifficulty(line) - 6.0), 0.25) << line;
+    }
+  }
+}
+
+TEST(Generate, RejectsCommandLinesItCannotRun) {
+  const std::vector<std::vector<std::string>> bad = {
+      {"generate", "--size", "16"},
+      {"generate", "--seed", "1"},
+      {"generate", "--seed", "1", "--size", "15"},
+      {"generate", "--seed", "1", "--size", "1"},
+      {"generate", "--seed", "-1", "--size", "16"},
+      {"generate", "--seed", "1", "--size", "16", "--features", "holes,lava"},
+      {"generate", "--seed", "1", "--size", "16", "--difficulty", "11"},
+      {"generate", "--seed", "1", "--size", "16", "--count", "0"},
+      {"generate", "--seed", "1", "--size", "16", "--bonus", "-5"},
+      {"generate", "--seed", "1", "--size", "16", "extra"},
+      {"generate", "--seed", "1", "--size", "4", "--features", "bunny,zoe,elephant"},
+  };
+  for (const auto& args : bad) {
+    const auto r = run(args);
+    EXPECT_EQ(r.status, 2) << args.back();
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("usage:"), std::string::npos) << r.err;
+  }
+}
+
+}  // namespace
