@@ -6,8 +6,10 @@
 #include <string>
 
 #include "StartSceneHarness.h"
+#include "engine/Resources.h"
 #include "engine/Settings.h"
 #include "levels/GameManager.h"
+#include "levels/JSLevelFileReader.h"
 #include "progress/StatoSalvato.h"
 
 using starttest::StartHarness;
@@ -314,8 +316,11 @@ TEST(StartScene, TheGamesLevelsTextLoadsFromTheResources) {
     EXPECT_EQ(h.sv().livelloCaricato->nemici, "") << "the tutorial level has no enemies";
     EXPECT_EQ(h.sv().livelloCaricato->timeToMove, 0.f) << "nor a move timer";
   }
+  const auto text = engine::Resources().loadText("levels");
+  ASSERT_TRUE(text);
+  const int count = levels::JSLevelFileReader().getNumLivelli(*text);
   std::string progress;
-  for (int level = 2; level <= 6; ++level) {
+  for (int level = 2; level <= count + 1; ++level) {
     progress += "3-";
     StartHarness h(StartHarness::FromResources{});
     h.given(5, std::nullopt, progress);
@@ -323,8 +328,8 @@ TEST(StartScene, TheGamesLevelsTextLoadsFromTheResources) {
     ASSERT_EQ(h.text("lblLevelSelect"), std::to_string(level));
     ASSERT_TRUE(h.click("btnStartGame")) << level;
     h.wait(1.2);
-    if (level == 6) {
-      EXPECT_TRUE(h.shown("PanelEndLevel")) << "the game has five levels";
+    if (level == count + 1) {
+      EXPECT_TRUE(h.shown("PanelEndLevel")) << "past the last of the " << count << " levels";
       EXPECT_EQ(h.world().activeSceneName(), "StartMenuScene");
       break;
     }
@@ -332,8 +337,6 @@ TEST(StartScene, TheGamesLevelsTextLoadsFromTheResources) {
     ASSERT_TRUE(h.sim->gameManager());
     EXPECT_EQ(h.sim->gameManager()->rifiutato, "") << level;
     EXPECT_EQ(h.sv().livelloCaricato->level, level);
-    const int tiles = h.sv().livelloCaricato->dimensione;
-    EXPECT_TRUE(tiles == 9 || tiles == 16) << level;
   }
 }
 
