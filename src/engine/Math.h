@@ -11,6 +11,7 @@ namespace engine {
 
 using Vec2 = glm::vec2;
 using Vec3 = glm::vec3;
+using Vec4 = glm::vec4;
 using Quat = glm::quat;
 
 inline constexpr Vec3 kForward{0.f, 0.f, 1.f};
