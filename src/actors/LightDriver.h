@@ -16,9 +16,10 @@ namespace actors {
 // and 0.75 and overhead at 0.5, and giving the light the colour and intensity of that time of day.
 // A `timeSpeed` of 0 holds everything still.
 //
-// The procedural sky moves its star texture with the cycle. The sky is not written yet, so the
-// offset it needs, (0, time x starsSpeed), is kept readable as starOffset() and handed each frame
-// to `onStarOffset` when something (the sky, once it exists) has connected to it.
+// The procedural sky (scenery::SkyDriver, on the same object) follows the object's turn by itself
+// and moves its stars with the cycle: the offset (0, time x starsSpeed) is kept readable as
+// starOffset() and handed each frame the cycle runs to `onStarOffset`, which the scene connects to
+// the sky's starOffset property.
 class LightDriver : public engine::Component {
  public:
   Gradient sunColor;                 // the light's colour over the cycle (set by the scene)

@@ -12,10 +12,12 @@
 #include "actors/ZoeEnemy.h"
 #include "engine/Animator.h"
 #include "engine/Audio.h"
+#include "engine/Material.h"
 #include "engine/Physics.h"
 #include "engine/Rendering.h"
 #include "engine/World.h"
 #include "engine/ui/Build.h"
+#include "engine/ui/Pointer.h"
 #include "engine/ui/UiAnimation.h"
 #include "levels/Dijst.h"
 #include "levels/GameManager.h"
@@ -25,6 +27,7 @@
 #include "progress/GestPanelMenuSetting.h"
 #include "progress/GestPanelShowCoins.h"
 #include "progress/SoundManager.h"
+#include "scenery/SkyDriver.h"
 #include "scenes/PowerUpPanel.h"
 #include "scenes/SoundObject.h"
 
@@ -258,13 +261,53 @@ void buildSettingsMenu(World& w, progress::SoundManager& sound, match::GameOverM
 void registerPlayScene(World& world) {
   world.registerScene(kPlaySceneNumber, kPlaySceneName, [](World& w) {
     w.createObject("Environment").addComponent<engine::Environment>();
+    // Routes the pointer to the buttons, as the start scene's does.
+    w.createObject("EventSystem").addComponent<engine::ui::PointerInput>();
 
     // Lights: both start dark and fade in, the general one by day, the blue one at night.
     GameObject& general = w.createObject("LuceGenerale");
     general.setRotation(engine::fromEulerDegrees({50.f, -30.f, 0.f}));
     auto& generalLight = general.addComponent<engine::Light>();
     generalLight.intensity = 0.f;
-    general.addComponent<actors::LightDriver>().light = &generalLight;
+    // The day cycle stands still: the match fades this light in by itself (GameManager, from 4 s to
+    // 6 s), and a running cycle would set the light's intensity every frame over that fade. So the
+    // sun stays where the object is turned, 50 degrees high in the afternoon, and the sky is computed
+    // once for it. startTime is the cycle position of that height, so a scene that sets a speed
+    // (setSpeed) carries on from there; the colour and intensity keys are the day it would then run.
+    auto& dayCycle = general.addComponent<actors::LightDriver>();
+    dayCycle.light = &generalLight;
+    dayCycle.startTime = 0.25f + 50.f / 360.f;
+    dayCycle.timeSpeed = 0.f;
+    dayCycle.starsSpeed = 1.f;  // the stars turn once a day, with the sun
+    const engine::Color nightLight{0.1f, 0.12f, 0.3f, 1.f};
+    const engine::Color lowSun{1.f, 0.55f, 0.3f, 1.f};
+    const engine::Color highSun{1.f, 0.95f, 0.85f, 1.f};
+    dayCycle.sunColor = actors::Gradient{{0.f, nightLight}, {0.22f, nightLight}, {0.27f, lowSun}, {0.35f, highSun},
+                                         {0.65f, highSun},  {0.73f, lowSun},    {0.78f, nightLight}, {1.f, nightLight}};
+    dayCycle.intensity = actors::Curve{{0.f, 0.f}, {0.23f, 0.f}, {0.3f, 1.f}, {0.7f, 1.f}, {0.77f, 0.f}, {1.f, 0.f}};
+    // The day sky follows this sun; the cycle moves its stars.
+    auto& materials = w.globals<engine::MaterialLibrary>();
+    auto& daySky = general.addComponent<scenery::SkyDriver>();
+    daySky.m_skybox = &materials.get("day", "sky");
+    // Seen from the game's camera the sky is mostly its hazy horizon: a cool tint keeps it the
+    // clear blue of a bright day instead of a physically right but greyish white.
+    daySky.m_tint = {0.35f, 0.62f, 1.45f, 1.f};
+    daySky.m_exposure = 1.15f;
+    dayCycle.onStarOffset = [sky = engine::Ref<scenery::SkyDriver>(&daySky)](Vec2 offset) {
+      if (scenery::SkyDriver* s = sky.get()) s->starOffset(offset);
+    };
+    // The sky of the night levels (GameManager::skyboxNotte): the same model with the sun 40 degrees
+    // below the horizon, where it gives no light at all, so the sky is its night colour, a strong
+    // dark blue, with the star layer at full strength. Its own data table, so that the day sky's
+    // computations and this one never share numbers.
+    GameObject& nightSun = w.createObject("SoleNotte");
+    nightSun.setRotation(engine::fromEulerDegrees({-40.f, -30.f, 0.f}));
+    auto& nightSky = nightSun.addComponent<scenery::SkyDriver>();
+    nightSky.datas = std::make_shared<scenery::SkyData>(scenery::SkyDriverHelper::makeDefaultDatas());
+    nightSky.m_nightColor = {0.01f, 0.02f, 0.1f, 1.f};
+    nightSky.m_nightStrength = 1.f;
+    nightSky.m_starLerp = 1.f;
+    nightSky.m_skybox = &materials.get("night", "sky");
     GameObject& blue = w.createObject("LuceBue");
     blue.setTag("LuceBue");
     blue.setRotation(engine::fromEulerDegrees({60.f, 20.f, 0.f}));

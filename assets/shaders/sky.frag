@@ -1,0 +1,110 @@
+#version 330 core
+
+// The daylight sky of the Preetham model. SkyDriver computes the per-sun quantities on the
+// processor and writes them as uniforms of the same names; here the sky is evaluated per view
+// direction: the Perez distribution scales the zenith value per channel of CIE xyY, which becomes
+// XYZ and then linear RGB through the colour matrix. Then exposure on the luminance, the sun disc,
+// the night colour and a procedural star layer, and finally gamma.
+//
+// SkyDriverHelper::skyColour (src/scenery/SkyDriverHelper.cpp) repeats this evaluation on the
+// processor for tests; keep the two in step.
+
+in vec3 vDir;
+out vec4 fragColor;
+
+uniform vec4 zenith;   // zenith xyY over the Perez function at the zenith
+uniform vec4 propA, propB, propC, propD, propE;  // Perez coefficients per channel x, y, Y
+uniform vec4 difR, difG, difB;  // rows of the CIE XYZ to linear RGB matrix
+uniform vec4 tint;     // colour factor times exposure
+uniform vec4 mcol;     // night colour (rgb) and its weight (a)
+uniform float phi;     // sun azimuth
+uniform float theta;   // sun zenith angle
+uniform float sunS;    // sun disc size, already faded below the horizon
+uniform float starLerp;  // blend of the star layer
+uniform vec2 star;     // star offset: turns of the star sphere
+uniform float uTime;   // seconds, for the twinkle
+
+const float kHorizonLift = 0.001;    // smallest view height the model is evaluated at
+const float kBelowFadeHeight = 0.35; // below the horizon the sky darkens over this height
+const float kSunRadius = 0.03;       // angular radius of a sun disc of size 1, radians
+const float kStarScale = 90.0;       // star cells per unit of direction
+const float kStarDensity = 0.97;     // cells whose first hash is above this hold a star
+const float kTwoPi = 6.2831853;
+
+// A 3D integer hash (Jarzynski and Olano's pcg3d), identical on the processor.
+uvec3 pcg3d(uvec3 v) {
+  v = v * 1664525u + 1013904223u;
+  v.x += v.y * v.z;
+  v.y += v.z * v.x;
+  v.z += v.x * v.y;
+  v ^= v >> 16u;
+  v.x += v.y * v.z;
+  v.y += v.z * v.x;
+  v.z += v.x * v.y;
+  return v;
+}
+
+vec3 unitHash(uvec3 h) { return vec3(h) / 4294967295.0; }
+
+float starField(vec3 d, vec2 offset, float time) {
+  // The offset turns the star sphere: its second component about x (the axis the sun turns about),
+  // its first about the vertical.
+  float a = kTwoPi * offset.y;
+  float b = kTwoPi * offset.x;
+  vec3 r1 = vec3(d.x, d.y * cos(a) - d.z * sin(a), d.y * sin(a) + d.z * cos(a));
+  vec3 q = vec3(r1.x * cos(b) - r1.y * sin(b), r1.x * sin(b) + r1.y * cos(b), r1.z);
+
+  vec3 p = q * kStarScale;
+  ivec3 cell = ivec3(floor(p));
+  uvec3 h1 = pcg3d(uvec3(cell));
+  vec3 f1 = unitHash(h1);
+  if (f1.x < kStarDensity) return 0.0;
+  vec3 f2 = unitHash(pcg3d(h1));
+  vec3 centre = vec3(cell) + 0.3 + 0.4 * f2;
+  float dist = length(p - centre);
+  float twinkle = 0.7 + 0.3 * sin(time * (1.5 + 3.0 * f1.z) + kTwoPi * f1.y);
+  return (1.0 - smoothstep(0.05, 0.3, dist)) * (0.4 + 0.6 * f1.y) * twinkle;
+}
+
+void main() {
+  // The engine is y-up, the sky z-up.
+  vec3 e = normalize(vDir);
+  vec3 d = vec3(e.x, e.z, e.y);
+  // Below the horizon the model has nothing to say: the horizon's colour, darkening downwards.
+  float below = clamp(-d.z / kBelowFadeHeight, 0.0, 1.0);
+  vec3 v = normalize(vec3(d.xy, max(d.z, kHorizonLift)));
+
+  vec3 sunDir = vec3(sin(theta) * sin(phi), sin(theta) * cos(phi), cos(theta));
+  float cosGamma = clamp(dot(v, sunDir), -1.0, 1.0);
+  float gamma = acos(cosGamma);
+  vec3 F = (1.0 + propA.xyz * exp(propB.xyz / v.z)) *
+           (1.0 + propC.xyz * exp(propD.xyz * gamma) + propE.xyz * cosGamma * cosGamma);
+  vec3 xyY = zenith.xyz * F;
+
+  float Y = max(xyY.z, 0.0);
+  float yc = max(xyY.y, 1e-4);
+  vec3 XYZ = vec3(xyY.x / yc * Y, Y, (1.0 - xyY.x - xyY.y) / yc * Y);
+  vec3 rgb = max(vec3(dot(difR.xyz, XYZ), dot(difG.xyz, XYZ), dot(difB.xyz, XYZ)), vec3(0.0));
+  rgb *= tint.rgb;
+  // Exposure on the luminance keeps the hue: 1 - exp(-L) compresses the bright sky round the sun.
+  float L = dot(rgb, vec3(0.2126, 0.7152, 0.0722));
+  if (L > 1e-6) rgb *= (1.0 - exp(-L)) / L;
+  float lit = 1.0 - exp(-L);
+  rgb *= 1.0 - 0.5 * below;
+
+  float gammaTrue = acos(clamp(dot(d, sunDir), -1.0, 1.0));
+  float radius = kSunRadius * sunS;
+  if (radius > 0.0) {
+    float disc = (1.0 - smoothstep(0.75 * radius, radius, gammaTrue)) * (1.0 - below);
+    vec3 sunColour = mix(vec3(1.0, 0.45, 0.15), vec3(1.0, 0.96, 0.88), smoothstep(-0.05, 0.35, cos(theta)));
+    rgb += sunColour * disc;  // added, so the disc stands out of the bright glow round it
+  }
+
+  rgb += mcol.rgb * mcol.a;
+
+  float dark = 1.0 - smoothstep(0.02, 0.2, lit);
+  float s = starField(d, star, uTime) * starLerp * dark * (1.0 - below);
+  rgb = mix(rgb, vec3(1.0), clamp(s, 0.0, 1.0));
+
+  fragColor = vec4(pow(clamp(rgb, 0.0, 1.0), vec3(1.0 / 2.2)), 1.0);
+}
