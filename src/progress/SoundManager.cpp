@@ -12,7 +12,11 @@ engine::AudioMixer& SoundManager::mixer(engine::World& world) {
   auto& m = world.globals<engine::AudioMixer>();
   for (const char* name : {"Musica", "MusicaFine", "Suoni"}) {
     float ignored = 0.f;
-    if (!m.getFloat(name, ignored)) m.expose(name, kOnDb);
+    if (!m.getFloat(name, ignored)) {
+      m.expose(name, kOnDb);
+      // Each control is the volume of the output group of the same name.
+      m.routeGroup(name, name);
+    }
   }
   return m;
 }

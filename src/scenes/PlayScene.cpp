@@ -76,7 +76,9 @@ GameObject& buildPlayer(World& w) {
   p.setTag("Player");
   p.addComponent<engine::BoxCollider>().size = kPlayerSize;
   p.addComponent<engine::Body>();
-  p.addComponent<engine::AudioSource>().setClip(engine::AudioClip{"step", 0.25f});
+  auto& steps = p.addComponent<engine::AudioSource>();
+  steps.setClip(engine::AudioClip{"step", 0.25f});
+  steps.outputGroup = "Suoni";  // the sound switch silences the steps too
   GameObject& model = w.createObject("Model", &p);
   model.addComponent<engine::Renderer>("character");
   addAnimator(model, {"Die", "rianima"});

@@ -31,6 +31,28 @@ TEST(SoundSwitches, MusicSwitchedOffInTheStartSceneStaysOffInTheNextScene) {
   ASSERT_TRUE(rt.world().globals<engine::AudioMixer>().getFloat("Musica", db));
   EXPECT_EQ(db, -80.f);
   EXPECT_TRUE(soundOf(rt.world()).suoniOn) << "the other switch is untouched";
+  // What is heard: the music's source is silent through its group.
+  auto* music = rt.world().findWithTag("SoundManager")->getComponent<engine::AudioSource>();
+  ASSERT_NE(music, nullptr);
+  EXPECT_EQ(music->effectiveVolume(), 0.f);
+}
+
+TEST(SoundSwitches, TheSoundSwitchSilencesTheCharactersStepsButNotTheMusic) {
+  engine::HeadlessRuntime rt;
+  scenes::registerPlayScene(rt.world());
+  rt.world().loadScene(scenes::kPlaySceneNumber);
+  rt.runFrames(2);
+  engine::GameObject* player = rt.world().findWithTag("Player");
+  ASSERT_NE(player, nullptr);
+  auto* steps = player->getComponent<engine::AudioSource>();
+  auto* music = rt.world().findWithTag("SoundManager")->getComponent<engine::AudioSource>();
+  ASSERT_NE(steps, nullptr);
+  EXPECT_GT(steps->effectiveVolume(), 0.5f);
+  soundOf(rt.world()).suoniOnOff();
+  EXPECT_EQ(steps->effectiveVolume(), 0.f);
+  EXPECT_GT(music->effectiveVolume(), 0.5f);
+  soundOf(rt.world()).suoniOnOff();
+  EXPECT_GT(steps->effectiveVolume(), 0.5f);
 }
 
 }  // namespace

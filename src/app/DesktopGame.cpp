@@ -1,0 +1,311 @@
+#include "app/DesktopGame.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "app/audio/OpenAlOutput.h"
+#include "app/paint/Sprites.h"
+#include "app/platform/InputMapper.h"
+#include "app/platform/Window.h"
+#include "app/render/Png.h"
+#include "app/render/Renderer.h"
+#include "actors/Player.h"
+#include "engine/FramePacer.h"
+#include "engine/Log.h"
+#include "engine/Resources.h"
+#include "engine/ui/Pointer.h"
+#include "engine/ui/UiAnimation.h"
+#include "engine/ui/Widgets.h"
+#include "levels/Dijst.h"
+#include "levels/GameManager.h"
+#include "levels/JSLevelFileReader.h"
+#include "levels/Piastrella.h"
+#include "progress/StaticValue.h"
+#include "scenes/PlayScene.h"
+#include "scenes/StartScene.h"
+#include "services/JsonLinesAnalytics.h"
+#include "services/SqliteSettings.h"
+
+namespace app {
+
+std::chrono::steady_clock::time_point DesktopGame::programStart = std::chrono::steady_clock::now();
+
+// The sound output, behind a small owner so that a machine without a sound device plays silent.
+class AudioHook {
+ public:
+  explicit AudioHook(bool enabled) {
+    if (enabled) output_ = audio::OpenAlOutput::open();
+  }
+  void sync(engine::World& world) {
+    if (output_) output_->sync(world);
+  }
+
+ private:
+  std::unique_ptr<audio::OpenAlOutput> output_;
+};
+
+namespace {
+
+render::SpritePixels paintedSprite(std::string_view name) {
+  // Painted at about twice the size they usually have on screen, in canvas pixels; the tutorial's
+  // pictures are the largest.
+  const int size = name.rfind("pic-", 0) == 0 ? 512 : 256;
+  paint::Rgba8Image image = paint::paintSprite(name, size);
+  render::SpritePixels px;
+  if (image.empty()) return px;
+  px.width = image.width;
+  px.height = image.height;
+  px.rgba = std::move(image.pixels);
+  px.border = paint::nineSliceBorder(name, size);
+  return px;
+}
+
+double percentile(std::vector<double> v, double q) {
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  const double pos = q * static_cast<double>(v.size() - 1);
+  const auto lo = static_cast<std::size_t>(std::floor(pos));
+  const auto hi = std::min(lo + 1, v.size() - 1);
+  return v[lo] + (v[hi] - v[lo]) * (pos - static_cast<double>(lo));
+}
+
+long peakResidentKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  return 0;
+}
+
+}  // namespace
+
+std::string FrameStats::summary() const {
+  std::ostringstream o;
+  o.setf(std::ios::fixed);
+  o.precision(2);
+  o << "frames " << frameMs.size() << "; logic median " << percentile(logicMs, 0.5) << " ms, p99 "
+    << percentile(logicMs, 0.99) << " ms; rendering median " << percentile(renderMs, 0.5) << " ms, p99 "
+    << percentile(renderMs, 0.99) << " ms; whole frame median " << percentile(frameMs, 0.5) << " ms, p99 "
+    << percentile(frameMs, 0.99) << " ms; first frame on screen after " << firstFrameMs << " ms; peak resident "
+    << peakResidentKb / 1024 << " MB";
+  return o.str();
+}
+
+DesktopGame::DesktopGame(DesktopOptions options)
+    : options_(std::move(options)),
+      world_(options_.seed != 0 ? options_.seed
+                                : static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count())) {}
+
+DesktopGame::~DesktopGame() {
+  // The world's components may hold sources the sound output plays: stop the sound first, then
+  // drop GL objects while the context is still current.
+  audio_.reset();
+  renderer_.reset();
+  text_.reset();
+  window_.reset();
+  video_.reset();
+}
+
+bool DesktopGame::init(std::string& error) {
+  // The world: durable settings and analytics in the data folder, the scenes with the levels.
+  if (!options_.memorySettings) {
+    const auto settingsFile = options_.dataDir ? *options_.dataDir / "settings.db" : services::SqliteSettings::defaultLocation();
+    const auto analyticsFile =
+        options_.dataDir ? *options_.dataDir / "analytics.jsonl" : services::JsonLinesAnalytics::defaultLocation();
+    world_.setSettings(std::make_unique<services::SqliteSettings>(settingsFile));
+    world_.setAnalytics(std::make_unique<services::JsonLinesAnalytics>(analyticsFile));
+  }
+  scenes::registerStartScene(world_, options_.levelsText);
+  scenes::registerPlayScene(world_);
+
+  video_ = std::make_unique<platform::SdlVideo>();
+  if (!video_->ok()) {
+    error = "no video: " + video_->error();
+    return false;
+  }
+  platform::Window::Options wo;
+  wo.width = options_.width;
+  wo.height = options_.height;
+  wo.fitToDisplay = options_.fitToDisplay;
+  wo.hidden = options_.hidden;
+  window_ = platform::Window::open(wo, error);
+  if (!window_) return false;
+  input_ = std::make_unique<platform::InputMapper>();
+
+  text_ = std::make_unique<render::TextRenderer>();
+  if (!text_->open(PASSO_FONT_DIR, error)) return false;
+  renderer_ = std::make_unique<render::Renderer>(*text_, paintedSprite);
+  if (!renderer_->init(world_.resources(), error)) return false;
+  audio_ = std::make_unique<AudioHook>(options_.sound);
+
+  // The first scene. A level played straight from the command line is read as the start button
+  // would read it.
+  if (options_.scene == scenes::kPlaySceneNumber) {
+    levels::JSLevelFileReader reader;
+    const levels::LevelReadResult r = reader.leggi(options_.levelsText, options_.level);
+    if (!r.level) {
+      error = options_.levelsName + ":" + std::to_string(options_.level) + ": " + r.reason;
+      return false;
+    }
+    auto& sv = world_.globals<progress::StaticValue>();
+    sv.livelloCaricato = *r.level;
+    sv.numLVLattuale = options_.level;
+  } else if (!world_.hasScene(options_.scene)) {
+    error = "there is no scene " + std::to_string(options_.scene) + " (0: start, 1: play)";
+    return false;
+  }
+  world_.loadScene(options_.scene);
+  return true;
+}
+
+void DesktopGame::syncCanvases() {
+  const glm::ivec2 size = window_->drawableSize();
+  for (engine::ui::Canvas* c : world_.findComponents<engine::ui::Canvas>()) c->screenSize = glm::vec2(size);
+  input_->setSurface(size, window_->pixelScale());
+}
+
+void DesktopGame::pollEvents() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e) != 0) {
+    if (e.type == SDL_QUIT) quit_ = true;
+    input_->handle(e);
+  }
+  if (input_->takeFullscreenToggle()) window_->toggleFullscreen();
+  if (input_->takeEscape() && world_.activeSceneNumber() == scenes::kPlaySceneNumber) {
+    // Escape is the settings button of the play scene, pressed as a player would press it.
+    if (engine::GameObject* b = world_.find("btnMenuSetting"))
+      if (auto* button = b->getComponent<engine::ui::Button>(); button && b->activeInHierarchy()) button->click();
+  }
+}
+
+// Plays like a player who knows the cheapest path: one direction key per tile when the character
+// can move, then the given buttons once they take a click.
+void DesktopGame::autoplayStep() {
+  if (!options_.autoplay) return;
+  if (world_.activeSceneNumber() != scenes::kPlaySceneNumber) return;
+  engine::GameObject* gmObject = world_.findWithTag("GameManager");
+  auto* gm = gmObject ? gmObject->getComponent<levels::GameManager>() : nullptr;
+  auto* dijst = gmObject ? gmObject->getComponent<levels::Dijst>() : nullptr;
+  auto* player = gm && gm->player ? gm->player->getComponent<actors::Player>() : nullptr;
+  if (player && dijst && dijst->raggiungibile && player->puoiMuoverti && player->partitaIniziata && !player->gameOver &&
+      player->piastrellaAttuale && !input_->swipePending() && !world_.globals<progress::StaticValue>().bloccaMossePlayer) {
+    std::vector<int> tiles;
+    for (auto it = dijst->lstPiastrelleMinime.rbegin(); it != dijst->lstPiastrelleMinime.rend(); ++it)
+      tiles.push_back(*it ? (*it)->idPiastrella : -1);
+    tiles.push_back(dijst->arrivo);
+    const int here = player->piastrellaAttuale->idPiastrella;
+    const auto at = std::find(tiles.begin(), tiles.end(), here);
+    if (at != tiles.end() && std::next(at) != tiles.end()) {
+      const int side = static_cast<int>(std::lround(std::sqrt(static_cast<double>(gm->nPiastrelle))));
+      const int step = *std::next(at) - here;
+      // Columns run along +z (a swipe up), rows along +x (a swipe right).
+      if (step == 1) input_->queueSwipe({0.f, 1.f});
+      else if (step == -1) input_->queueSwipe({0.f, -1.f});
+      else if (step == side) input_->queueSwipe({1.f, 0.f});
+      else if (step == -side) input_->queueSwipe({-1.f, 0.f});
+    }
+  }
+  if (!options_.autoplayPresses.empty()) {
+    engine::GameObject* o = world_.find(options_.autoplayPresses.front());
+    auto* button = o ? o->getComponent<engine::ui::Button>() : nullptr;
+    auto* anim = o ? o->getComponentInParent<engine::ui::UiAnimation>() : nullptr;
+    if (button && o->activeInHierarchy() && button->isInteractable() && (!anim || !anim->isPlaying())) {
+      button->click();
+      options_.autoplayPresses.erase(options_.autoplayPresses.begin());
+    }
+  }
+}
+
+void DesktopGame::frame() {
+  using Clock = std::chrono::steady_clock;
+  const auto begin = Clock::now();
+  if (beforeFrame) beforeFrame(*this);
+  pollEvents();
+  autoplayStep();
+  syncCanvases();
+
+  float dt = options_.fixedStep;
+  if (dt <= 0.f) {
+    dt = started_ ? std::chrono::duration<float>(begin - lastFrame_).count() : 1.f / 30.f;
+    dt = std::clamp(dt, 0.f, 0.25f);
+  }
+  lastFrame_ = begin;
+  started_ = true;
+
+  world_.input().setFrame(input_->nextFrame());
+  world_.step(dt);
+  syncCanvases();  // a scene loaded during the step has canvases of its own
+  audio_->sync(world_);
+  const auto logicEnd = Clock::now();
+
+  renderer_->update(world_, dt);
+  const bool drawThisFrame = !options_.screenshot || world_.time().timeSinceSceneLoad() + 1e-6 >= options_.after;
+  if (drawThisFrame) {
+    const glm::ivec2 size = window_->drawableSize();
+    renderer_->draw(world_, size);
+    renderer_->present(size);
+    if (options_.frameStats) glFinish();
+    window_->swap();
+  }
+  const auto end = Clock::now();
+  ++frames_;
+  if (frames_ == 1 || (stats_.firstFrameMs == 0.0 && drawThisFrame))
+    stats_.firstFrameMs = std::chrono::duration<double, std::milli>(end - programStart).count();
+  if (options_.frameStats) {
+    stats_.logicMs.push_back(std::chrono::duration<double, std::milli>(logicEnd - begin).count());
+    stats_.renderMs.push_back(std::chrono::duration<double, std::milli>(end - logicEnd).count());
+    stats_.frameMs.push_back(std::chrono::duration<double, std::milli>(end - begin).count());
+  }
+
+  if (options_.screenshot && drawThisFrame && !screenshotTaken_) {
+    int w = 0, h = 0;
+    const auto pixels = renderer_->readPixels(w, h);
+    std::string error;
+    if (!render::writePng(*options_.screenshot, w, h, pixels, error)) {
+      std::fprintf(stderr, "passo: %s\n", error.c_str());
+      exitStatus_ = 1;
+    }
+    screenshotTaken_ = true;
+    quit_ = true;
+  }
+  if (options_.maxSeconds > 0.0 && world_.time().time >= options_.maxSeconds) quit_ = true;
+}
+
+int DesktopGame::run() {
+  engine::FramePacer pacer;
+  while (!quit_) {
+    const int fps = options_.fps > 0 ? options_.fps : world_.time().targetFrameRate;
+    pacer.setTargetFrameRate(options_.fixedStep > 0.f && options_.fps <= 0 ? -1 : fps);
+    window_->setSwapInterval(world_.time().vSyncCount > 0 && fps <= 0 ? 1 : 0);
+    pacer.beginFrame(std::chrono::steady_clock::now());
+    frame();
+    const auto wait = pacer.waitAfterFrame(std::chrono::steady_clock::now());
+    if (wait.count() > 0 && !quit_) std::this_thread::sleep_for(wait);
+  }
+  if (options_.frameStats) {
+    stats_.peakResidentKb = peakResidentKb();
+    std::printf("%s\n", stats_.summary().c_str());
+  }
+  return exitStatus_;
+}
+
+std::vector<std::uint8_t> DesktopGame::readFrame(int& width, int& height) const { return renderer_->readPixels(width, height); }
+
+std::optional<glm::ivec2> DesktopGame::windowPointOf(const std::string& widgetName) const {
+  engine::GameObject* o = world_.find(widgetName);
+  auto* rect = o ? o->getComponent<engine::ui::Rect>() : nullptr;
+  engine::ui::Canvas* canvas = rect ? rect->canvas() : nullptr;
+  if (!rect || !canvas) return std::nullopt;
+  const glm::vec2 screen = canvas->canvasToScreen(rect->drawnBox().center());
+  const glm::vec2 scale = window_->pixelScale();
+  const glm::ivec2 drawable = window_->drawableSize();
+  return glm::ivec2(glm::round(glm::vec2(screen.x, static_cast<float>(drawable.y) - screen.y) / scale));
+}
+
+}  // namespace app

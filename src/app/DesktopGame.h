@@ -1,0 +1,115 @@
+#pragma once
+
+// The desktop program: the game's world with its durable settings, the window, the renderers,
+// the sound output and the frame loop. The rules live in the scenes; this only draws the world's
+// state and feeds it the player's input, once per frame, in the engine's frame order.
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "engine/World.h"
+
+namespace app {
+
+namespace platform {
+class Window;
+class SdlVideo;
+class InputMapper;
+}  // namespace platform
+namespace render {
+class Renderer;
+class TextRenderer;
+}
+class AudioHook;
+
+struct DesktopOptions {
+  std::string levelsText;           // the levels text (the shipped one unless told)
+  std::string levelsName = "levels";
+  int scene = 0;                    // the scene to start in
+  int level = 1;                    // for scene 1: the level played
+  std::uint64_t seed = 0;           // 0: from the clock
+  int fps = 0;                      // 0: as the game asks (the start scene asks for 30)
+  float fixedStep = 0.f;            // > 0: every frame advances the game by this much (tests, screenshots)
+  int width = 720, height = 1280;   // the window before fitting it to the screen
+  bool fitToDisplay = true;
+  bool hidden = false;
+  bool sound = true;
+  std::optional<std::filesystem::path> dataDir;  // settings and analytics; default: the user's data folder
+  bool memorySettings = false;      // keep settings in memory only (tests)
+  // Screenshot: after this many seconds of game time, save the frame and stop.
+  std::optional<std::filesystem::path> screenshot;
+  double after = 2.0;
+  bool autoplay = false;            // walk the cheapest path with swipes, as a player would
+  std::vector<std::string> autoplayPresses;  // then press these buttons by name when they can take a click
+  bool frameStats = false;          // measure and print the frame times on exit
+  double maxSeconds = 0.0;          // > 0: stop after this much game time
+};
+
+struct FrameStats {
+  std::vector<double> logicMs, renderMs, frameMs;
+  double firstFrameMs = 0.0;  // from the program's start to the first frame on screen
+  long peakResidentKb = 0;
+  std::string summary() const;
+};
+
+class DesktopGame {
+ public:
+  explicit DesktopGame(DesktopOptions options);
+  ~DesktopGame();
+  DesktopGame(const DesktopGame&) = delete;
+  DesktopGame& operator=(const DesktopGame&) = delete;
+
+  // Opens the window and everything behind it; false with the reason in `error`.
+  bool init(std::string& error);
+  // Runs until the window closes (or the screenshot or the time limit ends it); the exit status.
+  int run();
+  // One frame: events, the world's step, sound, drawing.
+  void frame();
+  void requestQuit() { quit_ = true; }
+
+  engine::World& world() { return world_; }
+  platform::Window& window() { return *window_; }
+  platform::InputMapper& input() { return *input_; }
+  const FrameStats& stats() const { return stats_; }
+  std::uint64_t framesRun() const { return frames_; }
+  // The last drawn frame as RGBA8 rows from the top, and its size.
+  std::vector<std::uint8_t> readFrame(int& width, int& height) const;
+
+  // Called at the start of every frame, before the events are read (tests push events here).
+  std::function<void(DesktopGame&)> beforeFrame;
+
+  // Where a point of a canvas widget is on the window, in window units (for pushing mouse events).
+  std::optional<glm::ivec2> windowPointOf(const std::string& widgetName) const;
+
+  static std::chrono::steady_clock::time_point programStart;
+
+ private:
+  void pollEvents();
+  void autoplayStep();
+  void syncCanvases();
+
+  DesktopOptions options_;
+  engine::World world_;
+  std::unique_ptr<platform::SdlVideo> video_;
+  std::unique_ptr<platform::Window> window_;
+  std::unique_ptr<platform::InputMapper> input_;
+  std::unique_ptr<render::TextRenderer> text_;
+  std::unique_ptr<render::Renderer> renderer_;
+  std::unique_ptr<AudioHook> audio_;
+  FrameStats stats_;
+  std::uint64_t frames_ = 0;
+  bool quit_ = false;
+  bool screenshotTaken_ = false;
+  int exitStatus_ = 0;
+  std::chrono::steady_clock::time_point lastFrame_{};
+  bool started_ = false;
+};
+
+}  // namespace app

@@ -1,0 +1,345 @@
+#include "app/render/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "app/scene3d/Models.h"
+#include "app/scene3d/Particles.h"
+#include "app/scene3d/Pose.h"
+#include "engine/Animator.h"
+#include "engine/Material.h"
+#include "engine/Rendering.h"
+#include "engine/Resources.h"
+#include "engine/World.h"
+#include "engine/ui/Widgets.h"
+
+namespace app::render {
+
+namespace {
+
+constexpr int kMaxDirectional = 4;
+constexpr int kMaxPoint = 8;
+constexpr float kNear = 0.1f;
+constexpr float kFar = 600.f;
+constexpr int kWorldLabelPixels = 96;  // texture size of a floating label's line
+
+// A world label is a text label that belongs to no canvas: it floats in the scene.
+bool onCanvas(const engine::GameObject& o) {
+  for (const engine::GameObject* p = &o; p != nullptr; p = p->parent())
+    if (p->getComponent<engine::ui::Canvas>() != nullptr) return true;
+  return false;
+}
+
+void appendInterleaved(const scene3d::Mesh& mesh, std::vector<float>& out) {
+  out.clear();
+  out.reserve(mesh.vertices.size() * 9);
+  for (const auto& v : mesh.vertices)
+    out.insert(out.end(), {v.position.x, v.position.y, v.position.z, v.normal.x, v.normal.y, v.normal.z, v.color.x,
+                           v.color.y, v.color.z});
+}
+
+const scene3d::Model& fallbackModel() {
+  // Something to see for a mesh name nobody modelled: a grey box of the object's size.
+  static const scene3d::Model model = [] {
+    scene3d::Model m;
+    scene3d::ModelPart part;
+    part.name = "box";
+    part.mesh = scene3d::makeBox(glm::vec3(1.f), glm::vec3(0.8f), 0.05f);
+    part.tinted = true;
+    m.parts.push_back(std::move(part));
+    return m;
+  }();
+  return model;
+}
+
+}  // namespace
+
+CameraView cameraViewOf(const engine::World& world, float aspect) {
+  CameraView c;
+  engine::GameObject* cam = world.findWithTag("MainCamera");
+  if (cam == nullptr) return c;
+  c.found = true;
+  c.position = cam->position();
+  const glm::mat4 camWorld = glm::translate(glm::mat4(1.f), c.position) * glm::mat4_cast(cam->rotation());
+  c.view = glm::scale(glm::mat4(1.f), glm::vec3(1.f, 1.f, -1.f)) * glm::inverse(camWorld);
+  // A tall phone screen would see a narrow slice of the board through a 60 degree lens: the
+  // vertical angle widens until at least kMinHorizontalDegrees fit across.
+  const float minHalfWidth = std::tan(glm::radians(Renderer::kMinHorizontalDegrees * 0.5f));
+  const float halfHeight = std::max(std::tan(glm::radians(Renderer::kFieldOfViewDegrees * 0.5f)), minHalfWidth / aspect);
+  c.projection = glm::perspective(2.f * std::atan(halfHeight), aspect, kNear, kFar);
+  return c;
+}
+
+Renderer::Renderer(TextRenderer& text, SpriteSource sprites) : text_(text), ui_(text, std::move(sprites)) {}
+Renderer::~Renderer() = default;
+
+bool Renderer::init(const engine::Resources& resources, std::string& error) {
+  auto load = [&resources, &error](Program& p, const char* name) {
+    const auto vs = resources.loadText(std::string("shaders/") + name + ".vert");
+    const auto fs = resources.loadText(std::string("shaders/") + name + ".frag");
+    if (!vs || !fs) {
+      error = std::string("the shader ") + name + " is missing from " + resources.root().string() + "/shaders";
+      return false;
+    }
+    std::string why;
+    if (!p.build(*vs, *fs, why)) {
+      error = std::string("the shader ") + name + " does not build: " + why;
+      return false;
+    }
+    return true;
+  };
+  if (!load(meshProgram_, "mesh") || !load(billboardProgram_, "billboard")) return false;
+  {
+    const auto vs = resources.loadText("shaders/ui.vert");
+    const auto fs = resources.loadText("shaders/ui.frag");
+    if (!vs || !fs) {
+      error = "the shader ui is missing from " + resources.root().string() + "/shaders";
+      return false;
+    }
+    std::string why;
+    if (!ui_.init(*vs, *fs, why)) {
+      error = "the shader ui does not build: " + why;
+      return false;
+    }
+  }
+  // The sky is scenery: without its shader the board is drawn over a plain colour.
+  std::string skyError;
+  skyReady_ = load(skyProgram_, "sky");
+  if (!skyReady_) error.clear();
+  fullScreen_.create({{0, 2}}, false);
+  const float tri[] = {-1.f, -1.f, 3.f, -1.f, -1.f, 3.f};
+  fullScreen_.upload(tri, 6);
+  // position (3), corner (2), colour (4), size (1)
+  billboards_.create({{0, 3}, {1, 2}, {2, 4}, {3, 1}}, true);
+  return true;
+}
+
+// Models are made once and never change, so a mesh is uploaded the first time it is drawn.
+const Renderer::GpuMesh* Renderer::gpuMesh(const scene3d::Mesh& mesh) {
+  auto it = meshes_.find(&mesh);
+  if (it != meshes_.end()) return it->second.get();
+  appendInterleaved(mesh, scratch_);
+  auto m = std::make_unique<GpuMesh>();
+  m->vao.create({{0, 3}, {1, 3}, {2, 3}}, false);
+  m->vao.upload(scratch_.data(), scratch_.size(), mesh.indices.data(), mesh.indices.size());
+  return meshes_.emplace(&mesh, std::move(m)).first->second.get();
+}
+
+void Renderer::update(const engine::World& world, float dt) {
+  time_ += dt;
+  std::unordered_set<std::uint64_t> seen;
+  for (engine::Renderer* r : world.findComponents<engine::Renderer>()) {
+    const engine::GameObject& o = r->gameObject();
+    seen.insert(o.id());
+    auto& a = animators_[o.id()];
+    if (!a) a = std::make_unique<scene3d::ModelAnimator>();
+    a->update(o.getComponent<engine::Animator>(), dt);
+  }
+  for (auto it = animators_.begin(); it != animators_.end();) it = seen.count(it->first) ? std::next(it) : animators_.erase(it);
+
+  seen.clear();
+  for (engine::ParticleSystem* ps : world.findComponents<engine::ParticleSystem>()) {
+    const engine::GameObject& o = ps->gameObject();
+    seen.insert(o.id());
+    auto& e = emitters_[o.id()];
+    if (!e) e = std::make_unique<scene3d::ParticleEmitter>(particleSeed_++);
+    e->update(*ps, o.localToWorldMatrix(), dt);
+  }
+  for (auto it = emitters_.begin(); it != emitters_.end();) it = seen.count(it->first) ? std::next(it) : emitters_.erase(it);
+}
+
+void Renderer::draw(const engine::World& world, glm::ivec2 size) {
+  counts_ = {};
+  size = glm::max(size, glm::ivec2(1));
+  if (!target_.resize(size.x, size.y, 4)) target_.resize(size.x, size.y, 0);
+  target_.bindForDrawing();
+  glClearColor(0.33f, 0.62f, 0.93f, 1.f);
+  glClearDepth(1.0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  const CameraView camera = cameraViewOf(world, static_cast<float>(size.x) / static_cast<float>(size.y));
+  if (camera.found) {
+    drawSky(world, camera);
+    drawMeshes(world, camera);
+    drawParticles(world, camera);
+    drawWorldLabels(world, camera);
+  }
+  ui_.draw(world, size);
+  text_.endFrame();
+}
+
+void Renderer::present(glm::ivec2 windowDrawableSize) { target_.presentToWindow(windowDrawableSize.x, windowDrawableSize.y); }
+
+std::vector<std::uint8_t> Renderer::readPixels(int& width, int& height) const {
+  width = target_.width();
+  height = target_.height();
+  return target_.readPixels();
+}
+
+void Renderer::setSkyUniforms(const engine::Material& material) {
+  for (const auto& [name, v] : material.floats()) skyProgram_.set(name, v);
+  for (const auto& [name, v] : material.vectors()) skyProgram_.set(name, v);
+  for (const auto& [name, v] : material.textureOffsets()) skyProgram_.set(name, v);
+}
+
+void Renderer::drawSky(const engine::World& world, const CameraView& camera) {
+  auto* env = world.findComponent<engine::Environment>();
+  if (!skyReady_ || env == nullptr) return;
+  auto& library = const_cast<engine::World&>(world).globals<engine::MaterialLibrary>();
+  const engine::Material* material = library.find(env->skyMaterial);
+  if (material == nullptr || material->vectors().empty()) return;
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_BLEND);
+  skyProgram_.use();
+  // Directions only: the camera's turn without its place.
+  glm::mat4 rotationOnly = camera.view;
+  rotationOnly[3] = glm::vec4(0.f, 0.f, 0.f, 1.f);
+  skyProgram_.set("uInvViewProj", glm::inverse(camera.projection * rotationOnly));
+  skyProgram_.set("uTime", time_);
+  setSkyUniforms(*material);
+  fullScreen_.draw(GL_TRIANGLES);
+  glDepthMask(GL_TRUE);
+  counts_.sky = true;
+}
+
+void Renderer::drawMeshes(const engine::World& world, const CameraView& camera) {
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);  // the view mirrors the engine's frame
+  meshProgram_.use();
+  meshProgram_.set("uViewProj", camera.projection * camera.view);
+
+  // Lights of the scene.
+  glm::vec3 ambient(0.4f, 0.4f, 0.45f);
+  if (auto* env = world.findComponent<engine::Environment>()) ambient = {env->ambient.r, env->ambient.g, env->ambient.b};
+  int dirs = 0, points = 0;
+  for (engine::Light* l : world.findComponents<engine::Light>()) {
+    if (!l->enabled() || l->intensity <= 0.f) continue;
+    const glm::vec3 colour = glm::vec3(l->color.r, l->color.g, l->color.b) * l->intensity;
+    const engine::GameObject& o = l->gameObject();
+    if (l->kind == engine::LightKind::Directional && dirs < kMaxDirectional) {
+      const std::string i = std::to_string(dirs++);
+      meshProgram_.set("uDirTowardLight[" + i + "]", -glm::normalize(o.forward()));
+      meshProgram_.set("uDirColor[" + i + "]", colour);
+    } else if (l->kind != engine::LightKind::Directional && points < kMaxPoint) {
+      const std::string i = std::to_string(points++);
+      meshProgram_.set("uPointPos[" + i + "]", o.position());
+      meshProgram_.set("uPointColor[" + i + "]", colour);
+      meshProgram_.set("uPointRange[" + i + "]", std::max(l->range, 0.1f));
+    }
+  }
+  meshProgram_.set("uDirCount", dirs);
+  meshProgram_.set("uPointCount", points);
+  meshProgram_.set("uAmbient", ambient);
+  meshProgram_.set("uCameraPos", camera.position);
+
+  for (engine::Renderer* r : world.findComponents<engine::Renderer>()) {
+    if (!r->visible || !r->enabled()) continue;
+    const engine::GameObject& o = r->gameObject();
+    const scene3d::Model* model = scene3d::findModel(r->mesh);
+    if (model == nullptr) model = &fallbackModel();
+    const glm::mat4 world4 = o.localToWorldMatrix();
+    std::vector<glm::mat4> parts;
+    if (auto it = animators_.find(o.id()); it != animators_.end()) parts = it->second->partTransforms(*model);
+    ++counts_.meshes;
+    for (std::size_t i = 0; i < model->parts.size(); ++i) {
+      const scene3d::ModelPart& part = model->parts[i];
+      if (part.mesh.vertices.empty()) continue;
+      const GpuMesh* gm = gpuMesh(part.mesh);
+      const glm::mat4 m = world4 * (i < parts.size() ? parts[i] : glm::mat4(1.f));
+      meshProgram_.set("uModel", m);
+      meshProgram_.set("uNormalMatrix", glm::transpose(glm::inverse(m)));
+      const engine::Color tint = part.tinted ? r->color : engine::Color::white();
+      meshProgram_.set("uTint", glm::vec4(tint.r, tint.g, tint.b, 1.f));
+      gm->vao.draw(GL_TRIANGLES);
+      ++counts_.parts;
+    }
+  }
+  glDisable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
+}
+
+void Renderer::drawParticles(const engine::World& world, const CameraView& camera) {
+  scratch_.clear();
+  for (const auto& [id, emitter] : emitters_) {
+    (void)id;
+    for (const scene3d::Particle& p : emitter->particles()) {
+      static constexpr float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+      for (const auto& c : corners)
+        scratch_.insert(scratch_.end(), {p.position.x, p.position.y, p.position.z, c[0], c[1], p.color.r, p.color.g,
+                                         p.color.b, p.color.a, p.size});
+      ++counts_.particles;
+    }
+  }
+  (void)world;
+  if (scratch_.empty()) return;
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE);  // sparks add light
+  billboardProgram_.use();
+  billboardProgram_.set("uView", camera.view);
+  billboardProgram_.set("uProj", camera.projection);
+  billboardProgram_.set("uMode", 0);
+  billboards_.upload(scratch_.data(), scratch_.size());
+  billboards_.draw(GL_TRIANGLES);
+  glDepthMask(GL_TRUE);
+}
+
+void Renderer::drawWorldLabels(const engine::World& world, const CameraView& camera) {
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDisable(GL_CULL_FACE);
+  billboardProgram_.use();
+  billboardProgram_.set("uView", camera.view);
+  billboardProgram_.set("uProj", camera.projection);
+  billboardProgram_.set("uMode", 1);
+  billboardProgram_.set("uTex", 0);
+  for (engine::ui::Label* label : world.findComponents<engine::ui::Label>()) {
+    if (!label->enabled() || label->text.empty()) continue;
+    const engine::GameObject& o = label->gameObject();
+    if (onCanvas(o)) continue;
+    const engine::Color c = label->color;
+    if (c.a <= 0.01f) continue;
+    const TextImage* image = text_.get(label->text, kWorldLabelPixels, 0, TextHAlign::Center);
+    if (image == nullptr) continue;
+    // The label's plane is its object's xy plane; one line is fontSize units tall.
+    const float h = label->fontSize;
+    const float w = h * static_cast<float>(image->size.x) / static_cast<float>(std::max(image->size.y, 1));
+    const glm::mat4 m = o.localToWorldMatrix();
+    auto corner = [&m](float x, float y) { return glm::vec3(m * glm::vec4(x, y, 0.f, 1.f)); };
+    const float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    scratch_.clear();
+    auto quad = [&](float dx, float dy, float lift, const engine::Color& col) {
+      const glm::vec3 p[4] = {corner(dx - w * 0.5f, dy - h * 0.5f), corner(dx + w * 0.5f, dy - h * 0.5f),
+                              corner(dx + w * 0.5f, dy + h * 0.5f), corner(dx - w * 0.5f, dy + h * 0.5f)};
+      const glm::vec3 towardCamera = glm::normalize(camera.position - glm::vec3(m[3])) * lift;
+      for (int k : {0, 1, 2, 0, 2, 3})
+        scratch_.insert(scratch_.end(), {p[k].x + towardCamera.x, p[k].y + towardCamera.y, p[k].z + towardCamera.z,
+                                         uv[k][0], uv[k][1], col.r, col.g, col.b, col.a, 0.f});
+    };
+    // A dark rim first, so a number reads on a white tile as well as on a dark one.
+    const float rimOffset = h * 0.045f;
+    const engine::Color rim{0.05f, 0.05f, 0.1f, c.a * 0.75f};
+    for (const auto& d : {glm::vec2(rimOffset, 0.f), glm::vec2(-rimOffset, 0.f), glm::vec2(0.f, rimOffset), glm::vec2(0.f, -rimOffset)}) quad(d.x, d.y, 0.f, rim);
+    quad(0.f, 0.f, 0.01f, c);
+    image->texture.bind(0);
+    billboards_.upload(scratch_.data(), scratch_.size());
+    billboards_.draw(GL_TRIANGLES);
+    ++counts_.labels;
+  }
+  glDepthMask(GL_TRUE);
+}
+
+}  // namespace app::render

@@ -1,0 +1,99 @@
+#pragma once
+
+// Draws a frame of the world: the sky, the board and its actors with their lights, the particle
+// effects, the labels that float over the board, then the user interface on top. The picture is
+// drawn into an off-screen target and copied to the window, so a screenshot is exactly the frame.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "app/render/Gl.h"
+#include "app/render/Text.h"
+#include "app/render/UiRenderer.h"
+
+namespace engine {
+class World;
+class Resources;
+class Material;
+}  // namespace engine
+
+namespace app::scene3d {
+class ModelAnimator;
+class ParticleEmitter;
+struct Model;
+struct Mesh;
+}  // namespace app::scene3d
+
+namespace app::render {
+
+struct CameraView {
+  glm::mat4 view{1.f};
+  glm::mat4 projection{1.f};
+  glm::vec3 position{0.f};
+  bool found = false;
+};
+
+// The view of the object tagged "MainCamera": the engine's left-handed frame (+z forward) is
+// mirrored into OpenGL's (looking down -z) by the view matrix, so geometry keeps its handedness
+// on screen and front faces turn clockwise.
+CameraView cameraViewOf(const engine::World& world, float aspect);
+
+class Renderer {
+ public:
+  static constexpr float kFieldOfViewDegrees = 60.f;    // vertical, on a wide screen
+  static constexpr float kMinHorizontalDegrees = 50.f;  // kept on a tall one
+
+  Renderer(TextRenderer& text, SpriteSource sprites);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Builds the shaders from assets/shaders; false with the reason (a shader's log) in `error`.
+  bool init(const engine::Resources& resources, std::string& error);
+
+  // Advances what the picture animates on its own (walk cycles, particles) by `dt` seconds.
+  void update(const engine::World& world, float dt);
+  // Draws the world into the off-screen target of that size.
+  void draw(const engine::World& world, glm::ivec2 size);
+  void present(glm::ivec2 windowDrawableSize);
+  std::vector<std::uint8_t> readPixels(int& width, int& height) const;
+
+  // What the last frame drew, for tests and the frame statistics.
+  struct FrameCounts {
+    int meshes = 0, parts = 0, labels = 0, particles = 0;
+    bool sky = false;
+  };
+  const FrameCounts& lastFrame() const { return counts_; }
+
+ private:
+  struct GpuMesh {
+    VertexArray vao;
+  };
+  const GpuMesh* gpuMesh(const scene3d::Mesh& mesh);
+  void drawSky(const engine::World& world, const CameraView& camera);
+  void drawMeshes(const engine::World& world, const CameraView& camera);
+  void drawWorldLabels(const engine::World& world, const CameraView& camera);
+  void drawParticles(const engine::World& world, const CameraView& camera);
+  void setSkyUniforms(const engine::Material& material);
+
+  TextRenderer& text_;
+  UiRenderer ui_;
+  RenderTarget target_;
+  Program meshProgram_, skyProgram_, billboardProgram_;
+  bool skyReady_ = false;
+  VertexArray fullScreen_, billboards_;
+  std::unordered_map<const void*, std::unique_ptr<GpuMesh>> meshes_;
+  std::unordered_map<std::uint64_t, std::unique_ptr<scene3d::ModelAnimator>> animators_;
+  std::unordered_map<std::uint64_t, std::unique_ptr<scene3d::ParticleEmitter>> emitters_;
+  std::uint64_t particleSeed_ = 1;
+  std::vector<float> scratch_;
+  FrameCounts counts_;
+  float time_ = 0.f;
+};
+
+}  // namespace app::render

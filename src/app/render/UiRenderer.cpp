@@ -1,0 +1,238 @@
+#include "app/render/UiRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "app/paint/Theme.h"
+#include "engine/World.h"
+#include "engine/ui/Widgets.h"
+
+namespace app::render {
+
+using engine::ui::Box;
+
+UiRenderer::UiRenderer(TextRenderer& text, SpriteSource sprites) : text_(text), source_(std::move(sprites)) {}
+
+bool UiRenderer::init(const std::string& vertexSource, const std::string& fragmentSource, std::string& error) {
+  if (!program_.build(vertexSource, fragmentSource, error)) return false;
+  // position (2), texture coordinate (2), place within the element (2)
+  quad_.create({{0, 2}, {1, 2}, {2, 2}}, true);
+  return true;
+}
+
+std::string UiRenderer::spriteFor(const engine::ui::Image& image) {
+  if (!image.sprite.empty()) return image.sprite;
+  if (image.fillDirection == engine::ui::FillDirection::Radial) return "ring";
+  const engine::GameObject& o = image.gameObject();
+  if (o.getComponent<engine::ui::Button>() || o.getComponent<engine::ui::Toggle>() || o.getComponent<engine::ui::InputField>())
+    return "button";
+  if (o.getComponent<engine::ui::Panel>()) return "panel";
+  if (o.getComponent<engine::ui::Slider>()) return "button";
+  if (const engine::GameObject* p = o.parent(); p && p->getComponent<engine::ui::Slider>()) return "button";
+  // Boxes that hold widgets (menus, counters) read as panels unless they cover the screen.
+  if (const auto* rect = o.getComponent<engine::ui::Rect>()) {
+    const Box b = rect->box();
+    if (b.size.x < 2000.f && b.size.y < 2000.f && o.childCount() > 0) return "panel";
+  }
+  return {};
+}
+
+const UiRenderer::Sprite* UiRenderer::sprite(const std::string& name) {
+  if (name.empty()) return nullptr;
+  auto it = sprites_.find(name);
+  if (it == sprites_.end()) {
+    Sprite s;
+    SpritePixels px = source_ ? source_(name) : SpritePixels{};
+    if (px.width > 0 && px.height > 0 && px.rgba.size() == static_cast<std::size_t>(px.width * px.height * 4)) {
+      s.texture.upload(px.width, px.height, px.rgba.data(), true, true);
+      s.border = px.border;
+    } else {
+      s.missing = true;
+    }
+    it = sprites_.emplace(name, std::move(s)).first;
+  }
+  return it->second.missing ? nullptr : &it->second;
+}
+
+void UiRenderer::begin(glm::ivec2 viewport) {
+  viewport_ = viewport;
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  program_.use();
+  program_.set("uProj", glm::ortho(0.f, static_cast<float>(viewport.x), 0.f, static_cast<float>(viewport.y), -1.f, 1.f));
+  program_.set("uTex", 0);
+}
+
+void UiRenderer::drawQuad(const Box& b, const engine::Color& color, const Texture* texture, float radialFill, int border,
+                          float borderScale, glm::vec4 uv) {
+  if (color.a <= 0.f || b.size.x <= 0.f || b.size.y <= 0.f) return;
+  scratch_.clear();
+  auto vertex = [this, &b](float x, float y, float u, float v) {
+    scratch_.insert(scratch_.end(), {x, y, u, v, (x - b.min.x) / b.size.x, (y - b.min.y) / b.size.y});
+  };
+  auto rect = [&vertex](float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1) {
+    // v runs down the texture, y up the screen
+    vertex(x0, y0, u0, v1);
+    vertex(x1, y0, u1, v1);
+    vertex(x1, y1, u1, v0);
+    vertex(x0, y0, u0, v1);
+    vertex(x1, y1, u1, v0);
+    vertex(x0, y1, u0, v0);
+  };
+  if (texture != nullptr && border > 0 && texture->width() > 2 * border && texture->height() > 2 * border) {
+    const float bs = std::min({static_cast<float>(border) * borderScale, b.size.x * 0.5f, b.size.y * 0.5f});
+    const float xs[4] = {b.min.x, b.min.x + bs, b.max().x - bs, b.max().x};
+    const float ys[4] = {b.min.y, b.min.y + bs, b.max().y - bs, b.max().y};
+    const float bu = static_cast<float>(border) / static_cast<float>(texture->width());
+    const float bv = static_cast<float>(border) / static_cast<float>(texture->height());
+    const float us[4] = {0.f, bu, 1.f - bu, 1.f};
+    const float vs[4] = {1.f, 1.f - bv, bv, 0.f};  // matching ys: bottom of the screen is the texture's last row
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) rect(xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j + 1], us[i + 1], vs[j]);
+  } else {
+    rect(b.min.x, b.min.y, b.max().x, b.max().y, uv.x, uv.y, uv.z, uv.w);
+  }
+  quad_.upload(scratch_.data(), scratch_.size());
+  program_.set("uColor", glm::vec4(color.r, color.g, color.b, color.a));
+  program_.set("uTextured", texture != nullptr ? 1 : 0);
+  program_.set("uRadialFill", radialFill);
+  if (texture != nullptr) texture->bind(0);
+  quad_.draw(GL_TRIANGLES);
+}
+
+void UiRenderer::draw(const engine::World& world, glm::ivec2 viewport) {
+  begin(viewport);
+  std::vector<engine::ui::Canvas*> canvases;
+  for (engine::ui::Canvas* c : world.findComponents<engine::ui::Canvas>()) {
+    if (!c->enabled()) continue;
+    // Only root canvases: a canvas under another one is drawn with it.
+    const engine::GameObject* p = c->gameObject().parent();
+    bool nested = false;
+    for (; p != nullptr && !nested; p = p->parent()) nested = p->getComponent<engine::ui::Canvas>() != nullptr;
+    if (!nested) canvases.push_back(c);
+  }
+  std::stable_sort(canvases.begin(), canvases.end(), [](auto* a, auto* b) { return a->sortOrder < b->sortOrder; });
+  for (engine::ui::Canvas* canvas : canvases) {
+    for (engine::GameObject* o : engine::ui::drawOrder(*canvas)) {
+      if (auto* image = o->getComponent<engine::ui::Image>(); image && image->enabled()) drawImage(*image, *canvas);
+      if (o->getComponent<engine::ui::InputField>()) drawInputField(*o, *canvas);
+      if (auto* label = o->getComponent<engine::ui::Label>(); label && label->enabled()) drawLabel(*label, *canvas);
+    }
+  }
+}
+
+namespace {
+
+Box toScreen(const Box& canvasBox, const engine::ui::Canvas& canvas) {
+  const float s = canvas.scaleFactor();
+  return {canvasBox.min * s, canvasBox.size * s};
+}
+
+// How much the animations above an element scale it: its drawn size over its layout size.
+float animationScale(const engine::ui::Rect& rect) {
+  const Box layout = rect.box();
+  const Box drawn = rect.drawnBox();
+  if (layout.size.y > 0.f) return drawn.size.y / layout.size.y;
+  if (layout.size.x > 0.f) return drawn.size.x / layout.size.x;
+  return 1.f;
+}
+
+}  // namespace
+
+engine::Color UiRenderer::styledColor(const engine::ui::Image& image) {
+  engine::Color c = image.drawnColor();
+  const engine::GameObject& o = image.gameObject();
+  // A button the scene left plain white takes the theme's colour: green for the actions that move
+  // the player on, blue for the rest. Any other colour is the game's own (a switch shown off).
+  if (!image.sprite.empty() || o.getComponent<engine::ui::Button>() == nullptr) return c;
+  if (image.color.r < 0.999f || image.color.g < 0.999f || image.color.b < 0.999f) return c;
+  const std::string& n = o.name();
+  const bool primary = n == "btnStartGame" || n == "btnWinPanelContinue" || n == "btnRetryLevel" ||
+                       n.rfind("btnContinueTutorial", 0) == 0 || n == "btnContinueGame";
+  const engine::Color t = primary ? paint::kTheme.buttonPrimary : paint::kTheme.buttonSecondary;
+  return {t.r, t.g, t.b, c.a};
+}
+
+void UiRenderer::drawImage(const engine::ui::Image& image, const engine::ui::Canvas& canvas) {
+  const auto* rect = image.gameObject().getComponent<engine::ui::Rect>();
+  if (!rect) return;
+  const engine::Color colour = styledColor(image);
+  if (colour.a <= 0.f) return;
+  const Sprite* s = sprite(spriteFor(image));
+  const float scale = canvas.scaleFactor() * animationScale(*rect) / kSpriteDensity;
+  const Box drawn = rect->drawnBox();
+  if (image.fillDirection == engine::ui::FillDirection::Radial) {
+    drawQuad(toScreen(drawn, canvas), colour, s ? &s->texture : nullptr, image.fillAmount());
+    return;
+  }
+  const Box filled = image.filledBox();
+  if (filled.size.x <= 0.f || filled.size.y <= 0.f) return;
+  if (filled == drawn) {
+    drawQuad(toScreen(drawn, canvas), colour, s ? &s->texture : nullptr, -1.f, s ? s->border : 0, scale);
+    return;
+  }
+  // A linear fill shows part of the picture: the same part of its texture.
+  const glm::vec2 from = (filled.min - drawn.min) / drawn.size;
+  const glm::vec2 to = (filled.max() - drawn.min) / drawn.size;
+  if (s != nullptr && s->border > 0) {
+    drawQuad(toScreen(filled, canvas), colour, &s->texture, -1.f, s->border, scale);
+  } else {
+    drawQuad(toScreen(filled, canvas), colour, s ? &s->texture : nullptr, -1.f, 0, 1.f,
+             {from.x, 1.f - to.y, to.x, 1.f - from.y});
+  }
+}
+
+void UiRenderer::drawText(std::string_view text, const Box& box, float pixelSize, bool wrap, int align,
+                          const engine::Color& color) {
+  if (text.empty() || color.a <= 0.f || pixelSize < 1.f) return;
+  const int column = align % 3;  // 0 left, 1 centre, 2 right
+  const int row = align / 3;     // 0 top, 1 middle, 2 bottom
+  const TextHAlign h = column == 0 ? TextHAlign::Left : column == 2 ? TextHAlign::Right : TextHAlign::Center;
+  const int pixels = static_cast<int>(std::lround(pixelSize));
+  // Lines break between words only: a word too long for its box is drawn smaller, never split.
+  int wrapWidth = 0;
+  if (wrap && text.find(' ') != std::string_view::npos) {
+    const glm::ivec2 oneLine = text_.measure(text, pixels, 0);
+    if (static_cast<float>(oneLine.x) > box.size.x) wrapWidth = std::max(1, static_cast<int>(box.size.x));
+  }
+  const TextImage* image = text_.get(text, pixels, wrapWidth, h);
+  if (!image) return;
+  glm::vec2 size(image->size);
+  // Text that would overflow its box is drawn smaller rather than cut or spilled.
+  const float fit = std::min({1.f, box.size.x > 0.f ? box.size.x / size.x : 1.f, box.size.y > 0.f ? box.size.y / size.y : 1.f});
+  size *= fit;
+  glm::vec2 at;
+  at.x = column == 0 ? box.min.x : column == 2 ? box.max().x - size.x : box.center().x - size.x * 0.5f;
+  at.y = row == 0 ? box.max().y - size.y : row == 2 ? box.min.y : box.center().y - size.y * 0.5f;
+  at = glm::floor(at + 0.5f);
+  drawQuad(Box{at, size}, color, &image->texture);
+}
+
+void UiRenderer::drawLabel(const engine::ui::Label& label, const engine::ui::Canvas& canvas) {
+  const auto* rect = label.gameObject().getComponent<engine::ui::Rect>();
+  if (!rect) return;
+  const Box box = toScreen(rect->drawnBox(), canvas);
+  const float size = label.fontSize * canvas.scaleFactor() * animationScale(*rect);
+  drawText(label.text, box, size, label.wrap, static_cast<int>(label.align), label.drawnColor());
+}
+
+void UiRenderer::drawInputField(const engine::GameObject& object, const engine::ui::Canvas& canvas) {
+  const auto* field = object.getComponent<engine::ui::InputField>();
+  const auto* rect = object.getComponent<engine::ui::Rect>();
+  if (!field || !rect) return;
+  const Box box = toScreen(rect->drawnBox(), canvas);
+  const float pad = 16.f * canvas.scaleFactor();
+  const Box inner{box.min + glm::vec2(pad, 0.f), box.size - glm::vec2(2.f * pad, 0.f)};
+  const float size = std::min(box.size.y * 0.5f, 36.f * canvas.scaleFactor());
+  const bool empty = field->text().empty();
+  std::string shown = empty ? field->placeholder : field->text();
+  if (field->focused()) shown += "|";
+  drawText(shown, inner, size, false, static_cast<int>(engine::ui::TextAlign::Left),
+           empty && !field->focused() ? engine::Color{0.45f, 0.45f, 0.5f, 1.f} : engine::Color{0.1f, 0.1f, 0.15f, 1.f});
+}
+
+}  // namespace app::render

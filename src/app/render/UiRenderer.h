@@ -1,0 +1,86 @@
+#pragma once
+
+// Draws the engine's user interface model: every active canvas of the world, in drawing order,
+// over the 3D picture. Images come from painted sprites (nine-sliced when they have a border),
+// labels from the text renderer; panel clips, fades and fills are already in the model's drawn
+// rectangles and colours, so what is drawn is what the pointer hits.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "app/render/Gl.h"
+#include "app/render/Text.h"
+#include "engine/Color.h"
+#include "engine/ui/Canvas.h"
+
+namespace engine {
+class World;
+class GameObject;
+}  // namespace engine
+namespace engine::ui {
+class Image;
+class Label;
+}  // namespace engine::ui
+
+namespace app::render {
+
+// A picture for a sprite name: RGBA8 rows from the top, straight alpha, and the width in
+// texture pixels of its nine-slice border (0: stretched whole).
+struct SpritePixels {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;
+  int border = 0;
+};
+// Paints the sprite of a name; an empty picture (width 0) for names it does not know.
+using SpriteSource = std::function<SpritePixels(std::string_view name)>;
+
+class UiRenderer {
+ public:
+  // Painted sprites are drawn at this many texture pixels per canvas pixel.
+  static constexpr float kSpriteDensity = 2.f;
+
+  UiRenderer(TextRenderer& text, SpriteSource sprites);
+  bool init(const std::string& vertexSource, const std::string& fragmentSource, std::string& error);
+
+  void draw(const engine::World& world, glm::ivec2 viewport);
+
+  // The sprite name an image is drawn with: its own, or for a plain image the look of what it
+  // belongs to (a button, a panel, a slider), so an unstyled widget still looks like one.
+  static std::string spriteFor(const engine::ui::Image& image);
+  // The colour an image is drawn with: its own, or the theme's for a button left plain white.
+  static engine::Color styledColor(const engine::ui::Image& image);
+
+  // A rectangle of flat or textured colour, in framebuffer pixels; public for the world labels
+  // and the loading picture, which share the program.
+  void drawQuad(const engine::ui::Box& screenBox, const engine::Color& color, const Texture* texture,
+                float radialFill = -1.f, int border = 0, float borderScale = 1.f, glm::vec4 uv = {0.f, 0.f, 1.f, 1.f});
+  void begin(glm::ivec2 viewport);
+
+ private:
+  struct Sprite {
+    Texture texture;
+    int border = 0;
+    bool missing = false;
+  };
+  const Sprite* sprite(const std::string& name);
+  void drawImage(const engine::ui::Image& image, const engine::ui::Canvas& canvas);
+  void drawLabel(const engine::ui::Label& label, const engine::ui::Canvas& canvas);
+  void drawText(std::string_view text, const engine::ui::Box& box, float pixelSize, bool wrap, int align,
+                const engine::Color& color);
+  void drawInputField(const engine::GameObject& object, const engine::ui::Canvas& canvas);
+
+  TextRenderer& text_;
+  SpriteSource source_;
+  Program program_;
+  VertexArray quad_;
+  std::unordered_map<std::string, Sprite> sprites_;
+  glm::ivec2 viewport_{1};
+  std::vector<float> scratch_;
+};
+
+}  // namespace app::render

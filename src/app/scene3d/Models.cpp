@@ -1,0 +1,369 @@
+#include "app/scene3d/Models.h"
+
+#include <array>
+#include <map>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/quaternion.hpp>
+
+namespace app::scene3d {
+
+namespace {
+
+using glm::mat4;
+using glm::vec3;
+
+mat4 at(const vec3& p) { return glm::translate(mat4(1.f), p); }
+mat4 rotX(float degrees) { return glm::rotate(mat4(1.f), glm::radians(degrees), vec3(1.f, 0.f, 0.f)); }
+mat4 rotY(float degrees) { return glm::rotate(mat4(1.f), glm::radians(degrees), vec3(0.f, 1.f, 0.f)); }
+mat4 scale(const vec3& s) { return glm::scale(mat4(1.f), s); }
+// Turns +y onto `dir` (a unit vector).
+mat4 alongY(const vec3& dir) { return glm::mat4_cast(glm::rotation(vec3(0.f, 1.f, 0.f), glm::normalize(dir))); }
+
+ModelPart makePart(std::string name, PartRole role, const vec3& pivot, bool tinted = false) {
+  ModelPart p;
+  p.name = std::move(name);
+  p.role = role;
+  p.pivot = pivot;
+  p.tinted = tinted;
+  return p;
+}
+
+// Palette. Tinted parts are near white so that the game's colours come through as given.
+namespace colour {
+constexpr vec3 tileTop{0.97f, 0.96f, 0.93f};
+constexpr vec3 tileRim{0.58f, 0.5f, 0.42f};
+constexpr vec3 column{0.94f, 0.92f, 0.88f};
+constexpr vec3 skin{1.f, 0.8f, 0.64f};
+constexpr vec3 hair{0.36f, 0.22f, 0.12f};
+constexpr vec3 shirt{0.2f, 0.52f, 0.92f};
+constexpr vec3 belt{0.25f, 0.2f, 0.18f};
+constexpr vec3 trousers{0.22f, 0.27f, 0.4f};
+constexpr vec3 shoes{0.85f, 0.3f, 0.22f};
+constexpr vec3 eye{0.08f, 0.08f, 0.12f};
+constexpr vec3 white{0.97f, 0.97f, 0.97f};
+constexpr vec3 fur{0.82f, 0.74f, 0.66f};
+constexpr vec3 pink{0.96f, 0.62f, 0.7f};
+constexpr vec3 zoeBody{0.56f, 0.26f, 0.78f};
+constexpr vec3 zoeBelly{0.82f, 0.64f, 0.92f};
+constexpr vec3 zoeSpike{1.f, 0.74f, 0.16f};
+constexpr vec3 zoeFeet{0.34f, 0.14f, 0.5f};
+constexpr vec3 zoeEye{1.f, 0.96f, 0.55f};
+constexpr vec3 elephant{0.6f, 0.62f, 0.68f};
+constexpr vec3 elephantLegs{0.52f, 0.54f, 0.6f};
+constexpr vec3 ivory{0.96f, 0.94f, 0.85f};
+constexpr vec3 star{1.f, 1.f, 0.96f};
+}  // namespace colour
+
+// --- the tile --------------------------------------------------------------------------------------
+
+Model buildSlab() {
+  // The game's tile body is 3.4 x 0.5 x 3.4; the drawing fills exactly that box: a thin top that
+  // takes the tile's colour over a stone rim a little narrower.
+  constexpr vec3 size{3.4f, 0.5f, 3.4f};
+  constexpr float topThickness = 0.12f;
+  Model m;
+  m.name = "slab";
+  m.groundY = size.y * 0.5f;
+  ModelPart top = makePart("top", PartRole::Fixed, {0.f, 0.f, 0.f}, true);
+  top.mesh.append(makeBox({size.x, topThickness, size.z}, colour::tileTop, 0.05f),
+                  at({0.f, (size.y - topThickness) * 0.5f, 0.f}));
+  ModelPart rim = makePart("rim", PartRole::Fixed, {0.f, 0.f, 0.f});
+  const float rimHeight = size.y - topThickness;
+  rim.mesh.append(makeBox({size.x - 0.06f, rimHeight, size.z - 0.06f}, colour::tileRim, 0.06f),
+                  at({0.f, -size.y * 0.5f + rimHeight * 0.5f, 0.f}));
+  m.parts.push_back(std::move(top));
+  m.parts.push_back(std::move(rim));
+  return m;
+}
+
+Model buildColumn() {
+  Model m;
+  m.name = "column";
+  m.groundY = -0.5f;
+  ModelPart p = makePart("column", PartRole::Fixed, {0.f, 0.f, 0.f}, true);
+  p.mesh = makeBox({1.f, 1.f, 1.f}, colour::column, 0.04f);
+  m.parts.push_back(std::move(p));
+  return m;
+}
+
+// --- the player's character --------------------------------------------------------------------
+
+Model buildCharacter() {
+  // Feet at -0.6, crown at +0.6: the body's 1.2 with the origin at its centre.
+  Model m;
+  m.name = "character";
+  m.groundY = -0.6f;
+  m.motion = {Gait::Walk, 1.5f, 32.f, 0.05f, 0.f};
+
+  for (float side : {-1.f, 1.f}) {
+    const float x = 0.13f * side;
+    ModelPart leg = makePart(side < 0.f ? "legLeft" : "legRight", side < 0.f ? PartRole::LeftLeg : PartRole::RightLeg,
+                             {x, -0.25f, 0.f});
+    leg.mesh.append(makeBox({0.2f, 0.3f, 0.22f}, colour::trousers, 0.03f), at({x, -0.4f, 0.f}));
+    leg.mesh.append(makeBox({0.22f, 0.08f, 0.3f}, colour::shoes, 0.02f), at({x, -0.56f, 0.04f}));
+    m.parts.push_back(std::move(leg));
+  }
+
+  ModelPart body = makePart("body", PartRole::Body, {0.f, -0.26f, 0.f});
+  body.mesh.append(makeBox({0.56f, 0.46f, 0.4f}, colour::shirt, 0.06f), at({0.f, -0.03f, 0.f}));
+  body.mesh.append(makeBox({0.58f, 0.06f, 0.42f}, colour::belt, 0.015f), at({0.f, -0.22f, 0.f}));
+  m.parts.push_back(std::move(body));
+
+  const vec3 neck{0.f, 0.2f, 0.f};
+  ModelPart head = makePart("head", PartRole::Head, neck);
+  head.mesh.append(makeBox({0.5f, 0.38f, 0.44f}, colour::skin, 0.07f), at({0.f, 0.37f, 0.f}));
+  head.mesh.append(makeBox({0.54f, 0.1f, 0.48f}, colour::hair, 0.03f), at({0.f, 0.55f, -0.01f}));
+  head.mesh.append(makeBox({0.54f, 0.24f, 0.1f}, colour::hair, 0.03f), at({0.f, 0.44f, -0.2f}));
+  head.mesh.append(makeBox({0.08f, 0.08f, 0.06f}, colour::skin, 0.01f), at({0.f, 0.33f, 0.24f}));
+  m.parts.push_back(std::move(head));
+  for (float side : {-1.f, 1.f}) {
+    ModelPart eye = makePart(side < 0.f ? "eyeLeft" : "eyeRight", PartRole::Head, neck);
+    eye.mesh = transformed(makeBox({0.07f, 0.1f, 0.03f}, colour::eye), at({0.11f * side, 0.41f, 0.225f}));
+    m.parts.push_back(std::move(eye));
+  }
+
+  for (float side : {-1.f, 1.f}) {
+    const float x = 0.36f * side;
+    ModelPart arm = makePart(side < 0.f ? "armLeft" : "armRight", side < 0.f ? PartRole::LeftArm : PartRole::RightArm,
+                             {x, 0.16f, 0.f});
+    arm.mesh.append(makeBox({0.14f, 0.24f, 0.16f}, colour::shirt, 0.03f), at({x, 0.07f, 0.f}));
+    arm.mesh.append(makeBox({0.12f, 0.16f, 0.14f}, colour::skin, 0.03f), at({x, -0.12f, 0.f}));
+    arm.mesh.append(makeIcosphere(0.07f, 1, colour::skin), at({x, -0.24f, 0.f}));
+    m.parts.push_back(std::move(arm));
+  }
+  return m;
+}
+
+// --- the enemies ---------------------------------------------------------------------------------
+
+Model buildBunny() {
+  Model m;
+  m.name = "bunny";
+  m.groundY = -0.35f;
+  m.motion = {Gait::Hop, 1.5f, 40.f, 0.16f, 0.f};
+
+  ModelPart body = makePart("body", PartRole::Body, {0.f, -0.16f, 0.f});
+  body.mesh.append(makeIcosphere(1.f, 1, colour::fur), at({0.f, -0.16f, -0.04f}) * scale({0.28f, 0.17f, 0.33f}));
+  m.parts.push_back(std::move(body));
+
+  for (float side : {-1.f, 1.f}) {
+    const float x = 0.16f * side;
+    // The hind feet push off from the toes, heels rising.
+    ModelPart foot = makePart(side < 0.f ? "footLeft" : "footRight", side < 0.f ? PartRole::LeftLeg : PartRole::RightLeg,
+                              {x, -0.33f, 0.07f});
+    foot.mesh = transformed(makeBox({0.13f, 0.07f, 0.26f}, colour::fur, 0.02f), at({x, -0.315f, -0.06f}));
+    m.parts.push_back(std::move(foot));
+    const float px = 0.1f * side;
+    ModelPart paw = makePart(side < 0.f ? "pawLeft" : "pawRight", side < 0.f ? PartRole::LeftArm : PartRole::RightArm,
+                             {px, -0.24f, 0.2f});
+    paw.mesh = transformed(makeBox({0.09f, 0.1f, 0.09f}, colour::white, 0.02f), at({px, -0.3f, 0.2f}));
+    m.parts.push_back(std::move(paw));
+  }
+
+  const vec3 neck{0.f, -0.08f, 0.16f};
+  ModelPart head = makePart("head", PartRole::Head, neck);
+  head.mesh.append(makeIcosphere(1.f, 1, colour::fur), at({0.f, 0.f, 0.2f}) * scale({0.17f, 0.15f, 0.17f}));
+  head.mesh.append(makeIcosphere(1.f, 1, colour::white), at({0.f, -0.05f, 0.32f}) * scale({0.08f, 0.05f, 0.05f}));
+  head.mesh.append(makeBox({0.05f, 0.035f, 0.03f}, colour::pink, 0.008f), at({0.f, -0.01f, 0.37f}));
+  m.parts.push_back(std::move(head));
+  for (float side : {-1.f, 1.f}) {
+    ModelPart eye = makePart(side < 0.f ? "eyeLeft" : "eyeRight", PartRole::Head, neck);
+    eye.mesh = transformed(makeIcosphere(0.032f, 0, colour::eye), at({0.085f * side, 0.04f, 0.335f}));
+    m.parts.push_back(std::move(eye));
+  }
+
+  // The long ears stand on the crown, leaning back a little; each turns about its root.
+  for (float side : {-1.f, 1.f}) {
+    const vec3 root{0.07f * side, 0.1f, 0.17f};
+    ModelPart ear = makePart(side < 0.f ? "earLeft" : "earRight", PartRole::Ear, root);
+    const mat4 place = at(root) * rotX(-12.f) * rotY(8.f * side);
+    ear.mesh.append(makeBox({0.08f, 0.25f, 0.04f}, colour::fur, 0.015f), place * at({0.f, 0.125f, 0.f}));
+    ear.mesh.append(makeBox({0.05f, 0.19f, 0.012f}, colour::pink), place * at({0.f, 0.125f, 0.02f}));
+    m.parts.push_back(std::move(ear));
+  }
+
+  ModelPart tail = makePart("tail", PartRole::Tail, {0.f, -0.13f, -0.33f});
+  tail.mesh = transformed(makeIcosphere(0.08f, 1, colour::white), at({0.f, -0.13f, -0.38f}));
+  m.parts.push_back(std::move(tail));
+  return m;
+}
+
+Model buildZoe() {
+  // A round, spiky little creature: purple with a crest of yellow spikes and big eyes.
+  Model m;
+  m.name = "zoe";
+  m.groundY = -0.35f;
+  m.motion = {Gait::Waddle, 2.f, 28.f, 0.03f, 9.f};
+
+  const vec3 centre{0.f, -0.08f, 0.f};
+  constexpr float radius = 0.25f;
+  ModelPart body = makePart("body", PartRole::Body, {0.f, -0.3f, 0.f});
+  body.mesh.append(makeIcosphere(radius, 1, colour::zoeBody), at(centre));
+  body.mesh.append(makeIcosphere(1.f, 1, colour::zoeBelly), at({0.f, -0.13f, 0.13f}) * scale({0.17f, 0.14f, 0.1f}));
+  body.mesh.append(makeBox({0.12f, 0.025f, 0.02f}, colour::eye), at({0.f, -0.08f, 0.245f}));
+  m.parts.push_back(std::move(body));
+
+  ModelPart spikes = makePart("spikes", PartRole::Body, {0.f, -0.3f, 0.f});
+  const std::array<vec3, 11> directions = {{{0.f, 1.f, 0.f},
+                                            {-0.55f, 0.8f, 0.f},
+                                            {0.55f, 0.8f, 0.f},
+                                            {0.f, 0.8f, -0.6f},
+                                            {-0.55f, 0.6f, -0.55f},
+                                            {0.55f, 0.6f, -0.55f},
+                                            {0.f, 0.35f, -0.95f},
+                                            {-0.8f, 0.35f, -0.4f},
+                                            {0.8f, 0.35f, -0.4f},
+                                            {0.f, 0.9f, 0.45f},
+                                            {0.f, -0.1f, -1.f}}};
+  constexpr float spikeLength = 0.16f;
+  for (const vec3& d : directions) {
+    const vec3 u = glm::normalize(d);
+    spikes.mesh.append(makeCone(0.06f, spikeLength, 6, colour::zoeSpike),
+                       at(centre + u * (radius * 0.88f + spikeLength * 0.5f)) * alongY(u));
+  }
+  m.parts.push_back(std::move(spikes));
+
+  for (float side : {-1.f, 1.f}) {
+    ModelPart eye = makePart(side < 0.f ? "eyeLeft" : "eyeRight", PartRole::Head, centre);
+    eye.mesh.append(makeIcosphere(0.075f, 1, colour::zoeEye), at({0.09f * side, 0.02f, 0.18f}));
+    eye.mesh.append(makeIcosphere(0.035f, 0, colour::eye), at({0.09f * side, 0.02f, 0.25f}));
+    m.parts.push_back(std::move(eye));
+  }
+
+  for (float side : {-1.f, 1.f}) {
+    const float x = 0.11f * side;
+    ModelPart leg = makePart(side < 0.f ? "legLeft" : "legRight", side < 0.f ? PartRole::LeftLeg : PartRole::RightLeg,
+                             {x, -0.23f, 0.f});
+    leg.mesh.append(makeCylinder(0.06f, 0.1f, 6, colour::zoeFeet), at({x, -0.27f, 0.f}));
+    leg.mesh.append(makeBox({0.12f, 0.05f, 0.16f}, colour::zoeFeet, 0.015f), at({x, -0.325f, 0.03f}));
+    m.parts.push_back(std::move(leg));
+    ModelPart arm = makePart(side < 0.f ? "armLeft" : "armRight", side < 0.f ? PartRole::LeftArm : PartRole::RightArm,
+                             {0.22f * side, -0.05f, 0.f});
+    arm.mesh = transformed(makeIcosphere(0.06f, 1, colour::zoeSpike), at({0.26f * side, -0.1f, 0.02f}));
+    m.parts.push_back(std::move(arm));
+  }
+  return m;
+}
+
+Model buildElephant() {
+  Model m;
+  m.name = "elephant";
+  m.groundY = -0.35f;
+  m.motion = {Gait::Trot, 1.f, 22.f, 0.025f, 3.f};
+
+  // Diagonal pairs share a role so they step together.
+  struct Leg {
+    const char* name;
+    float x, z;
+    PartRole role;
+  };
+  const std::array<Leg, 4> legs = {{{"legFrontLeft", -0.16f, 0.12f, PartRole::LeftLeg},
+                                    {"legBackRight", 0.16f, -0.27f, PartRole::LeftLeg},
+                                    {"legFrontRight", 0.16f, 0.12f, PartRole::RightLeg},
+                                    {"legBackLeft", -0.16f, -0.27f, PartRole::RightLeg}}};
+  for (const Leg& l : legs) {
+    ModelPart leg = makePart(l.name, l.role, {l.x, -0.1f, l.z});
+    leg.mesh.append(makeCylinder(0.085f, 0.25f, 8, colour::elephantLegs), at({l.x, -0.225f, l.z}));
+    m.parts.push_back(std::move(leg));
+  }
+
+  ModelPart body = makePart("body", PartRole::Body, {0.f, -0.15f, 0.f});
+  body.mesh = transformed(makeBox({0.5f, 0.34f, 0.62f}, colour::elephant, 0.08f), at({0.f, 0.02f, -0.1f}));
+  m.parts.push_back(std::move(body));
+
+  const vec3 neck{0.f, 0.12f, 0.16f};
+  ModelPart head = makePart("head", PartRole::Head, neck);
+  head.mesh.append(makeBox({0.36f, 0.3f, 0.26f}, colour::elephant, 0.07f), at({0.f, 0.14f, 0.27f}));
+  for (float side : {-1.f, 1.f})
+    head.mesh.append(makeCone(0.025f, 0.12f, 6, colour::ivory), at({0.08f * side, 0.03f, 0.43f}) * rotX(90.f));
+  m.parts.push_back(std::move(head));
+  for (float side : {-1.f, 1.f}) {
+    ModelPart eye = makePart(side < 0.f ? "eyeLeft" : "eyeRight", PartRole::Head, neck);
+    eye.mesh = transformed(makeBox({0.04f, 0.05f, 0.02f}, colour::eye), at({0.1f * side, 0.2f, 0.405f}));
+    m.parts.push_back(std::move(eye));
+  }
+
+  // The trunk hangs from the face in two tapering pieces, the lower one curling forward.
+  const vec3 trunkRoot{0.f, 0.1f, 0.39f};
+  ModelPart trunk = makePart("trunk", PartRole::Trunk, trunkRoot);
+  const vec3 d1 = glm::normalize(vec3(0.f, -1.f, 0.25f));
+  const vec3 joint = trunkRoot + d1 * 0.16f;
+  const vec3 d2 = glm::normalize(vec3(0.f, -1.f, 0.3f));
+  trunk.mesh.append(makeFrustum(0.05f, 0.065f, 0.16f, 8, colour::elephant), at(trunkRoot + d1 * 0.08f) * alongY(-d1));
+  trunk.mesh.append(makeFrustum(0.035f, 0.05f, 0.12f, 8, colour::elephant), at(joint + d2 * 0.06f) * alongY(-d2));
+  m.parts.push_back(std::move(trunk));
+
+  // The big ears: flat discs beside the head, turning about their inner edge.
+  for (float side : {-1.f, 1.f}) {
+    const vec3 root{0.16f * side, 0.15f, 0.2f};
+    ModelPart ear = makePart(side < 0.f ? "earLeft" : "earRight", PartRole::Ear, root);
+    const mat4 place = at({0.23f * side, 0.15f, 0.2f}) * rotY(-15.f * side) * rotX(90.f);
+    ear.mesh.append(makeCylinder(0.16f, 0.025f, 10, colour::elephant), place);
+    ear.mesh.append(makeCylinder(0.11f, 0.01f, 10, colour::pink), place * at({0.f, 0.016f, 0.f}));
+    m.parts.push_back(std::move(ear));
+  }
+
+  const vec3 tailRoot{0.f, 0.12f, -0.41f};
+  ModelPart tail = makePart("tail", PartRole::Tail, tailRoot);
+  const vec3 td = glm::normalize(vec3(0.f, -1.f, -0.35f));
+  tail.mesh.append(makeCylinder(0.018f, 0.15f, 5, colour::elephantLegs), at(tailRoot + td * 0.075f) * alongY(td));
+  tail.mesh.append(makeBox({0.05f, 0.06f, 0.05f}, colour::hair, 0.01f), at(tailRoot + td * 0.16f));
+  m.parts.push_back(std::move(tail));
+  return m;
+}
+
+// --- the destination's star ------------------------------------------------------------------
+
+Model buildStar() {
+  Model m;
+  m.name = "star";
+  m.groundY = 0.f;
+  ModelPart p = makePart("star", PartRole::Fixed, {0.f, 0.f, 0.f}, true);
+  p.mesh = makeStar(5, 0.6f, 0.26f, 0.18f, 0.1f, colour::star);
+  m.parts.push_back(std::move(p));
+  return m;
+}
+
+constexpr std::array<std::string_view, 7> kNames = {"slab", "column", "character", "bunny", "zoe", "elephant", "star"};
+
+std::map<std::string, Model, std::less<>> buildAll() {
+  std::map<std::string, Model, std::less<>> all;
+  for (Model (*build)() : {buildSlab, buildColumn, buildCharacter, buildBunny, buildZoe, buildElephant, buildStar}) {
+    Model model = build();
+    std::string key = model.name;
+    all.emplace(std::move(key), std::move(model));
+  }
+  return all;
+}
+
+}  // namespace
+
+Bounds Model::bounds() const {
+  Bounds out;
+  bool first = true;
+  for (const auto& p : parts) {
+    if (p.mesh.vertices.empty()) continue;
+    const Bounds b = boundsOf(p.mesh);
+    if (first) out = b;
+    else out.include(b);
+    first = false;
+  }
+  return out;
+}
+
+const ModelPart* Model::part(std::string_view partName) const {
+  for (const auto& p : parts)
+    if (p.name == partName) return &p;
+  return nullptr;
+}
+
+const Model* findModel(std::string_view meshName) {
+  static const auto models = buildAll();
+  auto it = models.find(meshName);
+  return it == models.end() ? nullptr : &it->second;
+}
+
+std::span<const std::string_view> modelNames() { return kNames; }
+
+}  // namespace app::scene3d

@@ -1,0 +1,438 @@
+// The meshes of the 3D picture: the primitives are closed, outward-facing solids of the size asked
+// for, and every model the game names is well formed and faces forward.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <set>
+#include <string>
+#include <tuple>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "app/scene3d/Mesh.h"
+#include "app/scene3d/Models.h"
+
+using app::scene3d::Bounds;
+using app::scene3d::makeArrow;
+using app::scene3d::makeBox;
+using app::scene3d::makeCone;
+using app::scene3d::makeCylinder;
+using app::scene3d::makeFrustum;
+using app::scene3d::makeIcosphere;
+using app::scene3d::makeStar;
+using app::scene3d::Gait;
+using app::scene3d::Mesh;
+using app::scene3d::Model;
+using app::scene3d::ModelPart;
+using app::scene3d::PartRole;
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+// Indices name vertices in whole triangles; normals are unit length, and each triangle's corners
+// in index order turn about its normals (front faces where the normals point), with some area.
+void expectWellFormed(const Mesh& m, const std::string& what) {
+  ASSERT_FALSE(m.vertices.empty()) << what;
+  ASSERT_EQ(m.indices.size() % 3, 0u) << what;
+  for (std::uint32_t i : m.indices) ASSERT_LT(i, m.vertices.size()) << what;
+  for (const auto& v : m.vertices) ASSERT_NEAR(glm::length(v.normal), 1.f, 1e-4f) << what;
+  for (std::size_t t = 0; t < m.indices.size(); t += 3) {
+    const auto& a = m.vertices[m.indices[t]];
+    const auto& b = m.vertices[m.indices[t + 1]];
+    const auto& c = m.vertices[m.indices[t + 2]];
+    const glm::vec3 n = glm::cross(b.position - a.position, c.position - a.position);
+    ASSERT_GT(glm::length(n), 1e-9f) << what << ": triangle " << t / 3 << " has no area";
+    const glm::vec3 u = glm::normalize(n);
+    for (const auto* v : {&a, &b, &c})
+      ASSERT_GT(glm::dot(u, v->normal), 0.999f) << what << ": triangle " << t / 3 << " winds against its normal";
+  }
+}
+
+// Closed and consistently wound: every edge is crossed once each way.
+bool isClosed(const Mesh& m) {
+  using Key = std::tuple<long long, long long, long long>;
+  auto key = [](const glm::vec3& p) {
+    return Key{std::llround(p.x * 1e4), std::llround(p.y * 1e4), std::llround(p.z * 1e4)};
+  };
+  std::map<std::pair<Key, Key>, int> edges;
+  for (std::size_t t = 0; t < m.indices.size(); t += 3)
+    for (int e = 0; e < 3; ++e) {
+      const Key a = key(m.vertices[m.indices[t + e]].position);
+      const Key b = key(m.vertices[m.indices[t + (e + 1) % 3]].position);
+      ++edges[{a, b}];
+    }
+  for (const auto& [edge, count] : edges) {
+    auto back = edges.find({edge.second, edge.first});
+    if (back == edges.end() || back->second != count) return false;
+  }
+  return true;
+}
+
+// Positive when the faces point outward.
+double signedVolume(const Mesh& m) {
+  double v = 0.0;
+  for (std::size_t t = 0; t < m.indices.size(); t += 3) {
+    const glm::dvec3 a(m.vertices[m.indices[t]].position);
+    const glm::dvec3 b(m.vertices[m.indices[t + 1]].position);
+    const glm::dvec3 c(m.vertices[m.indices[t + 2]].position);
+    v += glm::dot(a, glm::cross(b, c)) / 6.0;
+  }
+  return v;
+}
+
+void expectBounds(const Bounds& b, const glm::vec3& min, const glm::vec3& max, float tol, const std::string& what) {
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(b.min[i], min[i], tol) << what << " min axis " << i;
+    EXPECT_NEAR(b.max[i], max[i], tol) << what << " max axis " << i;
+  }
+}
+
+double polygonArea(int n, double r) { return 0.5 * n * r * r * std::sin(2.0 * kPi / n); }
+
+// The chamfered box: a core, six face slabs, twelve edge wedges and eight corner tetrahedra.
+double bevelledBoxVolume(glm::dvec3 size, double b) {
+  const glm::dvec3 in = size * 0.5 - glm::dvec3(b);
+  return 8.0 * in.x * in.y * in.z + 8.0 * b * (in.y * in.z + in.x * in.z + in.x * in.y) +
+         4.0 * b * b * (in.x + in.y + in.z) + 8.0 * b * b * b / 6.0;
+}
+
+struct Primitive {
+  std::string name;
+  Mesh mesh;
+  double volume;      // exact, or the upper end when `lowest` is set
+  double lowest;      // 0: the volume must equal `volume`
+  glm::vec3 min, max;
+};
+
+std::vector<Primitive> primitives() {
+  const glm::vec3 c(0.5f);
+  const double starArea = 5 * 0.6 * 0.26 * std::sin(kPi / 5);
+  const double icoEdge = 0.5 / std::sin(2.0 * kPi / 5.0);
+  const double ico = 5.0 / 12.0 * (3.0 + std::sqrt(5.0)) * icoEdge * icoEdge * icoEdge;
+  const double ball = 4.0 / 3.0 * kPi * 0.125;
+  const double a1 = polygonArea(8, 0.3), a2 = polygonArea(8, 0.1);
+  return {
+      {"box", makeBox({1.f, 2.f, 3.f}, c), 6.0, 0.0, {-0.5f, -1.f, -1.5f}, {0.5f, 1.f, 1.5f}},
+      {"bevelled box", makeBox({1.f, 0.5f, 2.f}, c, 0.1f), bevelledBoxVolume({1.0, 0.5, 2.0}, 0.1), 0.0,
+       {-0.5f, -0.25f, -1.f}, {0.5f, 0.25f, 1.f}},
+      {"cylinder", makeCylinder(0.5f, 2.f, 12, c), polygonArea(12, 0.5) * 2.0, 0.0, {-0.5f, -1.f, -0.5f}, {0.5f, 1.f, 0.5f}},
+      {"cone", makeCone(0.4f, 0.9f, 6, c), polygonArea(6, 0.4) * 0.9 / 3.0, 0.0, {-0.4f, -0.45f, -0.3464f},
+       {0.4f, 0.45f, 0.3464f}},
+      {"frustum", makeFrustum(0.3f, 0.1f, 0.6f, 8, c), 0.6 / 3.0 * (a1 + a2 + std::sqrt(a1 * a2)), 0.0,
+       {-0.3f, -0.3f, -0.3f}, {0.3f, 0.3f, 0.3f}},
+      {"icosahedron", makeIcosphere(0.5f, 0, c), ico, 0.0, {-0.4253f, -0.4253f, -0.4253f}, {0.4253f, 0.4253f, 0.4253f}},
+      {"icosphere", makeIcosphere(0.5f, 2, c), ball, ico, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+      {"flat star", makeStar(5, 0.6f, 0.26f, 0.2f, 0.f, c), starArea * 0.2, 0.0, {-0.5706f, -0.4854f, -0.1f},
+       {0.5706f, 0.6f, 0.1f}},
+      {"faceted star", makeStar(5, 0.6f, 0.26f, 0.2f, 0.1f, c), starArea * (0.2 + 2.0 * 0.1 / 3.0), 0.0,
+       {-0.5706f, -0.4854f, -0.2f}, {0.5706f, 0.6f, 0.2f}},
+      {"arrow", makeArrow(1.f, 0.2f, 0.6f, 0.4f, 0.1f, c), (0.2 * 0.6 + 0.5 * 0.6 * 0.4) * 0.1, 0.0,
+       {-0.3f, -0.05f, -0.5f}, {0.3f, 0.05f, 0.5f}},
+  };
+}
+
+}  // namespace
+
+TEST(Primitives, AreClosedOutwardSolidsOfTheSizeAsked) {
+  for (const Primitive& p : primitives()) {
+    SCOPED_TRACE(p.name);
+    expectWellFormed(p.mesh, p.name);
+    EXPECT_TRUE(isClosed(p.mesh));
+    const double v = signedVolume(p.mesh);
+    if (p.lowest > 0.0) {
+      EXPECT_GT(v, p.lowest);
+      EXPECT_LT(v, p.volume);
+    } else {
+      EXPECT_NEAR(v, p.volume, p.volume * 1e-4);
+    }
+    expectBounds(boundsOf(p.mesh), p.min, p.max, 1e-3f, p.name);
+  }
+}
+
+TEST(Primitives, FacesAreFlatShaded) {
+  // Low-poly: no vertex is shared between faces of different directions, so a cube has 24
+  // corners for its 6 faces and each face's normal is one of the six axes.
+  const Mesh box = makeBox(glm::vec3(1.f), glm::vec3(1.f));
+  EXPECT_EQ(box.vertices.size(), 24u);
+  EXPECT_EQ(box.triangleCount(), 12u);
+  std::set<std::tuple<int, int, int>> normals;
+  for (const auto& v : box.vertices)
+    normals.insert({static_cast<int>(std::lround(v.normal.x)), static_cast<int>(std::lround(v.normal.y)),
+                    static_cast<int>(std::lround(v.normal.z))});
+  EXPECT_EQ(normals.size(), 6u);
+  // Subdividing multiplies the faces by four.
+  EXPECT_EQ(makeIcosphere(1.f, 0, glm::vec3(1.f)).triangleCount(), 20u);
+  EXPECT_EQ(makeIcosphere(1.f, 1, glm::vec3(1.f)).triangleCount(), 80u);
+}
+
+TEST(Primitives, AppendingMovesNormalsAndKeepsMirroredFacesOutward) {
+  const Mesh cone = makeCone(0.3f, 1.f, 7, {1.f, 0.f, 0.f});
+  const double volume = signedVolume(cone);
+  struct Case {
+    const char* name;
+    glm::mat4 transform;
+    double volumeFactor;
+  };
+  const Case cases[] = {
+      {"moved and turned", glm::rotate(glm::translate(glm::mat4(1.f), {2.f, -1.f, 3.f}), 1.f, glm::vec3(0.3f, 1.f, 0.2f)), 1.0},
+      {"stretched", glm::scale(glm::mat4(1.f), {2.f, 0.5f, 3.f}), 3.0},
+      {"mirrored", glm::scale(glm::mat4(1.f), {-1.f, 1.f, 1.f}), 1.0},
+      {"mirrored twice", glm::scale(glm::mat4(1.f), {-1.f, -1.f, 1.f}), 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Mesh m = makeBox(glm::vec3(0.2f), glm::vec3(0.f, 1.f, 0.f));
+    const std::size_t before = m.vertices.size();
+    m.append(cone, c.transform);
+    ASSERT_EQ(m.vertices.size(), before + cone.vertices.size());
+    expectWellFormed(m, c.name);
+    EXPECT_TRUE(isClosed(m));
+    EXPECT_NEAR(signedVolume(m), 0.008 + volume * c.volumeFactor, 1e-4);
+    EXPECT_EQ(m.vertices[before].color, glm::vec3(1.f, 0.f, 0.f));
+  }
+}
+
+TEST(Primitives, PolygonsTurnToTheirOutside) {
+  // The same square given both ways round ends facing the side it was told.
+  const std::array<glm::vec3, 4> square = {{{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}}};
+  const std::array<glm::vec3, 4> reversed = {{square[3], square[2], square[1], square[0]}};
+  for (const auto* corners : {&square, &reversed})
+    for (float up : {1.f, -1.f}) {
+      Mesh m;
+      m.addPolygon(*corners, glm::vec3(1.f), {0.f, up, 0.f});
+      expectWellFormed(m, "square");
+      EXPECT_EQ(m.triangleCount(), 2u);
+      EXPECT_FLOAT_EQ(m.vertices.front().normal.y, up);
+    }
+  // A polygon without area adds nothing rather than a triangle without a normal.
+  Mesh flat;
+  flat.addTriangle({0, 0, 0}, {1, 0, 0}, {2, 0, 0}, glm::vec3(1.f), {0, 1, 0});
+  EXPECT_TRUE(flat.vertices.empty());
+  EXPECT_TRUE(flat.indices.empty());
+}
+
+// --- the models -------------------------------------------------------------------------------------
+
+TEST(Models, EveryNamedModelIsBuiltOnceAndWellFormed) {
+  const std::set<std::string> wanted = {"slab", "column", "character", "bunny", "zoe", "elephant", "star"};
+  std::set<std::string> listed;
+  for (std::string_view name : app::scene3d::modelNames()) listed.emplace(name);
+  EXPECT_EQ(listed, wanted);
+  for (const std::string& name : wanted) {
+    SCOPED_TRACE(name);
+    const Model* m = app::scene3d::findModel(name);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m, app::scene3d::findModel(name)) << "models are cached, not rebuilt";
+    EXPECT_EQ(m->name, name);
+    ASSERT_FALSE(m->parts.empty());
+    std::set<std::string> partNames;
+    for (const ModelPart& p : m->parts) {
+      SCOPED_TRACE(p.name);
+      EXPECT_TRUE(partNames.insert(p.name).second) << "part names are unique";
+      expectWellFormed(p.mesh, name + "/" + p.name);
+      EXPECT_TRUE(isClosed(p.mesh));
+      EXPECT_GT(signedVolume(p.mesh), 0.0);
+      // A limb's joint sits on (or at the edge of) the limb it turns. (Heads share their joint
+      // with the eyes and faces that ride on them.)
+      if (p.role != PartRole::Fixed && p.role != PartRole::Body && p.role != PartRole::Head) {
+        const Bounds b = boundsOf(p.mesh);
+        for (int i = 0; i < 3; ++i) {
+          EXPECT_GE(p.pivot[i], b.min[i] - 0.06f) << "axis " << i;
+          EXPECT_LE(p.pivot[i], b.max[i] + 0.06f) << "axis " << i;
+        }
+      }
+    }
+    EXPECT_EQ(m->part(m->parts.front().name), &m->parts.front());
+    EXPECT_EQ(m->part("no such part"), nullptr);
+    // The walk cycle must close on the animators' ten-second wrap, or it would hitch.
+    if (m->motion.gait != Gait::None) {
+      const float cycles = m->motion.cyclesPerSecond * 10.f;
+      EXPECT_FLOAT_EQ(cycles, std::round(cycles));
+      EXPECT_GT(m->motion.cyclesPerSecond, 0.f);
+    }
+  }
+  EXPECT_EQ(app::scene3d::findModel("teapot"), nullptr);
+  EXPECT_EQ(app::scene3d::findModel(""), nullptr);
+}
+
+TEST(Models, TilesAndTheStarTakeTheGamesColours) {
+  // The game paints the tile's top (and column) and gives the star its yellow through the
+  // renderer's colour: those parts are tinted, and near white so the colour comes through true.
+  struct Case {
+    const char* model;
+    bool someUntinted;  // a part that keeps its own colour
+  };
+  for (const Case c : {Case{"slab", true}, Case{"column", false}, Case{"star", false}}) {
+    SCOPED_TRACE(c.model);
+    const Model& m = *app::scene3d::findModel(c.model);
+    bool untinted = false;
+    for (const ModelPart& p : m.parts) {
+      if (!p.tinted) {
+        untinted = true;
+        continue;
+      }
+      for (const auto& v : p.mesh.vertices) EXPECT_GT(std::min({v.color.r, v.color.g, v.color.b}), 0.85f);
+    }
+    EXPECT_EQ(untinted, c.someUntinted);
+  }
+  // The slab's tinted part is its top: it reaches the top face, the untinted rim does not.
+  const Model& slab = *app::scene3d::findModel("slab");
+  for (const ModelPart& p : slab.parts) {
+    const Bounds b = boundsOf(p.mesh);
+    if (p.tinted) {
+      EXPECT_NEAR(b.max.y, slab.bounds().max.y, 1e-5f);
+    } else {
+      EXPECT_LT(b.max.y, slab.bounds().max.y - 0.05f);
+    }
+  }
+  // The creatures keep their own colours.
+  for (const char* name : {"character", "bunny", "zoe", "elephant"})
+    for (const ModelPart& p : app::scene3d::findModel(name)->parts) EXPECT_FALSE(p.tinted) << name << "/" << p.name;
+}
+
+TEST(Models, ThePropsFillTheirBoxes) {
+  // The slab is the tile's body and the column a unit cube the tile scales; the star stands in
+  // the xy plane, as wide as it is tall, and spins about z.
+  expectBounds(app::scene3d::findModel("slab")->bounds(), {-1.7f, -0.25f, -1.7f}, {1.7f, 0.25f, 1.7f}, 1e-4f, "slab");
+  expectBounds(app::scene3d::findModel("column")->bounds(), glm::vec3(-0.5f), glm::vec3(0.5f), 1e-4f, "column");
+  const Bounds star = app::scene3d::findModel("star")->bounds();
+  EXPECT_NEAR(star.size().x, 1.14f, 0.1f);
+  EXPECT_NEAR(star.size().y, 1.1f, 0.1f);
+  EXPECT_LT(star.size().z, 0.5f);
+  EXPECT_NEAR(star.centre().x, 0.f, 1e-4f);
+  EXPECT_NEAR(star.centre().z, 0.f, 1e-4f);
+}
+
+namespace {
+
+// The centre of all the parts with a role, or whose name starts with a prefix.
+glm::vec3 centreOf(const Model& m, auto&& select) {
+  Bounds out;
+  bool first = true;
+  for (const ModelPart& p : m.parts)
+    if (select(p)) {
+      const Bounds b = boundsOf(p.mesh);
+      if (first) out = b;
+      else out.include(b);
+      first = false;
+    }
+  EXPECT_FALSE(first) << m.name << ": nothing selected";
+  return out.centre();
+}
+
+bool named(const ModelPart& p, std::string_view prefix) { return p.name.starts_with(prefix); }
+
+// The mean colour of a model, weighted by the area of its faces.
+glm::vec3 meanColour(const Model& m) {
+  glm::dvec3 sum(0.0);
+  double area = 0.0;
+  for (const ModelPart& p : m.parts)
+    for (std::size_t t = 0; t < p.mesh.indices.size(); t += 3) {
+      const auto& a = p.mesh.vertices[p.mesh.indices[t]];
+      const auto& b = p.mesh.vertices[p.mesh.indices[t + 1]];
+      const auto& c = p.mesh.vertices[p.mesh.indices[t + 2]];
+      const double s = 0.5 * glm::length(glm::cross(b.position - a.position, c.position - a.position));
+      sum += glm::dvec3(a.color) * s;
+      area += s;
+    }
+  return glm::vec3(sum / area);
+}
+
+}  // namespace
+
+TEST(Models, CreaturesStandOnTheirSolesAndFaceForward) {
+  struct Case {
+    const char* name;
+    float height;  // of the body the game gives it
+  };
+  for (const Case c : {Case{"character", 1.2f}, Case{"bunny", 0.7f}, Case{"zoe", 0.7f}, Case{"elephant", 0.7f}}) {
+    SCOPED_TRACE(c.name);
+    const Model& m = *app::scene3d::findModel(c.name);
+    const Bounds b = m.bounds();
+    EXPECT_NEAR(b.min.y, m.groundY, 1e-4f) << "the soles are where it stands";
+    EXPECT_NEAR(b.size().y, c.height, 0.06f);
+    EXPECT_NEAR(b.centre().y, 0.f, 0.05f) << "the origin is the body's centre";
+    EXPECT_LE(b.size().x, 1.f);
+    EXPECT_LE(b.size().z, 1.f);
+    EXPECT_NEAR(b.centre().x, 0.f, 1e-4f) << "left and right mirror each other";
+    // Eyes look along +z, from the front of the head, and left is -x.
+    const glm::vec3 eyeL = centreOf(m, [](const ModelPart& p) { return named(p, "eyeLeft"); });
+    const glm::vec3 eyeR = centreOf(m, [](const ModelPart& p) { return named(p, "eyeRight"); });
+    EXPECT_GT(eyeL.z, 0.15f);
+    EXPECT_GT(eyeR.z, 0.15f);
+    EXPECT_LT(eyeL.x, 0.f);
+    EXPECT_GT(eyeR.x, 0.f);
+    EXPECT_GT(eyeL.y, 0.f) << "eyes in the upper half";
+    // Every leg reaches the ground, and left legs are on the left.
+    for (const ModelPart& p : m.parts) {
+      if (p.role != PartRole::LeftLeg && p.role != PartRole::RightLeg) continue;
+      EXPECT_NEAR(boundsOf(p.mesh).min.y, m.groundY, 0.03f) << p.name;
+    }
+  }
+
+  const Model& character = *app::scene3d::findModel("character");
+  for (PartRole r : {PartRole::Body, PartRole::Head, PartRole::LeftArm, PartRole::RightArm, PartRole::LeftLeg,
+                     PartRole::RightLeg}) {
+    const glm::vec3 at = centreOf(character, [r](const ModelPart& p) { return p.role == r; });
+    if (r == PartRole::LeftArm || r == PartRole::LeftLeg) {
+      EXPECT_LT(at.x, -0.05f);
+    }
+    if (r == PartRole::RightArm || r == PartRole::RightLeg) {
+      EXPECT_GT(at.x, 0.05f);
+    }
+    if (r == PartRole::Head) {
+      EXPECT_GT(at.y, 0.25f);
+    }
+    if (r == PartRole::LeftLeg || r == PartRole::RightLeg) {
+      EXPECT_LT(at.y, -0.3f);
+    }
+  }
+
+  // The bunny: long ears are its highest point, its round tail behind.
+  const Model& bunny = *app::scene3d::findModel("bunny");
+  const ModelPart* ear = bunny.part("earLeft");
+  ASSERT_NE(ear, nullptr);
+  EXPECT_EQ(ear->role, PartRole::Ear);
+  EXPECT_NEAR(boundsOf(ear->mesh).max.y, bunny.bounds().max.y, 1e-4f);
+  EXPECT_GT(boundsOf(ear->mesh).size().y, 0.2f);
+  ASSERT_NE(bunny.part("tail"), nullptr);
+  EXPECT_LT(boundsOf(bunny.part("tail")->mesh).centre().z, -0.3f);
+
+  // The elephant: a trunk at the front, reaching down; big ears; four legs in diagonal pairs.
+  const Model& elephant = *app::scene3d::findModel("elephant");
+  const ModelPart* trunk = elephant.part("trunk");
+  ASSERT_NE(trunk, nullptr);
+  EXPECT_EQ(trunk->role, PartRole::Trunk);
+  EXPECT_GT(boundsOf(trunk->mesh).max.z, 0.4f);
+  EXPECT_GT(boundsOf(trunk->mesh).size().y, 0.2f);
+  int ears = 0, legs = 0;
+  for (const ModelPart& p : elephant.parts) {
+    if (p.role == PartRole::Ear) {
+      ++ears;
+      EXPECT_GT(boundsOf(p.mesh).size().y, 0.25f) << "big ears";
+    }
+    if (p.role == PartRole::LeftLeg || p.role == PartRole::RightLeg) {
+      ++legs;
+      const glm::vec3 at = boundsOf(p.mesh).centre();
+      // Front-left and back-right step together: x and z of opposite signs.
+      EXPECT_EQ(p.role == PartRole::LeftLeg, (at.x < 0.f) == (at.z > -0.08f)) << p.name;
+    }
+  }
+  EXPECT_EQ(ears, 2);
+  EXPECT_EQ(legs, 4);
+
+  // Zoe is spiky: a crest of points above and behind its round body.
+  const Model& zoe = *app::scene3d::findModel("zoe");
+  ASSERT_NE(zoe.part("spikes"), nullptr);
+  EXPECT_GE(zoe.part("spikes")->mesh.triangleCount(), 8u * 6u);
+  EXPECT_NEAR(boundsOf(zoe.part("spikes")->mesh).max.y, zoe.bounds().max.y, 1e-4f);
+
+  // Three enemies that a player tells apart at a glance: different colours.
+  const glm::vec3 colours[3] = {meanColour(bunny), meanColour(zoe), meanColour(elephant)};
+  for (int i = 0; i < 3; ++i)
+    for (int j = i + 1; j < 3; ++j) EXPECT_GT(glm::length(colours[i] - colours[j]), 0.15f) << i << " vs " << j;
+}

@@ -1,0 +1,237 @@
+// The desktop game in a real window (on a private Xvfb display with Mesa's software renderer):
+// screenshots that must show what the game is doing, and a level won with mouse drags.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+
+#include "../support/TestFolder.h"
+#include "VirtualDisplay.h"
+#include "actors/Player.h"
+#include "app/DesktopGame.h"
+#include "app/platform/Window.h"
+#include "app/render/Png.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Widgets.h"
+#include "levels/GameManager.h"
+#include "levels/Piastrella.h"
+
+namespace {
+
+// Level 1: a 2 x 2 day board won by "up, right"; level 2: the same board at night.
+constexpr const char* kLevels =
+    "{\"level\":1,\"dimensione\":4,\"piastrelle\":\"S-V-0,V-1,V-1,D-V-5\",\"bonusDifficolta\":20}\n"
+    "{\"level\":2,\"dimensione\":4,\"piastrelle\":\"S-V-0,V-1,V-1,D-V-5\",\"bonusDifficolta\":20,\"extra\":\"LOFF\"}";
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgba;
+
+  glm::vec3 at(int x, int y) const {
+    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+    return glm::vec3(rgba[i], rgba[i + 1], rgba[i + 2]) / 255.f;
+  }
+  // The mean colour of a box given in fractions of the picture, y from the top.
+  glm::vec3 mean(float x0, float y0, float x1, float y1) const {
+    glm::vec3 sum(0.f);
+    int n = 0;
+    for (int y = static_cast<int>(y0 * static_cast<float>(height)); y < static_cast<int>(y1 * static_cast<float>(height)); ++y)
+      for (int x = static_cast<int>(x0 * static_cast<float>(width)); x < static_cast<int>(x1 * static_cast<float>(width)); ++x) {
+        sum += at(x, y);
+        ++n;
+      }
+    return n > 0 ? sum / static_cast<float>(n) : sum;
+  }
+  // How many pixels of a box differ from the box's median brightness by more than `by`.
+  int busyPixels(int x0, int y0, int x1, int y1, float by) const {
+    std::vector<float> lum;
+    for (int y = std::max(y0, 0); y < std::min(y1, height); ++y)
+      for (int x = std::max(x0, 0); x < std::min(x1, width); ++x) lum.push_back(glm::dot(at(x, y), glm::vec3(0.3f, 0.59f, 0.11f)));
+    if (lum.empty()) return 0;
+    std::vector<float> sorted = lum;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
+    const float median = sorted[sorted.size() / 2];
+    return static_cast<int>(std::count_if(lum.begin(), lum.end(), [&](float l) { return std::abs(l - median) > by; }));
+  }
+};
+
+class WindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    if (!test_support::ensureDisplay(why)) GTEST_SKIP() << why;
+    folder_ = test_support::freshTestFolder("app");
+  }
+
+  app::DesktopOptions options(int scene, int level) const {
+    app::DesktopOptions o;
+    o.levelsText = kLevels;
+    o.scene = scene;
+    o.level = level;
+    o.seed = 1;
+    o.fixedStep = 1.f / 30.f;
+    o.width = 360;
+    o.height = 640;
+    o.fitToDisplay = false;
+    o.sound = false;
+    o.memorySettings = true;
+    return o;
+  }
+
+  // What `passo --screenshot` makes for these options, read back from its file.
+  Picture screenshot(app::DesktopOptions o, double after) {
+    o.screenshot = folder_ / "shot.png";
+    o.hidden = true;
+    o.after = after;
+    app::DesktopGame game(o);
+    std::string error;
+    if (!game.init(error)) {
+      ADD_FAILURE() << error;
+      return {};
+    }
+    EXPECT_EQ(game.run(), 0);
+    Picture p;
+    EXPECT_TRUE(app::render::readPng(*o.screenshot, p.width, p.height, p.rgba, error)) << error;
+    return p;
+  }
+
+  std::filesystem::path folder_;
+};
+
+TEST_F(WindowTest, TheDaySkyIsBlueAndTheNightSkyDarkAndTheBoardFillsTheMiddle) {
+  const Picture day = screenshot(options(1, 1), 4.0);
+  const Picture night = screenshot(options(1, 2), 4.0);
+  ASSERT_EQ(day.width, 360);
+  ASSERT_EQ(day.height, 640);
+  const glm::vec3 daySky = day.mean(0.3f, 0.16f, 0.7f, 0.2f);
+  const glm::vec3 nightSky = night.mean(0.3f, 0.16f, 0.7f, 0.2f);
+  EXPECT_GT(daySky.b, daySky.r + 0.1f) << "the day sky should be blue";
+  EXPECT_GT(daySky.b, 0.45f);
+  EXPECT_LT(glm::dot(nightSky, glm::vec3(1.f)), 0.6f * glm::dot(daySky, glm::vec3(1.f))) << "the night sky should be dark";
+  // The board sits in the middle of the picture: there it looks nothing like the sky.
+  const glm::vec3 middle = day.mean(0.35f, 0.45f, 0.65f, 0.6f);
+  EXPECT_GT(glm::length(middle - daySky), 0.15f);
+}
+
+TEST_F(WindowTest, TheEnergyLabelsNumberIsDrawn) {
+  app::DesktopOptions o = options(1, 1);
+  // At 4 s the match has started: the energy label at the top shows the starting energy.
+  const Picture p = screenshot(o, 4.0);
+  ASSERT_GT(p.width, 0);
+  // The label sits centred near the top (y from the top: 20..100 canvas pixels of 1280).
+  const int x0 = p.width * 2 / 5, x1 = p.width * 3 / 5;
+  const int y0 = p.height * 20 / 1280, y1 = p.height * 100 / 1280;
+  EXPECT_GT(p.busyPixels(x0, y0, x1, y1, 0.25f), 20) << "no text where the energy label is";
+}
+
+TEST_F(WindowTest, TheStartSceneShowsItsButtons) {
+  const Picture p = screenshot(options(0, 1), 2.0);
+  ASSERT_GT(p.width, 0);
+  // A start screen is not a plain backdrop: widgets and text make the lower half busy.
+  EXPECT_GT(p.busyPixels(0, p.height / 2, p.width, p.height, 0.2f), p.width * p.height / 100);
+}
+
+// A player with a mouse: drags up then right on the real window, wins, and continues from the win
+// panel back to the start scene.
+TEST_F(WindowTest, ALevelIsWonWithMouseDragsAndTheWinPanelLeadsBack) {
+  app::DesktopOptions o = options(1, 1);
+  app::DesktopGame game(o);
+  std::string error;
+  ASSERT_TRUE(game.init(error)) << error;
+
+  auto player = [&game]() -> actors::Player* {
+    engine::GameObject* gm = game.world().findWithTag("GameManager");
+    auto* manager = gm ? gm->getComponent<levels::GameManager>() : nullptr;
+    return manager && manager->player ? manager->player->getComponent<actors::Player>() : nullptr;
+  };
+  auto runUntil = [&game](const std::function<bool()>& done, int maxFrames) {
+    for (int i = 0; i < maxFrames; ++i) {
+      if (done()) return true;
+      game.frame();
+    }
+    return done();
+  };
+  auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+  // A drag of 90 window units over three frames, starting in the middle of the window.
+  auto drag = [&](int dx, int dy) {
+    const glm::ivec2 size = game.window().windowSize();
+    const int x = size.x / 2, y = size.y / 2;
+    SDL_Event down{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.button = SDL_BUTTON_LEFT;
+    down.button.x = x;
+    down.button.y = y;
+    push(down);
+    game.frame();
+    for (int i = 1; i <= 3; ++i) {
+      SDL_Event move{};
+      move.type = SDL_MOUSEMOTION;
+      move.motion.x = x + dx * i / 3;
+      move.motion.y = y + dy * i / 3;
+      push(move);
+      game.frame();
+    }
+    SDL_Event up = down;
+    up.type = SDL_MOUSEBUTTONUP;
+    up.button.x = x + dx;
+    up.button.y = y + dy;
+    push(up);
+    game.frame();
+  };
+  auto canMove = [&player]() {
+    actors::Player* p = player();
+    return p && p->puoiMuoverti && p->partitaIniziata && p->piastrellaAttuale;
+  };
+  auto onTile = [&player](int id) {
+    return [&player, id]() {
+      actors::Player* p = player();
+      return p && p->piastrellaAttuale && p->piastrellaAttuale->idPiastrella == id && p->puoiMuoverti;
+    };
+  };
+
+  ASSERT_TRUE(runUntil(canMove, 200)) << "the match never let the character move";
+  drag(0, -90);  // up the window: forward
+  ASSERT_TRUE(runUntil(onTile(1), 90)) << "the drag up did not move the character";
+  drag(90, 0);
+  ASSERT_TRUE(runUntil(onTile(3), 90)) << "the drag right did not move the character";
+
+  auto winShown = [&game]() {
+    engine::GameObject* win = game.world().find("WinPanel");
+    return win && win->activeInHierarchy();
+  };
+  ASSERT_TRUE(runUntil(winShown, 200)) << "no win panel";
+  for (int i = 0; i < 30; ++i) game.frame();  // its clip ends
+  EXPECT_EQ(player()->ultimeStelle(), 3);
+
+  // The panel is on screen: its middle is the panel's colour, not the board or the sky.
+  int w = 0, h = 0;
+  const auto pixels = game.readFrame(w, h);
+  ASSERT_GT(w, 0);
+  const auto where = game.windowPointOf("lblWinStatus");
+  ASSERT_TRUE(where.has_value());
+  Picture frame{w, h, pixels};
+  const glm::vec2 scale = game.window().pixelScale();
+  const int px = static_cast<int>(static_cast<float>(where->x) * scale.x);
+  const int py = static_cast<int>(static_cast<float>(where->y) * scale.y);
+  EXPECT_GT(frame.busyPixels(px - w / 4, py - h / 30, px + w / 4, py + h / 30, 0.25f), 20) << "the win text is not drawn";
+
+  // Continue: a click on the button, where it is drawn.
+  const auto button = game.windowPointOf("btnWinPanelContinue");
+  ASSERT_TRUE(button.has_value());
+  SDL_Event down{};
+  down.type = SDL_MOUSEBUTTONDOWN;
+  down.button.button = SDL_BUTTON_LEFT;
+  down.button.x = button->x;
+  down.button.y = button->y;
+  push(down);
+  game.frame();
+  SDL_Event up = down;
+  up.type = SDL_MOUSEBUTTONUP;
+  push(up);
+  ASSERT_TRUE(runUntil([&game] { return game.world().activeSceneNumber() == 0; }, 200)) << "continue did not lead back";
+}
+
+}  // namespace
