@@ -15,9 +15,11 @@
 #include "app/platform/Window.h"
 #include "app/render/Png.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/UiAnimation.h"
 #include "engine/ui/Widgets.h"
 #include "levels/GameManager.h"
 #include "levels/Piastrella.h"
+#include "progress/GestPanelMenuSetting.h"
 
 namespace {
 
@@ -232,6 +234,44 @@ TEST_F(WindowTest, ALevelIsWonWithMouseDragsAndTheWinPanelLeadsBack) {
   up.type = SDL_MOUSEBUTTONUP;
   push(up);
   ASSERT_TRUE(runUntil([&game] { return game.world().activeSceneNumber() == 0; }, 200)) << "continue did not lead back";
+}
+
+// The keyboard: an arrow key moves the character as a swipe does, Escape opens the settings menu.
+TEST_F(WindowTest, ArrowKeysMoveTheCharacterAndEscapeOpensTheSettingsMenu) {
+  app::DesktopGame game(options(1, 1));
+  std::string error;
+  ASSERT_TRUE(game.init(error)) << error;
+  auto tile = [&game]() {
+    engine::GameObject* gm = game.world().findWithTag("GameManager");
+    auto* manager = gm ? gm->getComponent<levels::GameManager>() : nullptr;
+    auto* p = manager && manager->player ? manager->player->getComponent<actors::Player>() : nullptr;
+    return p && p->piastrellaAttuale && p->partitaIniziata && p->puoiMuoverti ? p->piastrellaAttuale->idPiastrella : -1;
+  };
+  auto press = [](SDL_Scancode code) {
+    for (Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP)}) {
+      SDL_Event e{};
+      e.type = type;
+      e.key.keysym.scancode = code;
+      SDL_PushEvent(&e);
+    }
+  };
+  for (int i = 0; i < 200 && tile() != 0; ++i) game.frame();
+  ASSERT_EQ(tile(), 0);
+  press(SDL_SCANCODE_UP);
+  for (int i = 0; i < 90 && tile() != 1; ++i) game.frame();
+  EXPECT_EQ(tile(), 1) << "the up arrow did not move the character forward";
+
+  auto* settings = game.world().findComponent<progress::GestPanelMenuSetting>();
+  ASSERT_NE(settings, nullptr);
+  ASSERT_NE(settings->anim, nullptr);
+  const engine::GameObject& menu = settings->anim->gameObject();
+  EXPECT_FALSE(menu.activeInHierarchy());
+  press(SDL_SCANCODE_ESCAPE);
+  for (int i = 0; i < 10; ++i) game.frame();
+  EXPECT_TRUE(menu.activeInHierarchy()) << "Escape did not open the settings menu";
+  press(SDL_SCANCODE_ESCAPE);
+  for (int i = 0; i < 30; ++i) game.frame();
+  EXPECT_FALSE(menu.activeInHierarchy()) << "a second Escape should close it";
 }
 
 }  // namespace

@@ -93,6 +93,11 @@ const TextImage* TextRenderer::get(std::string_view text, int pixelSize, int wra
   return cache_.emplace(std::move(key), std::move(image)).first->second.get();
 }
 
+bool TextRenderer::hasGlyph(char32_t character) {
+  TTF_Font* f = font(32);
+  return f != nullptr && TTF_GlyphIsProvided32(f, static_cast<Uint32>(character)) != 0;
+}
+
 void TextRenderer::endFrame() {
   ++frame_;
   if (frame_ % 60 != 0) return;

@@ -46,6 +46,9 @@ class TextRenderer {
   // The size `get` would give, without making a texture.
   glm::ivec2 measure(std::string_view text, int pixelSize, int wrapWidth);
 
+  // Whether the font draws this character (rather than a box for a missing glyph).
+  bool hasGlyph(char32_t character);
+
   // Call once per drawn frame: textures unused for a few seconds are released.
   void endFrame();
   std::size_t cachedCount() const { return cache_.size(); }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "app/paint/Theme.h"
 #include "engine/World.h"
@@ -68,11 +69,16 @@ void UiRenderer::begin(glm::ivec2 viewport) {
 }
 
 void UiRenderer::drawQuad(const Box& b, const engine::Color& color, const Texture* texture, float radialFill, int border,
-                          float borderScale, glm::vec4 uv) {
+                          float borderScale, glm::vec4 uv, float turnRadians) {
   if (color.a <= 0.f || b.size.x <= 0.f || b.size.y <= 0.f) return;
   scratch_.clear();
-  auto vertex = [this, &b](float x, float y, float u, float v) {
-    scratch_.insert(scratch_.end(), {x, y, u, v, (x - b.min.x) / b.size.x, (y - b.min.y) / b.size.y});
+  const glm::vec2 centre = b.center();
+  const float cs = std::cos(turnRadians), sn = std::sin(turnRadians);
+  auto vertex = [this, &b, centre, cs, sn](float x, float y, float u, float v) {
+    // Turned about the box's centre (a spinner), counter-clockwise for a positive angle.
+    const glm::vec2 d(x - centre.x, y - centre.y);
+    const glm::vec2 p = centre + glm::vec2(d.x * cs - d.y * sn, d.x * sn + d.y * cs);
+    scratch_.insert(scratch_.end(), {p.x, p.y, u, v, (x - b.min.x) / b.size.x, (y - b.min.y) / b.size.y});
   };
   auto rect = [&vertex](float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1) {
     // v runs down the texture, y up the screen
@@ -165,6 +171,12 @@ void UiRenderer::drawImage(const engine::ui::Image& image, const engine::ui::Can
   const Sprite* s = sprite(spriteFor(image));
   const float scale = canvas.scaleFactor() * animationScale(*rect) / kSpriteDensity;
   const Box drawn = rect->drawnBox();
+  // Widgets lie flat on the screen; only a turn about the view axis (a spinning circle) shows.
+  const glm::vec3 turn = glm::eulerAngles(image.gameObject().rotation());
+  if (std::abs(turn.z) > 1e-4f) {
+    drawQuad(toScreen(drawn, canvas), colour, s ? &s->texture : nullptr, -1.f, 0, 1.f, {0.f, 0.f, 1.f, 1.f}, turn.z);
+    return;
+  }
   if (image.fillDirection == engine::ui::FillDirection::Radial) {
     drawQuad(toScreen(drawn, canvas), colour, s ? &s->texture : nullptr, image.fillAmount());
     return;

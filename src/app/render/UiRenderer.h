@@ -58,7 +58,8 @@ class UiRenderer {
   // A rectangle of flat or textured colour, in framebuffer pixels; public for the world labels
   // and the loading picture, which share the program.
   void drawQuad(const engine::ui::Box& screenBox, const engine::Color& color, const Texture* texture,
-                float radialFill = -1.f, int border = 0, float borderScale = 1.f, glm::vec4 uv = {0.f, 0.f, 1.f, 1.f});
+                float radialFill = -1.f, int border = 0, float borderScale = 1.f, glm::vec4 uv = {0.f, 0.f, 1.f, 1.f},
+                float turnRadians = 0.f);
   void begin(glm::ivec2 viewport);
 
  private:
