@@ -1,5 +1,6 @@
 #include "VirtualDisplay.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -30,9 +31,20 @@ Xvfb& server() {
 
 }  // namespace
 
+// The GL driver is loaded when a window opens and unloaded when the last one closes; what it
+// keeps allocated is then reported by the leak checker against an unknown module, which no
+// suppression can name. Keeping the driver's libraries loaded for the whole test process lets the
+// reports name them, so the suppressions of the system libraries apply.
+void keepDriverLoaded() {
+  for (const char* lib : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+                          "/usr/lib/x86_64-linux-gnu/dri/kms_swrast_dri.so"})
+    dlopen(lib, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+}
+
 bool ensureDisplay(std::string& why) {
   static bool ready = false;
   if (ready) return true;
+  keepDriverLoaded();
   const char* display = std::getenv("DISPLAY");
   if (display != nullptr && *display != '\0' && std::getenv("PASSO_TEST_OWN_XVFB") == nullptr) {
     ready = true;
