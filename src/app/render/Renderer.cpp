@@ -110,6 +110,13 @@ bool Renderer::init(const engine::Resources& resources, std::string& error) {
   std::string skyError;
   skyReady_ = load(skyProgram_, "sky");
   if (!skyReady_) error.clear();
+  // Smooth edges by multisampling on a graphics card; a software rasteriser pays four times the
+  // fragment work for it, too much for a steady frame rate, so it draws single-sampled.
+  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string name = renderer ? renderer : "";
+  softwareRenderer_ = name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
+                      name.find("swrast") != std::string::npos;
+  samples_ = softwareRenderer_ ? 0 : 4;
   fullScreen_.create({{0, 2}}, false);
   const float tri[] = {-1.f, -1.f, 3.f, -1.f, -1.f, 3.f};
   fullScreen_.upload(tri, 6);
@@ -155,7 +162,10 @@ void Renderer::update(const engine::World& world, float dt) {
 void Renderer::draw(const engine::World& world, glm::ivec2 size) {
   counts_ = {};
   size = glm::max(size, glm::ivec2(1));
-  if (!target_.resize(size.x, size.y, 4)) target_.resize(size.x, size.y, 0);
+  if (!target_.resize(size.x, size.y, samples_)) {
+    samples_ = 0;
+    target_.resize(size.x, size.y, 0);
+  }
   target_.bindForDrawing();
   glClearColor(0.33f, 0.62f, 0.93f, 1.f);
   glClearDepth(1.0);

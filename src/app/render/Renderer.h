@@ -69,6 +69,8 @@ class Renderer {
     bool sky = false;
   };
   const FrameCounts& lastFrame() const { return counts_; }
+  // Mesa's software rasteriser (no graphics card): drawn without multisampling.
+  bool softwareRenderer() const { return softwareRenderer_; }
 
  private:
   struct GpuMesh {
@@ -91,6 +93,8 @@ class Renderer {
   std::unordered_map<std::uint64_t, std::unique_ptr<scene3d::ModelAnimator>> animators_;
   std::unordered_map<std::uint64_t, std::unique_ptr<scene3d::ParticleEmitter>> emitters_;
   std::uint64_t particleSeed_ = 1;
+  bool softwareRenderer_ = false;
+  int samples_ = 4;
   std::vector<float> scratch_;
   FrameCounts counts_;
   float time_ = 0.f;
