@@ -167,14 +167,22 @@ int main(int argc, char** argv) {
     if (o.fixedStep <= 0.f) o.fixedStep = 1.f / 30.f;
     if (!seedGiven) o.seed = 1;
   }
+  // Without a display SDL would fall back to drawing nowhere and the game would run unseen.
+  auto unset = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v == nullptr || *v == '\0';
+  };
+  if (unset("DISPLAY") && unset("WAYLAND_DISPLAY") && unset("SDL_VIDEODRIVER")) {
+    std::fprintf(stderr, "passo: there is no display here; try passo --headless, or run it under xvfb-run\n");
+    return 1;
+  }
+  // The sound library's own complaints (no device, say) go to the terminal unless asked for; the
+  // game says once in its log that it plays silent.
+  if (!engine::log::verbose()) setenv("ALSOFT_LOGLEVEL", "0", 0);
   app::DesktopGame game(o);
   std::string error;
   if (!game.init(error)) {
     std::fprintf(stderr, "passo: %s\n", error.c_str());
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((display == nullptr || *display == '\0') && (wayland == nullptr || *wayland == '\0'))
-      std::fprintf(stderr, "passo: there is no display here; try passo --headless, or run it under xvfb-run\n");
     return 1;
   }
   return game.run();
