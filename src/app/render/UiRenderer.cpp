@@ -152,10 +152,22 @@ float animationScale(const engine::ui::Rect& rect) {
 engine::Color UiRenderer::styledColor(const engine::ui::Image& image) {
   engine::Color c = image.drawnColor();
   const engine::GameObject& o = image.gameObject();
+  const bool plainWhite = image.color.r >= 0.999f && image.color.g >= 0.999f && image.color.b >= 0.999f;
+  // A slider the scene left in its plain colours is drawn as the theme's bar: a dark track with a
+  // bright fill (the energy bar).
+  if (image.sprite.empty() && o.getComponent<engine::ui::Slider>() && image.color == engine::Color::grey()) {
+    const engine::Color t = paint::kTheme.energyTrack;
+    return {t.r, t.g, t.b, c.a * t.a};
+  }
+  if (const engine::GameObject* p = o.parent(); image.sprite.empty() && plainWhite && p &&
+                                                 p->getComponent<engine::ui::Slider>() && o.name() == "Fill") {
+    const engine::Color t = paint::kTheme.energyFull;
+    return {t.r, t.g, t.b, c.a};
+  }
   // A button the scene left plain white takes the theme's colour: green for the actions that move
   // the player on, blue for the rest. Any other colour is the game's own (a switch shown off).
   if (!image.sprite.empty() || o.getComponent<engine::ui::Button>() == nullptr) return c;
-  if (image.color.r < 0.999f || image.color.g < 0.999f || image.color.b < 0.999f) return c;
+  if (!plainWhite) return c;
   const std::string& n = o.name();
   const bool primary = n == "btnStartGame" || n == "btnWinPanelContinue" || n == "btnRetryLevel" ||
                        n.rfind("btnContinueTutorial", 0) == 0 || n == "btnContinueGame";
