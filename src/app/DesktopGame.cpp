@@ -187,8 +187,8 @@ void DesktopGame::pollEvents() {
 // Plays like a player who knows the cheapest path: one direction key per tile when the character
 // can move, then the given buttons once they take a click.
 void DesktopGame::autoplayStep() {
-  if (!options_.autoplay) return;
-  if (world_.activeSceneNumber() != scenes::kPlaySceneNumber) return;
+  pressNextButton();
+  if (!options_.autoplay || world_.activeSceneNumber() != scenes::kPlaySceneNumber) return;
   engine::GameObject* gmObject = world_.findWithTag("GameManager");
   auto* gm = gmObject ? gmObject->getComponent<levels::GameManager>() : nullptr;
   auto* dijst = gmObject ? gmObject->getComponent<levels::Dijst>() : nullptr;
@@ -211,14 +211,17 @@ void DesktopGame::autoplayStep() {
       else if (step == -side) input_->queueSwipe({-1.f, 0.f});
     }
   }
-  if (!options_.autoplayPresses.empty()) {
-    engine::GameObject* o = world_.find(options_.autoplayPresses.front());
-    auto* button = o ? o->getComponent<engine::ui::Button>() : nullptr;
-    auto* anim = o ? o->getComponentInParent<engine::ui::UiAnimation>() : nullptr;
-    if (button && o->activeInHierarchy() && button->isInteractable() && (!anim || !anim->isPlaying())) {
-      button->click();
-      options_.autoplayPresses.erase(options_.autoplayPresses.begin());
-    }
+}
+
+// The buttons given with --press, one after the other, each once it can take a click.
+void DesktopGame::pressNextButton() {
+  if (options_.autoplayPresses.empty()) return;
+  engine::GameObject* o = world_.find(options_.autoplayPresses.front());
+  auto* button = o ? o->getComponent<engine::ui::Button>() : nullptr;
+  auto* anim = o ? o->getComponentInParent<engine::ui::UiAnimation>() : nullptr;
+  if (button && o->activeInHierarchy() && button->isInteractable() && (!anim || !anim->isPlaying())) {
+    button->click();
+    options_.autoplayPresses.erase(options_.autoplayPresses.begin());
   }
 }
 

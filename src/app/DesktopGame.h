@@ -93,6 +93,7 @@ class DesktopGame {
  private:
   void pollEvents();
   void autoplayStep();
+  void pressNextButton();
   void syncCanvases();
 
   DesktopOptions options_;
