@@ -30,25 +30,42 @@ namespace {
 constexpr Color kPanelColor{0.08f, 0.1f, 0.2f, 0.92f};
 constexpr const char* kTutorialShowClip = "AnimTutorialShow";
 
-// The tutorial pages, in order.
-constexpr std::array<const char*, 3> kTutorialPages{
-    "Welcome to passo! Swipe up, down, left or right to move one tile at a time.",
-    "Every tile has a weight. Landing on a tile costs that much energy.",
-    "Reach the star before your energy runs out. Spend less to keep more stars.",
+// The tutorial pages, in order: what a player needs for level 1 (the swipe, the weights and the
+// energy, the stars). The pictures are drawn by the front end from their sprite names.
+struct TutorialPage {
+  const char* title;
+  const char* text;
+  std::array<const char*, 2> pictures;  // one or two, side by side; nullptr for none
 };
+constexpr std::array<TutorialPage, 3> kTutorialPages{{
+    {"SWIPE TO MOVE",
+     "Swipe up, down, left or right to walk one tile. Reach the star to win.",
+     {"pic-swipe", nullptr}},
+    {"WEIGHTS AND ENERGY",
+     "Every tile has a weight. Stepping on a tile costs its weight in energy. Do not run out!",
+     {"pic-weights", "pic-energy"}},
+    {"THREE STARS",
+     "You get a little more energy than the cheapest way costs. Find that way to keep all three stars.",
+     {"pic-stars", nullptr}},
+}};
 
-// The prepared hints, shown one at a time while a level loads.
-constexpr std::array<const char*, match::Suggerimenti::kPannelliPronti> kHints{
-    "Swipe up, down, left or right to move one tile.",
-    "Every tile costs its weight in energy.",
-    "An arrow on a tile shows the only way to leave it.",
-    "Holes cannot be crossed. Find a way around them.",
-    "Do not think too long: the move timer is running.",
-    "Enemies change the weights of the tiles around them.",
-    "Tiles fall away behind mr. ellephant.",
-    "Power-ups kill enemies, light the board, halve weights or stop the timer.",
-    "A won match gives back the life it used.",
+// The prepared hints, one shown at a time while a level loads: each thing the levels bring in after
+// the tutorial, with its picture.
+struct Hint {
+  const char* text;
+  const char* picture;
 };
+constexpr std::array<Hint, match::Suggerimenti::kPannelliPronti> kHints{{
+    {"Holes cannot be crossed. Find a way around them.", "pic-holes"},
+    {"A tile with an arrow can only be left the way the arrow points.", "pic-forced"},
+    {"Some tiles get a new weight every time you play. Look again before you walk.", "pic-weights"},
+    {"The bunny makes every tile it hops on 2 heavier.", "pic-bunny"},
+    {"Zoe doubles the weights around her. They halve again when she leaves.", "pic-zoe"},
+    {"Tiles fall away behind the elephant. Do not let it cut your way!", "pic-elephant"},
+    {"At night the board is dark. The light power-up turns the lights back on.", "pic-night"},
+    {"When the timer runs out you lose 1 energy. Think fast!", "pic-timer"},
+    {"Power-ups kill the enemies, light the board, halve the weights or stop the timer.", "pic-powerups"},
+}};
 
 ui::Label& label(GameObject& parent, const char* name, Vec2 anchor, Vec2 position, Vec2 size, std::string text,
                  float fontSize = 32.f) {
@@ -66,12 +83,20 @@ ui::UiAnimation& hiddenPanel(GameObject& parent, const char* name, std::string_v
   return anim;
 }
 
-// A hint panel template: a box with a text label as its first child.
-GameObject& hintPanel(World& w, std::string name, std::string text) {
+// A hint panel template: a box with a text label as its first child (the written tips are put
+// there) and, for a prepared hint, its picture on the left.
+GameObject& hintPanel(World& w, std::string name, std::string text, const char* picture) {
   GameObject& o = w.createObject(std::move(name));
   o.addComponent<ui::Rect>(Vec2(0.5f), Vec2(0.5f), Vec2(0.f), Vec2(640.f, 220.f));
   o.addComponent<ui::Image>(Color{1.f, 1.f, 1.f, 0.15f}).raycastTarget = false;
-  label(o, "lblSuggerimento", Vec2(0.5f), Vec2(0.f), Vec2(600.f, 200.f), std::move(text), 30.f).raycastTarget = false;
+  if (!picture) {
+    label(o, "lblSuggerimento", Vec2(0.5f), Vec2(0.f), Vec2(600.f, 200.f), std::move(text), 30.f).raycastTarget = false;
+    return o;
+  }
+  label(o, "lblSuggerimento", {0.f, 0.5f}, {420.f, 0.f}, {400.f, 200.f}, std::move(text), 30.f).raycastTarget = false;
+  ui::Image& image = ui::makeImage(o, "imgSuggerimento", {0.f, 0.5f}, {110.f, 0.f}, {180.f, 180.f});
+  image.sprite = picture;
+  image.raycastTarget = false;
   return o;
 }
 
@@ -183,15 +208,27 @@ void buildTutorial(GameObject& root, progress::StartManager& sm) {
   GameObject& tutorial = tutorialRect.gameObject();
   auto& manager = tutorial.addComponent<match::TutorialManager>();
   for (std::size_t i = 0; i < kTutorialPages.size(); ++i) {
+    const TutorialPage& content = kTutorialPages[i];
     const int number = static_cast<int>(i) + 1;
     ui::UiAnimation& page = hiddenPanel(tutorial, ("PanelTutorial" + std::to_string(number)).c_str(), kTutorialShowClip,
                                         match::TutorialManager::kClipNascondi);
     GameObject& p = page.gameObject();
-    label(p, "lblTutorial", {0.5f, 0.6f}, {0.f, 0.f}, {620.f, 300.f}, kTutorialPages[i], 40.f);
-    label(p, "lblTutorialPage", {0.5f, 0.42f}, {0.f, 0.f}, {200.f, 60.f},
+    label(p, "lblTutorialTitle", {0.5f, 0.86f}, {0.f, 0.f}, {620.f, 80.f}, content.title, 44.f);
+    // One picture in the middle, or two side by side; no animation of their own, since every
+    // animation under the tutorial is one of its pages.
+    const bool two = content.pictures[1] != nullptr;
+    for (std::size_t k = 0; k < content.pictures.size() && content.pictures[k]; ++k) {
+      const float x = two ? (k == 0 ? -165.f : 165.f) : 0.f;
+      const float side = two ? 300.f : 380.f;
+      ui::Image& image = ui::makeImage(p, "imgTutorial" + std::to_string(k + 1), {0.5f, 0.64f}, {x, 0.f}, {side, side});
+      image.sprite = content.pictures[k];
+      image.raycastTarget = false;
+    }
+    label(p, "lblTutorial", {0.5f, 0.4f}, {0.f, 0.f}, {620.f, 200.f}, content.text, 36.f);
+    label(p, "lblTutorialPage", {0.5f, 0.29f}, {0.f, 0.f}, {200.f, 50.f},
           std::to_string(number) + " / " + std::to_string(kTutorialPages.size()), 28.f);
-    ui::makeButton(p, "btnContinueTutorial" + std::to_string(number), {0.5f, 0.25f}, {0.f, 0.f}, {360.f, 110.f},
-                   "CONTINUE")
+    ui::makeButton(p, "btnContinueTutorial" + std::to_string(number), {0.5f, 0.18f}, {0.f, 0.f}, {360.f, 110.f},
+                   number < static_cast<int>(kTutorialPages.size()) ? "CONTINUE" : "PLAY")
         .addClickHandler([&manager, number] { manager.OnClickContinue(number); });
     // The first page is shown with the tutorial; the others wait for their turn.
     if (i == 0) p.setActive(true);
@@ -224,10 +261,11 @@ void buildScene(World& w, const std::string& levelsText) {
 
   for (std::size_t i = 0; i < kHints.size(); ++i) {
     const std::string name = "PanelSugg" + std::to_string(i);
-    const char* text = kHints[i];
-    w.registerTemplate(name, [name, text](World& ww) -> GameObject& { return hintPanel(ww, name, text); });
+    const Hint hint = kHints[i];
+    w.registerTemplate(name, [name, hint](World& ww) -> GameObject& { return hintPanel(ww, name, hint.text, hint.picture); });
   }
-  w.registerTemplate("PanelSuggTesto", [](World& ww) -> GameObject& { return hintPanel(ww, "PanelSuggTesto", ""); });
+  w.registerTemplate("PanelSuggTesto",
+                     [](World& ww) -> GameObject& { return hintPanel(ww, "PanelSuggTesto", "", nullptr); });
 }
 
 void registerWith(World& world, std::optional<std::string> levelsText) {

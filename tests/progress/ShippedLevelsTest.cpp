@@ -1,6 +1,9 @@
-// The levels that ship with the game: each one builds, its destination can be reached when the
-// match starts, and a player who walks the cheapest path wins it with three stars whenever no enemy
-// can get in the way.
+// The levels that ship with the game, played through the game itself: each one builds, its
+// destination can be reached when the match starts, and a player who walks the cheapest path wins
+// it with three stars whenever no enemy can get in the way. Random weights are drawn anew every
+// match, so those levels are played on several seeds; so are the levels with enemies, whose drop
+// must leave the way open. The pack as a whole (the check, the order of the features, the curve)
+// is looked at in tests/tools/ShippedLevelPackTest.cpp.
 
 #include <gtest/gtest.h>
 
@@ -25,8 +28,10 @@ TEST(ShippedLevels, EveryLevelIsWonWithThreeStarsAlongTheCheapestPath) {
     ASSERT_TRUE(level) << "level " << n;
     const bool enemies = !level->nemici.empty();
     const bool random = level->piastrelle.find("R-") != std::string::npos;
-    // Random weights are drawn anew each match: several seeds.
-    for (std::uint64_t seed : random ? std::vector<std::uint64_t>{1, 2, 3, 4, 5} : std::vector<std::uint64_t>{1}) {
+    const std::vector<std::uint64_t> seeds = random    ? std::vector<std::uint64_t>{1, 2, 3, 4, 5}
+                                             : enemies ? std::vector<std::uint64_t>{1, 2, 3}
+                                                       : std::vector<std::uint64_t>{1};
+    for (std::uint64_t seed : seeds) {
       scenes::SimOptions o;
       o.levelsText = *text;
       o.level = n;

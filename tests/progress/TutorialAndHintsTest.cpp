@@ -1,9 +1,12 @@
 // The loading hint on the start scene's overlay: which hint a draw shows, that there is only one,
-// and that level 1, which has the tutorial, shows none.
+// and that level 1, which has the tutorial, shows none; and how the tutorial pages and the hints
+// are laid out: a picture each, text that fits its box, nothing on top of anything else.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "StartSceneHarness.h"
@@ -98,6 +101,116 @@ TEST(Hints, TheHintShowsWhileALevelLoadsButNotOverTheTutorial) {
     ASSERT_TRUE(h.click("btnStartGame"));
     h.wait(0.5);
     EXPECT_EQ(s.p->activeInHierarchy(), level != 1) << level;
+  }
+}
+
+// The pictures the front end knows how to draw.
+const std::set<std::string> kPictures = {"pic-swipe", "pic-weights", "pic-energy", "pic-stars",
+                                         "pic-holes", "pic-forced", "pic-bunny", "pic-zoe",
+                                         "pic-elephant", "pic-night", "pic-timer", "pic-powerups"};
+
+// The lines a text takes when broken at spaces to a width, a character being 0.55 font sizes wide.
+int wrappedLines(const std::string& text, float width, float fontSize) {
+  const auto perLine = static_cast<std::size_t>(width / (0.55f * fontSize));
+  std::istringstream words(text);
+  int lines = 0;
+  std::size_t used = 0;
+  for (std::string w; words >> w;) {
+    if (w.size() > perLine) return 1000;  // a word that cannot fit at all
+    if (lines == 0 || used + 1 + w.size() > perLine) {
+      ++lines;
+      used = w.size();
+    } else {
+      used += 1 + w.size();
+    }
+  }
+  return lines;
+}
+
+// Every label under the object fits its box, a line being 1.25 font sizes high.
+void expectTextFits(engine::GameObject& root, const std::string& where) {
+  for (auto* l : root.getComponentsInChildren<engine::ui::Label>(true)) {
+    const auto* rect = l->gameObject().getComponent<engine::ui::Rect>();
+    ASSERT_NE(rect, nullptr) << where;
+    const engine::Vec2 size = rect->box().size;
+    const int lines = wrappedLines(l->text, size.x, l->fontSize);
+    EXPECT_LE(static_cast<float>(lines) * 1.25f * l->fontSize, size.y)
+        << where << ": \"" << l->text << "\" takes " << lines << " lines in " << size.x << " x " << size.y;
+  }
+}
+
+bool overlap(const engine::ui::Box& a, const engine::ui::Box& b) {
+  return a.min.x < b.max().x && b.min.x < a.max().x && a.min.y < b.max().y && b.min.y < a.max().y;
+}
+
+// The pictures, texts and buttons directly on a panel lie inside the canvas and apart from one another.
+void expectApart(engine::GameObject& panel, const engine::ui::Box& canvas, const std::string& where) {
+  std::vector<std::pair<std::string, engine::ui::Box>> boxes;
+  for (std::size_t i = 0; i < panel.childCount(); ++i) {
+    engine::GameObject& c = panel.child(i);
+    if (const auto* rect = c.getComponent<engine::ui::Rect>()) boxes.emplace_back(c.name(), rect->box());
+  }
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    const auto& [name, box] = boxes[i];
+    EXPECT_TRUE(box.min.x >= canvas.min.x && box.min.y >= canvas.min.y && box.max().x <= canvas.max().x &&
+                box.max().y <= canvas.max().y)
+        << where << ": " << name << " leaves the screen";
+    for (std::size_t j = i + 1; j < boxes.size(); ++j)
+      EXPECT_FALSE(overlap(box, boxes[j].second)) << where << ": " << name << " and " << boxes[j].first << " overlap";
+  }
+}
+
+std::vector<std::string> pictures(engine::GameObject& root) {
+  std::vector<std::string> out;
+  for (auto* img : root.getComponentsInChildren<engine::ui::Image>(true))
+    if (img->sprite.rfind("pic-", 0) == 0) out.push_back(img->sprite);
+  return out;
+}
+
+TEST(Tutorial, EveryPageHasItsPicturesAndTextThatFits) {
+  StartHarness h;
+  h.given(5);
+  h.open(0.1);
+  const engine::ui::Box canvas = h.object("StartCanvas")->getComponent<engine::ui::Canvas>()->box();
+  std::set<std::string> shown;
+  for (int page = 1; page <= 3; ++page) {
+    const std::string name = "PanelTutorial" + std::to_string(page);
+    engine::GameObject* p = h.object(name);
+    ASSERT_NE(p, nullptr) << name;
+    const auto pics = pictures(*p);
+    EXPECT_FALSE(pics.empty()) << name;
+    for (const std::string& pic : pics) {
+      EXPECT_TRUE(kPictures.count(pic)) << name << ": " << pic;
+      shown.insert(pic);
+    }
+    expectTextFits(*p, name);
+    expectApart(*p, canvas, name);
+  }
+  // What level 1 needs: the swipe, the weights and energy, the stars.
+  for (const char* pic : {"pic-swipe", "pic-weights", "pic-energy", "pic-stars"}) EXPECT_TRUE(shown.count(pic)) << pic;
+}
+
+TEST(Hints, EachPreparedHintHasAPictureOfItsOwnAndEveryTextFits) {
+  std::set<std::string> seen;
+  for (int n = 0; n < match::Suggerimenti::kNumeroSuggerimenti; ++n) {
+    StartHarness h;
+    h.given(5);
+    h.open(0.1);
+    match::Suggerimenti& s = hints(h);
+    s.mostraSuggerimento(n);
+    ASSERT_TRUE(s.p) << n;
+    engine::GameObject& panel = *s.p;
+    EXPECT_NE(hintText(panel), "") << n;
+    expectTextFits(panel, panel.name() + " " + std::to_string(n));
+    expectApart(panel, panel.getComponent<engine::ui::Rect>()->box(), panel.name());
+    const auto pics = pictures(panel);
+    if (n < match::Suggerimenti::kPannelliPronti) {
+      ASSERT_EQ(pics.size(), 1u) << n;
+      EXPECT_TRUE(kPictures.count(pics[0])) << pics[0];
+      EXPECT_TRUE(seen.insert(pics[0]).second) << "two hints show " << pics[0];
+    } else {
+      EXPECT_TRUE(pics.empty()) << "a written tip is text only";
+    }
   }
 }
 

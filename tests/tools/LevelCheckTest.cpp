@@ -24,6 +24,8 @@ TEST(LevelCheck, FindsEachKindOfProblemAndOnlyThatOne) {
       {"[1,2]", 1, "the line is not a JSON object"},
       {"{\"dimensione\":\"4\",\"piastrelle\":\"" + kGood + "\"}", 1, "member \"dimensione\" must be a whole number"},
       {record(1, 4, kGood) + "\n" + record(2, 4, kGood) + "\n", 3, "the levels text must not end with a line feed"},
+      {record(1, 4, kGood) + "\n" + record(3, 4, kGood), 2, "the record says level 3 on line 2"},
+      {"{\"dimensione\":4,\"piastrelle\":\"" + kGood + "\"}", 1, "the record says level 0 on line 1"},
       // The board.
       {record(1, 5, kGood + ",V-1"), 1, "dimensione is 5, not a positive perfect square"},
       {record(1, 0, ""), 1, "dimensione is 0, not a positive perfect square"},

@@ -167,6 +167,72 @@ TEST(Generate, ReportsTheTargetAndWhetherItWasReached) {
   }
 }
 
+TEST(Generate, OffersTheGivenPowerUpsAndTimeEveryLevel) {
+  struct Case {
+    std::vector<std::string> more;
+    std::string powerUP;  // of every level
+    float timeToMove;     // of every level; -1: drawn, from 5 to 15
+  } cases[] = {
+      {{"--features", "powerups,bunny", "--offer", "PK"}, "PK", 0.f},
+      {{"--features", "powerups,timer", "--offer", "PT-PP", "--timer", "7.5"}, "PT-PP", 7.5f},
+      {{"--features", "timer", "--timer", "12"}, "", 12.f},
+      {{"--features", "timer"}, "", -1.f},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"generate", "--seed", "4", "--size", "16", "--count", "3"};
+    args.insert(args.end(), c.more.begin(), c.more.end());
+    const auto r = run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const std::string& line : outLines(r)) {
+      const auto read = levels::JSLevelFileReader::parseLine(line);
+      ASSERT_TRUE(read.level) << read.error;
+      EXPECT_EQ(read.level->powerUP, c.powerUP) << line;
+      if (c.timeToMove >= 0.f) {
+        EXPECT_EQ(read.level->timeToMove, c.timeToMove) << line;
+      } else {
+        EXPECT_GE(read.level->timeToMove, 5.f) << line;
+        EXPECT_LE(read.level->timeToMove, 15.f) << line;
+      }
+    }
+  }
+}
+
+TEST(Generate, KeepsEveryWeightWithinTheLargestAskedFor) {
+  for (int most : {1, 3, 9, 20}) {
+    const auto r = run({"generate", "--seed", "2", "--size", "25", "--features", "random,forced", "--count", "3",
+                        "--max-weight", std::to_string(most)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const std::string& line : outLines(r)) {
+      const auto level = levels::JSLevelFileReader::parseLine(line).level;
+      ASSERT_TRUE(level) << line;
+      for (int seed = 0; seed < 3; ++seed) {
+        const auto board = levelstool::buildBoard(*level, static_cast<std::uint64_t>(seed));
+        for (int t = 0; t < board.tiles(); ++t) {
+          if (t == board.graph.start) continue;
+          EXPECT_GE(board.graph.weights[static_cast<std::size_t>(t)], 1) << line;
+          EXPECT_LE(board.graph.weights[static_cast<std::size_t>(t)], most) << line;
+        }
+      }
+    }
+  }
+}
+
+TEST(Generate, KeepsOnlyLevelsWhereTheObviousWayLosesAndEnemiesLeaveRoomToWin) {
+  const auto dir = tool_test::freshTestFolder();
+  const auto r = run({"generate", "--seed", "6", "--size", "25", "--features", "holes,bunny,elephant", "--count", "3",
+                      "--difficulty", "6", "--max-greedy-stars", "1", "--min-enemy-stars", "1.5"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto s = run({"stats", tool_test::writeFile(dir, "kept.txt", levelsText(r))});
+  ASSERT_EQ(s.status, 0) << s.err;
+  const auto stats = outLines(s);
+  ASSERT_EQ(stats.size(), 3u);
+  for (const std::string& line : stats) {
+    const json j = json::parse(line);
+    EXPECT_LE(j["greedyStars"].get<double>(), 1.0) << line;
+    EXPECT_GE(j["enemyStars"].get<double>(), 1.5) << line;
+  }
+}
+
 TEST(Generate, RejectsCommandLinesItCannotRun) {
   const std::vector<std::vector<std::string>> bad = {
       {"generate", "--size", "16"},
@@ -180,6 +246,16 @@ TEST(Generate, RejectsCommandLinesItCannotRun) {
       {"generate", "--seed", "1", "--size", "16", "--bonus", "-5"},
       {"generate", "--seed", "1", "--size", "16", "extra"},
       {"generate", "--seed", "1", "--size", "4", "--features", "bunny,zoe,elephant"},
+      {"generate", "--seed", "1", "--size", "16", "--offer", "PK"},  // without the feature powerups
+      {"generate", "--seed", "1", "--size", "16", "--features", "powerups", "--offer", "PK-PX"},
+      {"generate", "--seed", "1", "--size", "16", "--features", "powerups", "--offer", ""},
+      {"generate", "--seed", "1", "--size", "16", "--timer", "8"},  // without the feature timer
+      {"generate", "--seed", "1", "--size", "16", "--features", "timer", "--timer", "0"},
+      {"generate", "--seed", "1", "--size", "16", "--features", "timer", "--timer", "x"},
+      {"generate", "--seed", "1", "--size", "16", "--max-weight", "0"},
+      {"generate", "--seed", "1", "--size", "16", "--max-weight", "100"},
+      {"generate", "--seed", "1", "--size", "16", "--max-greedy-stars", "4"},
+      {"generate", "--seed", "1", "--size", "16", "--min-enemy-stars", "-1"},
   };
   for (const auto& args : bad) {
     const auto r = run(args);

@@ -52,6 +52,37 @@ TEST(GreedyWalk, FollowsTheCheapestUnvisitedNeighbourAndCanBeTrappedOrMisled) {
   }
 }
 
+// The lookahead walk prices a step with the cheapest tile after it: it sees a lure or a dead end one
+// tile deep, not one that shows only two tiles on.
+TEST(LookaheadWalk, SeesOneTileFurtherThanTheGreedyWalk) {
+  struct Case {
+    const char* name;
+    int dimensione;
+    const char* piastrelle;
+    std::vector<int> greedy, lookahead;  // the tiles walked
+    bool lookaheadStuck;
+  } cases[] = {
+      {"the pocket between holes", 9, "S-V-0,V-1,N-0,V-5,N-0,V-9,V-5,V-5,D-V-1", {0, 1}, {0, 3, 6, 7, 8}, false},
+      {"the dear side behind the cheap tile", 9, "S-V-0,V-1,V-9,V-2,V-9,V-9,V-2,V-2,D-V-1", {0, 1, 2, 5, 8},
+       {0, 3, 6, 7, 8}, false},
+      {"a forced tile pointing back", 4, "S-V-0,F-G-V-1,V-3,D-V-1", {0, 1}, {0, 2, 3}, false},
+      // 1 + the 1 after it looks better than 2 + 2, and the 9 only shows from tile 2.
+      {"a lure two tiles deep fools both", 9, "S-V-0,V-1,V-1,V-2,V-9,V-9,V-2,V-2,D-V-1", {0, 1, 2, 5, 8},
+       {0, 1, 2, 5, 8}, false},
+      {"both take the cheap way when it is the best", 9, "S-V-0,V-1,V-1,V-3,V-4,V-1,V-3,V-3,D-V-1", {0, 1, 2, 5, 8},
+       {0, 1, 2, 5, 8}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto board = levelstool::buildBoard(level(c.dimensione, c.piastrelle), 0);
+    ASSERT_TRUE(board.usable());
+    EXPECT_EQ(levelstool::greedyWalk(board.graph).tiles, c.greedy);
+    const auto walk = levelstool::lookaheadWalk(board.graph);
+    EXPECT_EQ(walk.tiles, c.lookahead);
+    EXPECT_EQ(walk.stuck, c.lookaheadStuck);
+  }
+}
+
 TEST(GreedyWalk, NeverBeatsTheCheapestWayAndNeverRevisitsATile) {
   // Boards of random weights, some holes: whatever the walk does, it cannot undercut the solver.
   for (std::uint64_t seed = 0; seed < 40; ++seed) {
@@ -117,6 +148,79 @@ TEST(LevelFeatures, NamesEachFeatureOfTheRecord) {
   }
 }
 
+double difficultyOf(const levels::JSLevel& l) {
+  std::string why;
+  const auto st = levelstool::levelStats(l, 5, why);
+  EXPECT_TRUE(st) << why;
+  return st ? st->difficulty : -1.0;
+}
+
+// A 4x4 board whose cheap first row leads to dear tiles: the greedy walk loses a star or two, and a
+// bunny in the middle stands beside the cheapest way.
+const char* const kLured = "S-V-0,V-1,V-1,V-6,V-2,V-2,V-5,V-6,V-2,V-7,V-6,V-6,V-2,V-2,V-2,D-V-1";
+
+TEST(Difficulty, EachHazardAddsToTheBoardAndItsPowerUpTakesPartOfItBack) {
+  const auto lured = [](const std::string& nemici, const std::string& extra, float timer, const std::string& powerUP) {
+    return level(16, kLured, 40, nemici, extra, timer, powerUP);
+  };
+  const double base = difficultyOf(lured("", "", 0.f, ""));
+  struct Case {
+    const char* name;
+    levels::JSLevel alone, withPowerUp;
+  } cases[] = {
+      {"bunny", lured("B-5", "", 0.f, ""), lured("B-5", "", 0.f, "PK")},
+      {"zoe", lured("Z-9", "", 0.f, ""), lured("Z-9", "", 0.f, "PK")},
+      {"elephant", lured("E-4", "", 0.f, ""), lured("E-4", "", 0.f, "PK")},
+      {"timer", lured("", "", 6.f, ""), lured("", "", 6.f, "PT")},
+      {"night", lured("", "LOFF", 0.f, ""), lured("", "LOFF", 0.f, "PL")},
+  };
+  double hardestAlone = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double alone = difficultyOf(c.alone), helped = difficultyOf(c.withPowerUp);
+    EXPECT_GT(alone, base);
+    EXPECT_LT(helped, alone);
+    EXPECT_GT(helped, base);
+    hardestAlone = std::max(hardestAlone, alone);
+  }
+  const double all = difficultyOf(lured("B-5,Z-9", "LOFF", 6.f, ""));
+  EXPECT_GT(all, hardestAlone) << "hazards add up";
+  EXPECT_LE(all, 10.0);
+  // A power-up that does not answer the hazard takes nothing back.
+  EXPECT_EQ(difficultyOf(lured("", "", 6.f, "PK-PL")), difficultyOf(lured("", "", 6.f, "")));
+  // The weight power-up helps on any board where the naive walk loses.
+  EXPECT_LT(difficultyOf(lured("", "", 0.f, "PP")), base);
+}
+
+TEST(Difficulty, AShorterTimerAndABiggerBoardAreHarder) {
+  double previous = -1;
+  for (float timer : {0.f, 20.f, 10.f, 6.f, 3.f}) {
+    const double d = difficultyOf(level(16, kLured, 40, "", "", timer));
+    EXPECT_GT(d, previous) << timer;
+    previous = d;
+  }
+  EXPECT_EQ(levelstool::timerPressure(4, 0.f), 0.0) << "no timer";
+  EXPECT_EQ(levelstool::timerPressure(4, 1.f), 1.0) << "never more than all the stars";
+  EXPECT_LT(levelstool::nightPressure(3), levelstool::nightPressure(5));
+  EXPECT_LT(levelstool::nightPressure(5), levelstool::nightPressure(7));
+
+  // Boards whose first row and last column weigh 1 and the rest 2, with energy to spare for any
+  // detour: the naive walk takes the cheapest way along the edge, and only the size is left.
+  previous = -1;
+  for (int side : {3, 5, 7}) {
+    std::string codes = "S-V-0";
+    for (int t = 1; t < side * side - 1; ++t) codes += t < side || t % side == side - 1 ? ",V-1" : ",V-2";
+    codes += ",D-V-1";
+    const double d = difficultyOf(level(side * side, codes, 200));
+    if (side == 3) {
+      EXPECT_EQ(d, 0.0);
+    }
+    EXPECT_GT(d, previous) << side;
+    EXPECT_LE(d, 1.0) << side;
+    previous = d;
+  }
+}
+
 class StatsCommand : public testing::Test {
  protected:
   void SetUp() override { dir_ = tool_test::freshTestFolder(); }
@@ -154,15 +258,25 @@ TEST_F(StatsCommand, ReportsTheFiguresOfEveryLevelAgreeingWithSolve) {
   EXPECT_EQ(j[0]["bonus"], 50);
   EXPECT_EQ(j[0]["greedyExcess"], 0);
   EXPECT_EQ(j[0]["greedyStars"], 3);
-  EXPECT_EQ(j[0]["difficulty"], 0) << "the naive walk is the best one and there is no lure";
+  EXPECT_EQ(j[0]["lookaheadStars"], 3);
+  EXPECT_TRUE(j[0]["enemyStars"].is_null()) << "no enemies, no matches among them";
+  EXPECT_EQ(j[0]["hazard"], 0);
+  EXPECT_EQ(j[0]["difficulty"], 0) << "the naive walk is the best one, there is no lure and the board is the smallest";
 
   EXPECT_EQ(j[1]["features"], (json{"holes", "bunny", "timer"}));
   EXPECT_EQ(j[1]["bonus"], 25);
   EXPECT_TRUE(j[1]["greedyExcess"].is_null()) << "the walk is trapped in the pocket";
   EXPECT_EQ(j[1]["greedyStuck"], 1);
   EXPECT_EQ(j[1]["greedyStars"], 0);
-  // A stuck walk misses every star and has no excess to speak of: at least 10 x (0.5 + 0.25).
-  EXPECT_GE(j[1]["difficulty"].get<double>(), 7.5);
+  EXPECT_EQ(j[1]["lookaheadStars"], 3) << "one tile ahead shows the pocket for what it is";
+  // A stuck walk misses every star and has no excess to speak of.
+  EXPECT_GE(j[1]["plan"].get<double>(), 0.6);
+  ASSERT_TRUE(j[1]["enemyStars"].is_number());
+  EXPECT_LT(j[1]["enemyStars"].get<double>(), 3.0) << "the bunny stands on the only way";
+  // A 4 s timer on a 3x3 board: 3 s of thinking a move, three quarters of the stars at stake.
+  EXPECT_GE(j[1]["hazard"].get<double>(), 0.75);
+  EXPECT_LE(j[1]["hazard"].get<double>(), 1.0);
+  EXPECT_GE(j[1]["difficulty"].get<double>(), 10.0 * (0.5 * 0.6 + 0.4 * 0.75) - 0.01);
   EXPECT_LE(j[1]["difficulty"].get<double>(), 10.0);
 }
 

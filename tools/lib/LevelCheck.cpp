@@ -71,6 +71,10 @@ std::vector<Problem> checkText(std::string_view text) {
       out.push_back({line, read.error});
       continue;
     }
+    // The progress and the stars are kept by the record's number: line N must be level N.
+    if (read.level->level != line)
+      out.push_back({line, "the record says level " + std::to_string(read.level->level) + " on line " +
+                               std::to_string(line)});
     for (std::string& reason : checkLevel(*read.level)) out.push_back({line, std::move(reason)});
   }
   return out;

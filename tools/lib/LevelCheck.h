@@ -18,8 +18,9 @@ struct Problem {
 // whether the destination can be reached from the start.
 std::vector<std::string> checkLevel(const levels::JSLevel& level);
 
-// The problems of a whole levels text, in line order: every line must be a record without problems,
-// and the text must not end with a line feed (the game would count an empty last level).
+// The problems of a whole levels text, in line order: every line must be a record without problems
+// whose level number is its line's, and the text must not end with a line feed (the game would count
+// an empty last level).
 std::vector<Problem> checkText(std::string_view text);
 
 }  // namespace levelstool

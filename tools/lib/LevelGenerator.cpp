@@ -41,7 +41,7 @@ struct Generator {
   int side = 0;
 
   bool has(const char* f) const { return o.features.count(f) > 0; }
-  int weight() { return rng.range(1, 10); }
+  int weight() { return rng.range(1, o.maxWeight + 1); }
 
   template <typename T>
   void shuffle(std::vector<T>& v) {
@@ -92,9 +92,11 @@ struct Generator {
     for (const auto& [name, letter] : {std::pair{"bunny", 'B'}, std::pair{"zoe", 'Z'}, std::pair{"elephant", 'E'}})
       if (has(name)) d.enemies.push_back({letter, standing[e++]});
 
-    if (has("timer")) d.timeToMove = static_cast<float>(rng.range(5, 16));
+    if (has("timer")) d.timeToMove = o.timeToMove ? *o.timeToMove : static_cast<float>(rng.range(5, 16));
     d.night = has("night");
-    if (has("powerups")) {
+    if (o.offer) {
+      d.powerUP = *o.offer;
+    } else if (has("powerups")) {
       const int mask = rng.range(1, 16);
       static const char* const all[] = {"PK", "PL", "PT", "PP"};
       for (int i = 0; i < 4; ++i)
@@ -103,9 +105,34 @@ struct Generator {
     return d;
   }
 
-  // A neighbour of the draft: one weight redrawn, or one hole moved to a plain tile no enemy is on.
+  // A neighbour of the draft: one weight redrawn, one hole moved to a plain tile no enemy is on, one
+  // enemy moved to a tile no other stands on, or one forced direction turned.
   Draft mutate(Draft d) {
     const int n = o.size;
+    if (!d.enemies.empty() && rng.range(0, 4) == 0) {
+      std::vector<int> free;
+      for (int t = 0; t < n; ++t) {
+        const bool taken = std::any_of(d.enemies.begin(), d.enemies.end(), [t](const auto& en) { return en.second == t; });
+        if (!taken && t != d.start && t != d.destination && d.tiles[static_cast<std::size_t>(t)].kind != Draft::Kind::Hole)
+          free.push_back(t);
+      }
+      if (!free.empty()) {
+        auto& moved = d.enemies[static_cast<std::size_t>(rng.range(0, static_cast<int>(d.enemies.size())))];
+        moved.second = free[static_cast<std::size_t>(rng.range(0, static_cast<int>(free.size())))];
+        return d;
+      }
+    }
+    if (has("forced") && rng.range(0, 4) == 0) {
+      std::vector<int> forced;
+      for (int t = 0; t < n; ++t)
+        if (d.tiles[static_cast<std::size_t>(t)].kind == Draft::Kind::Forced) forced.push_back(t);
+      if (!forced.empty()) {
+        static const char* const directions[] = {"S", "G", "DX", "SX"};
+        d.tiles[static_cast<std::size_t>(forced[static_cast<std::size_t>(rng.range(0, static_cast<int>(forced.size())))])]
+            .direction = directions[rng.range(0, 4)];
+        return d;
+      }
+    }
     if (has("holes") && rng.range(0, 3) == 0) {
       std::vector<int> holes, plain;
       for (int t = 0; t < n; ++t) {
@@ -141,7 +168,7 @@ struct Generator {
       if (t == d.start) c = "S-V-0";
       else if (t == d.destination) c = "D-V-" + std::to_string(tile.weight);
       else if (tile.kind == Draft::Kind::Hole) c = "N-0";
-      else if (tile.kind == Draft::Kind::Random) c = "R-1-10";
+      else if (tile.kind == Draft::Kind::Random) c = "R-1-" + std::to_string(o.maxWeight + 1);
       else if (tile.kind == Draft::Kind::Forced) c = "F-" + std::string(tile.direction) + "-V-" + std::to_string(tile.weight);
       else c = "V-" + std::to_string(tile.weight);
       codes += (t ? "," : "") + c;
@@ -168,6 +195,8 @@ struct Generator {
     const auto st = levelStats(level, kStatsSeeds, why);
     if (!st) return std::nullopt;
     if (std::set<std::string>(st->features.begin(), st->features.end()) != o.features) return std::nullopt;
+    if (st->greedyStars > o.maxGreedyStars) return std::nullopt;
+    if (st->enemyStars && *st->enemyStars < o.minEnemyStars) return std::nullopt;
     return st->difficulty;
   }
 
@@ -228,7 +257,8 @@ std::optional<GenerateOptions> parseGenerateArgs(const std::vector<std::string>&
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& name = args[i];
     if (name != "--seed" && name != "--size" && name != "--features" && name != "--bonus" &&
-        name != "--difficulty" && name != "--count") {
+        name != "--difficulty" && name != "--count" && name != "--offer" && name != "--timer" &&
+        name != "--max-weight" && name != "--max-greedy-stars" && name != "--min-enemy-stars") {
       why = "unexpected argument \"" + name + "\" for generate";
       return std::nullopt;
     }
@@ -279,6 +309,34 @@ std::optional<GenerateOptions> parseGenerateArgs(const std::vector<std::string>&
         return std::nullopt;
       }
       o.difficulty = *d;
+    } else if (name == "--offer") {
+      for (std::string_view t : levels::splitText(v, '-'))
+        if (t != "PT" && t != "PK" && t != "PL" && t != "PP") {
+          why = "the power-ups \"" + v + "\" are not codes PT, PK, PL, PP joined by \"-\"";
+          return std::nullopt;
+        }
+      o.offer = v;
+    } else if (name == "--max-greedy-stars" || name == "--min-enemy-stars") {
+      const auto stars = parseNumber(v);
+      if (!stars || *stars < 0 || *stars > 3) {
+        why = "the stars \"" + v + "\" are not a number from 0 to 3";
+        return std::nullopt;
+      }
+      (name == "--max-greedy-stars" ? o.maxGreedyStars : o.minEnemyStars) = *stars;
+    } else if (name == "--max-weight") {
+      const auto w = levels::parseDecimal(v);
+      if (!w || *w < 1 || *w > 99) {
+        why = "the largest weight \"" + v + "\" is not a whole number from 1 to 99";
+        return std::nullopt;
+      }
+      o.maxWeight = *w;
+    } else if (name == "--timer") {
+      const auto t = parseNumber(v);
+      if (!t || *t < 1 || *t > 600) {
+        why = "the time per move \"" + v + "\" is not a number of seconds from 1 to 600";
+        return std::nullopt;
+      }
+      o.timeToMove = static_cast<float>(*t);
     } else {
       const auto k = levels::parseDecimal(v);
       if (!k || *k < 1 || *k > 1000) {
@@ -290,6 +348,14 @@ std::optional<GenerateOptions> parseGenerateArgs(const std::vector<std::string>&
   }
   if (!seed || !size) {
     why = std::string("generate needs ") + (!seed ? "--seed" : "--size");
+    return std::nullopt;
+  }
+  if (o.offer && !o.features.count("powerups")) {
+    why = "--offer needs the feature powerups";
+    return std::nullopt;
+  }
+  if (o.timeToMove && !o.features.count("timer")) {
+    why = "--timer needs the feature timer";
     return std::nullopt;
   }
   // Start and destination, the holes, and then either the enemies or a forced and a random tile,

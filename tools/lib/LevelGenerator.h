@@ -21,6 +21,16 @@ struct GenerateOptions {
   std::optional<double> difficulty;   // the target on the scale of LevelStats.h; none: any will do
   int count = 1;
   int attempts = 400;                 // candidates tried per level at most
+  // With "powerups": the power-ups every level offers ("PK-PT"), drawn at random when absent.
+  std::optional<std::string> offer;
+  // With "timer": the seconds per move of every level, drawn from 5 to 15 when absent.
+  std::optional<float> timeToMove;
+  int maxWeight = 9;                  // tiles weigh from 1 to this, random tiles draw from that range
+  // Candidates are kept only when the greedy walk earns at most this many stars (the obvious way is
+  // not the best) and the matches among the enemies at least this many (a player who plans usually
+  // wins); means over the seeds, as `stats` reports them.
+  double maxGreedyStars = 3;
+  double minEnemyStars = 0;
 };
 
 // One proposed level and how close the search came.
@@ -42,7 +52,9 @@ inline constexpr double kDifficultyTolerance = 0.25;
 std::vector<GeneratedLevel> generateLevels(const GenerateOptions& options, std::string& why);
 
 // The options of "generate --seed S --size N [--features LIST] [--bonus B] [--difficulty D]
-// [--count K]" without the command name, or nothing with why they cannot be run.
+// [--count K] [--offer CODES] [--timer T] [--max-weight W] [--max-greedy-stars G]
+// [--min-enemy-stars E]" without the command name, or nothing with why they
+// cannot be run.
 std::optional<GenerateOptions> parseGenerateArgs(const std::vector<std::string>& args, std::string& why);
 
 // One record per line on out (JSLevel::toJson), one summary line per level on err. Returns 0, or 1

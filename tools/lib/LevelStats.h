@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,28 +15,54 @@
 
 namespace levelstool {
 
-// How hard a level is for a player who does not plan ahead.
+// How hard a level is, on a scale from 0 to 10: how much a player who does not plan ahead loses on
+// the board, how big the board is, and what the enemies, the move timer and the night take on top.
 //
-// The measure is built from a naive player, the greedy walk: from the start it always steps to the
-// cheapest linked tile it has not visited yet (ties to the lowest tile number) and stops on the
-// destination, or is stuck when every linked tile has been visited. Enemies are left out: they move
-// on every turn, so where they stand at first says little about the tiles they will block.
-//
-// Per board (one random draw):
-//   miss        = (3 - stars the greedy walk earns) / 3; a stuck walk, or one that spends more than
-//                 the starting energy, earns 0 stars, so miss is 1.
-//   excessShare = (greedy cost - cheapest cost) / cheapest cost, at most 1; 1 when stuck.
-//   trapShare   = cheap-looking dead ends / tiles other than start, destination and holes.
-//   difficulty  = 10 x (0.5 miss + 0.25 excessShare + 0.25 trapShare), from 0 (the naive walk finds
-//                 the best way) to 10 (it fails, on a board full of traps).
+// The board is judged by two naive players. The greedy walk always steps to the cheapest linked
+// tile it has not visited yet (ties to the lowest tile number) and stops on the destination, or is
+// stuck when every linked tile has been visited. The lookahead walk does the same but prices each
+// step with the cheapest tile after it, so it does not step into a tile it cannot leave; it is what
+// a player who glances one tile ahead does. Per board (one random draw):
+//   miss          = (3 - stars the greedy walk earns) / 3; a stuck walk, or one that spends more
+//                   than the starting energy, earns 0 stars, so miss is 1.
+//   excessShare   = (greedy cost - cheapest cost) / cheapest cost, at most 1; 1 when stuck.
+//   trapShare     = cheap-looking dead ends / tiles other than start, destination and holes.
+//   lookaheadMiss = (3 - stars the lookahead walk earns) / 3.
+//   plan          = 0.4 miss + 0.2 excessShare + 0.2 trapShare + 0.2 lookaheadMiss, from 0 (the
+//                   naive walk finds the best way) to 1 (both walks fail on a board full of traps);
+//                   x 0.75 when the weight power-up is offered, which halves the weights once the
+//                   starting energy is set.
 // Stars weigh most because they are what the player sees; the excess tells a near miss from a far
-// one; the traps tell a board with a single lure from one where every cheap tile leads astray.
+// one; the traps tell a board with a single lure from one where every cheap tile leads astray; the
+// lookahead tells a lure one step deep from one that needs the whole way planned.
+//
+//   size          = (side - 3) / 4 within 0..1: from a 3x3 board to a 7x7 one, more to read.
+//
+// The hazards, each a share of the stars a good player loses to it:
+//   enemies       = (3 - mean stars of the matches played among the enemies) / 3 (see EnemyRun.h:
+//                   a player who knows the board, against enemies moving at random; kEnemyRuns
+//                   matches per board); 0 without enemies. Halved when the kill power-up is offered.
+//   timer         = thinking time / timeToMove within 0..1, the thinking time being 1.5 s + 0.5 s
+//                   per tile of the side (one timeout already costs the third star); 0 without a
+//                   timer. Halved when the time-lock power-up is offered.
+//   night         = 0.2 + 0.1 per tile of the side past 3, at most 1: the dark hides more of a
+//                   bigger board; 0 by day. Halved when the light power-up is offered.
+//   hazard        = 1 - (1 - enemies)(1 - timer)(1 - night): they add up without passing 1.
+//
+//   difficulty    = 10 x (0.5 plan + 0.1 size + 0.4 hazard).
 // A level with random tiles is measured on seeds 0..K-1 and every figure is the mean over them.
 //
 // A cheap-looking dead end is a tile other than start, destination and holes, reachable from the
 // start, whose weight is at most the median weight of the tiles other than start and holes, and
 // from which the level cannot be finished on the starting energy: the destination cannot be reached
 // from it, or the cheapest way through it costs more than the starting energy.
+
+inline constexpr int kEnemyRuns = 24;
+
+// The cheapest cost of every tile from `from` (entering a tile pays its weight), walking the links
+// forward, or backward to get the cost from every tile to `from`; kNoCost where there is no way.
+inline constexpr std::int64_t kNoCost = std::numeric_limits<std::int64_t>::max();
+std::vector<std::int64_t> cheapestCosts(const levels::BoardGraph& graph, int from, bool backward);
 
 // The greedy walk's course.
 struct GreedyWalk {
@@ -44,6 +71,12 @@ struct GreedyWalk {
   std::vector<int> tiles;  // from the start to the last tile reached
 };
 GreedyWalk greedyWalk(const levels::BoardGraph& graph);
+// The lookahead walk's course (stuck when every unvisited linked tile is a dead end).
+GreedyWalk lookaheadWalk(const levels::BoardGraph& graph);
+
+// The hazards of a board of `side` tiles a row, before any power-up (see above).
+double timerPressure(int side, float timeToMove);
+double nightPressure(int side);
 
 // Stars for the energy left at the destination: 3 from t3 up, 2 from t2 up, 1 from 0 up, 0 below 0.
 int starsFor(std::int64_t energyLeft, std::int64_t t3, std::int64_t t2);
@@ -66,7 +99,10 @@ struct LevelStats {
   std::optional<double> greedyExcess;  // over the seeds where the walk was not stuck
   int greedyStuck = 0;                 // seeds where the walk got stuck
   double greedyStars = 0;
+  double lookaheadStars = 0;
+  std::optional<double> enemyStars;    // the matches among the enemies; none without enemies
   double deadEnds = 0;
+  double plan = 0, hazard = 0;         // the parts of the difficulty, 0..1
   double difficulty = 0;               // not rounded
 };
 
@@ -75,7 +111,8 @@ struct LevelStats {
 std::optional<LevelStats> levelStats(const levels::JSLevel& level, int seeds, std::string& why);
 
 // {"level","size","features","seeds","cheapest","bonus","energy","greedyExcess","greedyStuck",
-//  "greedyStars","deadEnds","difficulty"}; means and the difficulty rounded to 2 decimals.
+//  "greedyStars","lookaheadStars","enemyStars","deadEnds","plan","hazard","difficulty"}; means and
+// the difficulty rounded to 2 decimals, null for what does not apply.
 nlohmann::ordered_json statsJson(int levelNumber, const LevelStats& s);
 
 // "stats FILE [--seeds K]" without the command name.

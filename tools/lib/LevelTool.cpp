@@ -81,7 +81,8 @@ constexpr int kOk = 0, kProblem = 1, kUsage = 2;
 
 const char* const kUsageText =
     "usage: passo-levels count FILE | show FILE N | solve FILE N [--seed S] | check FILE | stats FILE [--seeds K] | "
-    "generate --seed S --size N [--features LIST] [--bonus B] [--difficulty D] [--count K]";
+    "generate --seed S --size N [--features LIST] [--bonus B] [--difficulty D] [--count K] [--offer CODES] "
+    "[--timer T] [--max-weight W] [--max-greedy-stars G] [--min-enemy-stars E]";
 
 int usage(std::ostream& err, const std::string& why) {
   err << "passo-levels: " << why << " (" << kUsageText << ")\n";
