@@ -213,6 +213,8 @@ void buildTutorial(GameObject& root, progress::StartManager& sm) {
     ui::UiAnimation& page = hiddenPanel(tutorial, ("PanelTutorial" + std::to_string(number)).c_str(), kTutorialShowClip,
                                         match::TutorialManager::kClipNascondi);
     GameObject& p = page.gameObject();
+    // A page hides everything behind it (the loading hint waits under it).
+    p.getComponent<ui::Image>()->color.a = 1.f;
     label(p, "lblTutorialTitle", {0.5f, 0.86f}, {0.f, 0.f}, {620.f, 80.f}, content.title, 44.f);
     // One picture in the middle, or two side by side; no animation of their own, since every
     // animation under the tutorial is one of its pages.
