@@ -11,9 +11,9 @@ if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a -s "-screen 0 1600x1600x24" "$0"
 [ -x "$passo" ] || { echo "screenshots: build $passo first (cmake --build --preset release)" >&2; exit 1; }
 mkdir -p "$out"
 levels=assets/levels.txt
-# The first night level, and a day level with enemies and power-ups somewhere in the first dozen.
-night=$(grep -n 'LOFF' "$levels" | head -1 | cut -d: -f1)
-day=$(head -12 "$levels" | grep -n '"nemici":"[^"]' | grep -v LOFF | tail -1 | cut -d: -f1)
+# The first night level, and the first day level with enemies and power-ups.
+night=$(grep -n 'LOFF' "$levels" | head -1 | cut -d: -f1 || true)
+day=$(grep -n '"nemici":"[^"]' "$levels" | grep '"powerUP":"[^"]' | grep -v LOFF | head -1 | cut -d: -f1 || true)
 size=540x960
 "$passo" --size $size --screenshot "$out/start.png" --scene 0 --after 2
 "$passo" --size $size --screenshot "$out/day.png" --scene 1 --level "${day:-2}" --after 7

@@ -52,9 +52,10 @@ struct Wave {
   int rate = 0;
   std::vector<float> frames;
   float peak(std::size_t from = 0, std::size_t to = SIZE_MAX) const {
-    float m = 0.f;
-    for (std::size_t i = from; i < std::min(to, frames.size()); ++i) m = std::max(m, frames[i]);
-    return m;
+    const std::size_t end = std::min(to, frames.size());
+    if (from >= end) return 0.f;
+    const auto first = frames.begin() + static_cast<std::ptrdiff_t>(from);
+    return std::max(0.f, *std::max_element(first, frames.begin() + static_cast<std::ptrdiff_t>(end)));
   }
   // The first frame above `level`, or the frame count.
   std::size_t onset(float level) const {

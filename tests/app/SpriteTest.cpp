@@ -117,9 +117,10 @@ TEST(Sprites, PowerUpNamesDrawTheSameIcons) {
     EXPECT_EQ(paintSprite(alias, 48).pixels, paintSprite(name, 48).pixels) << alias;
   }
   // And the icons differ from one another.
-  std::set<std::vector<std::uint8_t>> distinct;
-  for (const auto& [alias, name] : aliases) distinct.insert(paintSprite(name, 48).pixels);
-  EXPECT_EQ(distinct.size(), aliases.size());
+  std::vector<std::vector<std::uint8_t>> icons;
+  for (const auto& [alias, name] : aliases) icons.push_back(paintSprite(name, 48).pixels);
+  for (std::size_t i = 0; i < icons.size(); ++i)
+    for (std::size_t j = i + 1; j < icons.size(); ++j) EXPECT_FALSE(icons[i] == icons[j]) << i << " and " << j;
 }
 
 TEST(Sprites, UnknownNamesAndSizesGiveNoPicture) {
