@@ -258,7 +258,7 @@ void DesktopGame::frame() {
   }
   const auto end = Clock::now();
   ++frames_;
-  if (frames_ == 1 || (stats_.firstFrameMs == 0.0 && drawThisFrame))
+  if (drawThisFrame && stats_.firstFrameMs == 0.0)
     stats_.firstFrameMs = std::chrono::duration<double, std::milli>(end - programStart).count();
   if (options_.frameStats) {
     stats_.logicMs.push_back(std::chrono::duration<double, std::milli>(logicEnd - begin).count());

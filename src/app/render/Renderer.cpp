@@ -11,6 +11,7 @@
 #include "app/scene3d/Particles.h"
 #include "app/scene3d/Pose.h"
 #include "engine/Animator.h"
+#include "engine/Log.h"
 #include "engine/Material.h"
 #include "engine/Rendering.h"
 #include "engine/Resources.h"
@@ -107,9 +108,11 @@ bool Renderer::init(const engine::Resources& resources, std::string& error) {
     }
   }
   // The sky is scenery: without its shader the board is drawn over a plain colour.
-  std::string skyError;
   skyReady_ = load(skyProgram_, "sky");
-  if (!skyReady_) error.clear();
+  if (!skyReady_) {
+    engine::log::warning("cielo: " + error + "; il tabellone si disegna su un colore fisso");
+    error.clear();
+  }
   // Smooth edges by multisampling on a graphics card; a software rasteriser pays four times the
   // fragment work for it, too much for a steady frame rate, so it draws single-sampled.
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
@@ -175,7 +178,7 @@ void Renderer::draw(const engine::World& world, glm::ivec2 size) {
   if (camera.found) {
     drawSky(world, camera);
     drawMeshes(world, camera);
-    drawParticles(world, camera);
+    drawParticles(camera);
     drawWorldLabels(world, camera);
   }
   ui_.draw(world, size);
@@ -278,10 +281,10 @@ void Renderer::drawMeshes(const engine::World& world, const CameraView& camera) 
   glFrontFace(GL_CCW);
 }
 
-void Renderer::drawParticles(const engine::World& world, const CameraView& camera) {
+void Renderer::drawParticles(const CameraView& camera) {
   scratch_.clear();
-  for (const auto& [id, emitter] : emitters_) {
-    (void)id;
+  for (const auto& entry : emitters_) {
+    const scene3d::ParticleEmitter* emitter = entry.second.get();
     for (const scene3d::Particle& p : emitter->particles()) {
       static constexpr float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
       for (const auto& c : corners)
@@ -290,7 +293,6 @@ void Renderer::drawParticles(const engine::World& world, const CameraView& camer
       ++counts_.particles;
     }
   }
-  (void)world;
   if (scratch_.empty()) return;
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);

@@ -80,7 +80,7 @@ class Renderer {
   void drawSky(const engine::World& world, const CameraView& camera);
   void drawMeshes(const engine::World& world, const CameraView& camera);
   void drawWorldLabels(const engine::World& world, const CameraView& camera);
-  void drawParticles(const engine::World& world, const CameraView& camera);
+  void drawParticles(const CameraView& camera);
   void setSkyUniforms(const engine::Material& material);
 
   TextRenderer& text_;
