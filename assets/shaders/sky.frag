@@ -103,7 +103,9 @@ void main() {
   rgb += mcol.rgb * mcol.a;
 
   float dark = 1.0 - smoothstep(0.02, 0.2, lit);
-  float s = starField(d, star, uTime) * starLerp * dark * (1.0 - below);
+  // The star hash is the costliest part of a pixel: skipped where no star can show.
+  float starWeight = starLerp * dark * (1.0 - below);
+  float s = starWeight > 0.0 ? starField(d, star, uTime) * starWeight : 0.0;
   rgb = mix(rgb, vec3(1.0), clamp(s, 0.0, 1.0));
 
   fragColor = vec4(pow(clamp(rgb, 0.0, 1.0), vec3(1.0 / 2.2)), 1.0);
