@@ -8,6 +8,16 @@ namespace app::render {
 
 namespace {
 
+// The driver's log of a shader or of a program.
+template <class GetParameter, class GetLog>
+std::string infoLog(GLuint id, GetParameter getParameter, GetLog getLog) {
+  GLint length = 0;
+  getParameter(id, GL_INFO_LOG_LENGTH, &length);
+  std::string log(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
+  getLog(id, length, nullptr, log.data());
+  return log.c_str();
+}
+
 GLuint compile(GLenum kind, std::string_view source, std::string& error) {
   GLuint s = glCreateShader(kind);
   const char* text = source.data();
@@ -17,11 +27,8 @@ GLuint compile(GLenum kind, std::string_view source, std::string& error) {
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
   if (ok == 0) {
-    GLint logLength = 0;
-    glGetShaderiv(s, GL_INFO_LOG_LENGTH, &logLength);
-    std::string log(static_cast<std::size_t>(logLength > 0 ? logLength : 1), '\0');
-    glGetShaderInfoLog(s, logLength, nullptr, log.data());
-    error = std::string(kind == GL_VERTEX_SHADER ? "vertex shader: " : "fragment shader: ") + log.c_str();
+    error = std::string(kind == GL_VERTEX_SHADER ? "vertex shader: " : "fragment shader: ") +
+            infoLog(s, glGetShaderiv, glGetShaderInfoLog);
     glDeleteShader(s);
     return 0;
   }
@@ -64,11 +71,7 @@ bool Program::build(std::string_view vertexSource, std::string_view fragmentSour
   GLint ok = 0;
   glGetProgramiv(p, GL_LINK_STATUS, &ok);
   if (ok == 0) {
-    GLint logLength = 0;
-    glGetProgramiv(p, GL_INFO_LOG_LENGTH, &logLength);
-    std::string log(static_cast<std::size_t>(logLength > 0 ? logLength : 1), '\0');
-    glGetProgramInfoLog(p, logLength, nullptr, log.data());
-    error = "link: " + std::string(log.c_str());
+    error = "link: " + infoLog(p, glGetProgramiv, glGetProgramInfoLog);
     glDeleteProgram(p);
     return false;
   }

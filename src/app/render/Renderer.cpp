@@ -79,7 +79,8 @@ Renderer::Renderer(TextRenderer& text, SpriteSource sprites) : text_(text), ui_(
 Renderer::~Renderer() = default;
 
 bool Renderer::init(const engine::Resources& resources, std::string& error) {
-  auto load = [&resources, &error](Program& p, const char* name) {
+  // Builds assets/shaders/<name>.vert and .frag with `build`, or says why not in `error`.
+  auto load = [&resources, &error](const char* name, const auto& build) {
     const auto vs = resources.loadText(std::string("shaders/") + name + ".vert");
     const auto fs = resources.loadText(std::string("shaders/") + name + ".frag");
     if (!vs || !fs) {
@@ -87,28 +88,19 @@ bool Renderer::init(const engine::Resources& resources, std::string& error) {
       return false;
     }
     std::string why;
-    if (!p.build(*vs, *fs, why)) {
+    if (!build(*vs, *fs, why)) {
       error = std::string("the shader ") + name + " does not build: " + why;
       return false;
     }
     return true;
   };
-  if (!load(meshProgram_, "mesh") || !load(billboardProgram_, "billboard")) return false;
-  {
-    const auto vs = resources.loadText("shaders/ui.vert");
-    const auto fs = resources.loadText("shaders/ui.frag");
-    if (!vs || !fs) {
-      error = "the shader ui is missing from " + resources.root().string() + "/shaders";
-      return false;
-    }
-    std::string why;
-    if (!ui_.init(*vs, *fs, why)) {
-      error = "the shader ui does not build: " + why;
-      return false;
-    }
-  }
+  auto into = [](Program& p) {
+    return [&p](const std::string& vs, const std::string& fs, std::string& why) { return p.build(vs, fs, why); };
+  };
+  const auto ui = [this](const std::string& vs, const std::string& fs, std::string& why) { return ui_.init(vs, fs, why); };
+  if (!load("mesh", into(meshProgram_)) || !load("billboard", into(billboardProgram_)) || !load("ui", ui)) return false;
   // The sky is scenery: without its shader the board is drawn over a plain colour.
-  skyReady_ = load(skyProgram_, "sky");
+  skyReady_ = load("sky", into(skyProgram_));
   if (!skyReady_) {
     engine::log::warning("cielo: " + error + "; il tabellone si disegna su un colore fisso");
     error.clear();
