@@ -7,7 +7,7 @@ namespace actors {
 // The elephant: every tile it leaves is occupied for good, falls away and is gone 3 s later.
 class EllephantEnemy : public Enemy {
  public:
-  char kind() const override { return 'E'; }
+  levels::EnemyKind tipo() const override { return levels::EnemyKind::Elephant; }
 
  protected:
   void atterraSu(levels::Piastrella& tile) override;

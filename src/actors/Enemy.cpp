@@ -5,6 +5,7 @@
 #include "engine/Smoothing.h"
 #include "engine/World.h"
 #include "engine/ui/Widgets.h"
+#include "levels/BoardModel.h"
 #include "levels/Piastrella.h"
 
 namespace actors {
@@ -100,7 +101,7 @@ void Enemy::onContactEnd(GameObject& other) {
 }
 
 void Enemy::atterraSu(Piastrella& tile) {
-  tile.setPesoPiastrella(tile.getPesoPiastrella() + 2);
+  tile.setPesoPiastrella(levels::weightOfLandedTile(tipo(), tile.getPesoPiastrella()));
   if (tile.lblPesoPiastrella) tile.lblPesoPiastrella->color = engine::Color::red();
 }
 

@@ -5,6 +5,7 @@
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Ref.h"
+#include "levels/BoardModel.h"
 
 namespace engine {
 class Animator;
@@ -37,8 +38,9 @@ class Enemy : public engine::Component {
   void faiCadereEnemy();
   void disattivaEnemy();
 
+  virtual levels::EnemyKind tipo() const { return levels::EnemyKind::Bunny; }
   // The kind's letter in a level's enemy list: "B", "Z" or "E".
-  virtual char kind() const { return 'B'; }
+  char kind() const { return levels::enemyLetter(tipo()); }
 
  protected:
   void awake() override;

@@ -49,23 +49,23 @@ void Player::update() {
 
 void Player::passoMovimento() {
   const float dt = deltaTime();
-  // 1. Glide toward the target tile at walking height; before the first move the body falls.
+  // Glide toward the target tile at walking height; before the first move the body falls.
   if (!engine::isZero(nuovaPosizione)) {
     const Vec3 target{nuovaPosizione.x, 0.85f, nuovaPosizione.z};
     gameObject().setPosition(engine::smooth::lerp(gameObject().position(), target, 2.f * dt));
   }
-  // 2. The model turns toward where it walks.
+  // The model turns toward where it walks.
   if (gameObject().childCount() > 0) {
     GameObject& model = gameObject().child(0);
     model.setRotation(engine::smooth::lerp(model.rotation(), nuovaRotazione, 3.f * dt));
   }
-  // 3.
+  // The walk slows back to the idle pace.
   if (anim) anim->speed = engine::smooth::lerp(anim->speed, 0.65f, 3.f * dt);
-  // 4.
+  // Swipes count only when the character stands ready in a running match.
   if (!puoiMuoverti || !piastrellaAttuale || gameOver || !partitaIniziata ||
       world().globals<progress::StaticValue>().bloccaMossePlayer)
     return;
-  // 5. One finger, moving or resting, gathers the swipe.
+  // One finger, moving or resting, gathers the swipe.
   const auto& input = world().input();
   if (input.touchCount() == 1 && dt > 0.f &&
       (input.touch(0).phase == engine::TouchPhase::Moved || input.touch(0).phase == engine::TouchPhase::Stationary)) {
@@ -94,7 +94,7 @@ void Player::passoMovimento() {
     vectDir = {};
     return;
   }
-  // 6.
+  // No finger, several, or one that begins or ends: the gathering starts again.
   vectDir = {};
 }
 

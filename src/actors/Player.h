@@ -7,6 +7,7 @@
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Ref.h"
+#include "levels/BoardModel.h"
 #include "levels/WeightCode.h"
 
 namespace engine {
@@ -79,8 +80,8 @@ class Player : public engine::Component {
   bool invocaGameOver = false;
   std::int32_t pesoUltimaPiastrella = 0;
 
-  std::int32_t t3() const { return energiaIniziale - energiaPercorsoMinimo; }
-  std::int32_t t2() const { return t3() / 2; }
+  std::int32_t t3() const { return levels::starThresholds(energiaIniziale, energiaPercorsoMinimo).t3; }
+  std::int32_t t2() const { return levels::starThresholds(energiaIniziale, energiaPercorsoMinimo).t2; }
 
   void muoviNemico();
   void muoviEffettivoNemico();

@@ -17,15 +17,15 @@ void forEachNeighbour(Piastrella& tile, F f) {
 }  // namespace
 
 void ZoeEnemy::atterraSu(Piastrella& tile) {
-  forEachNeighbour(tile, [](Piastrella& n) {
-    n.setPesoPiastrella(n.getPesoPiastrella() * 2);
+  forEachNeighbour(tile, [this](Piastrella& n) {
+    n.setPesoPiastrella(levels::neighbourWeightOnLanding(tipo(), n.getPesoPiastrella()));
     if (n.lblPesoPiastrella) n.lblPesoPiastrella->color = engine::Color::blue();
   });
 }
 
 void ZoeEnemy::lascia(Piastrella& tile) {
-  forEachNeighbour(tile, [](Piastrella& n) {
-    n.setPesoPiastrella(n.getPesoPiastrella() / 2);
+  forEachNeighbour(tile, [this](Piastrella& n) {
+    n.setPesoPiastrella(levels::neighbourWeightOnLeaving(tipo(), n.getPesoPiastrella()));
     if (n.lblPesoPiastrella) n.lblPesoPiastrella->color = engine::Color::black();
   });
 }

@@ -9,7 +9,7 @@ namespace actors {
 // come back to what they were.
 class ZoeEnemy : public Enemy {
  public:
-  char kind() const override { return 'Z'; }
+  levels::EnemyKind tipo() const override { return levels::EnemyKind::Zoe; }
 
  protected:
   void atterraSu(levels::Piastrella& tile) override;

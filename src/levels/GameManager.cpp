@@ -1,6 +1,7 @@
 #include "levels/GameManager.h"
 
 #include <cmath>
+#include <limits>
 
 #include "actors/Enemy.h"
 #include "actors/Player.h"
@@ -10,6 +11,7 @@
 #include "engine/World.h"
 #include "engine/ui/Widgets.h"
 #include "levels/BoardCheck.h"
+#include "levels/BoardModel.h"
 #include "levels/Dijst.h"
 #include "levels/JSLevelFileReader.h"
 #include "levels/Piastrella.h"
@@ -50,7 +52,7 @@ int GameManager::setPiastrellaDaInqudrareDallAlto() const {
 
 void GameManager::start() {
   auto& sv = world().globals<progress::StaticValue>();
-  // 1. With no level loaded (or in the editor) the generated default level is played.
+  // With no level loaded (or in the editor) the generated default level is played.
   if (world().activeSceneName() == "p1Editor" || !sv.livelloCaricato) {
     sv.livelloCaricato = JSLevelFileReader::parseLine(testoLivelloPredefinito(sv.nPiastrelle)).level;
   }
@@ -61,14 +63,13 @@ void GameManager::start() {
     engine::log::error("livello " + std::to_string(lv.level) + " rifiutato: " + rifiutato);
     return;
   }
-  // 2.
-  multiplierEnergiaDifficolta = lv.bonusDifficolta / 100.f + 1.f;
-  // 3.
+  multiplierEnergiaDifficolta = energyMultiplier(lv.bonusDifficolta);
+  // The end of the match beside this component, the board's central framing point.
   gameOverManager = getComponent<match::GameOverManager>();
   GameObject* centrale = world().findWithTag("puntoDaInquadrareCentrale");
-  // 4. The star, moved over the destination by its code.
+  // The star, moved over the destination by its code.
   if (world().hasTemplate(stellaTemplate)) stella = &world().instantiate(stellaTemplate, Vec3(10.f, 30.f, 10.f));
-  // 5.
+  // The tiles, numbered in creation order.
   nPiastrelle = lv.dimensione;
   listPiastrelle.clear();
   for (int i = 0; i < nPiastrelle; ++i) {
@@ -77,20 +78,19 @@ void GameManager::start() {
     listPiastrelle.emplace_back(&tile);
     if (auto* p = tile.getComponent<Piastrella>()) p->idPiastrella = i;
   }
-  // 6.
   disponiGriglia();
-  // 7. Codes beyond the tile count are ignored; missing ones leave their tiles at weight 0.
+  // Codes beyond the tile count are ignored; missing ones leave their tiles at weight 0.
   const auto codes = splitText(lv.piastrelle, ',');
   if (static_cast<int>(codes.size()) < nPiastrelle)
     engine::log::warning("il livello ha " + std::to_string(codes.size()) + " codici per " +
                          std::to_string(nPiastrelle) + " piastrelle");
   for (int i = 0; i < nPiastrelle && i < static_cast<int>(codes.size()); ++i)
     if (Piastrella* p = piastrellaAt(i)) p->setPesoPiastrella(codes[static_cast<std::size_t>(i)]);
-  // 8.
+  // The top view frames the central tile.
   const int centre = setPiastrellaDaInqudrareDallAlto();
   if (centrale && centre >= 0 && centre < nPiastrelle)
     centrale->setPosition(listPiastrelle[static_cast<std::size_t>(centre)]->position());
-  // 9.
+  // A night level fades in the blue light under the night sky; a day level the general light.
   if (lv.isNight()) {
     GameObject* bue = world().findWithTag("LuceBue");
     luceAccesa = bue ? bue->getComponent<engine::Light>() : nullptr;
@@ -100,7 +100,7 @@ void GameManager::start() {
     luceAccesa = luceGenerale;
     intensitaLuce = 1.f;
   }
-  // 10.
+  // The enemies drop at 1.5 s; the match starts at 3.5 s, after the solver (2 s).
   invoke("generaNemici", 1.5f, [this] { generaNemici(); });
   invoke("setEnergiaInizialeSuLunghezzaPercorso", 3.5f, [this] { setEnergiaInizialeSuLunghezzaPercorso(); });
 }
@@ -110,16 +110,13 @@ void GameManager::disponiGriglia() {
   GameObject& first = *listPiastrelle[0];
   const Vec3 origin = first.position();
   const engine::Quat rot = first.rotation();
-  const float s = std::sqrt(static_cast<float>(nPiastrelle));
-  int k = 0;
-  for (int r = 0; static_cast<float>(r) < s; ++r)
-    for (int c = 0; static_cast<float>(c) < s; ++c) {
-      if (k >= nPiastrelle) return;
-      GameObject& tile = *listPiastrelle[static_cast<std::size_t>(k)];
-      tile.setPosition({origin.x + 3.5f * static_cast<float>(r), 0.f, origin.z + 3.5f * static_cast<float>(c)});
-      tile.setRotation(rot);
-      ++k;
-    }
+  const BoardGrid grid = BoardGrid::of(nPiastrelle);
+  for (int k = 0; k < nPiastrelle && k < static_cast<int>(listPiastrelle.size()); ++k) {
+    GameObject& tile = *listPiastrelle[static_cast<std::size_t>(k)];
+    tile.setPosition({origin.x + BoardGrid::kSpacing * static_cast<float>(grid.row(k)), 0.f,
+                      origin.z + BoardGrid::kSpacing * static_cast<float>(grid.column(k))});
+    tile.setRotation(rot);
+  }
 }
 
 void GameManager::update() {
@@ -138,22 +135,18 @@ void GameManager::generaNemici() {
   const auto& sv = world().globals<progress::StaticValue>();
   if (!sv.livelloCaricato || sv.livelloCaricato->nemici.empty()) return;
   auto* pl = player ? player->getComponent<actors::Player>() : nullptr;
-  for (std::string_view entry : splitText(sv.livelloCaricato->nemici, ',')) {
-    const auto parts = splitText(entry, '-');
-    const auto tile = parts.size() > 1 ? parseDecimal(parts[1]) : std::nullopt;
-    Piastrella* p = tile ? piastrellaAt(*tile) : nullptr;
-    int kind = -1;
-    if (parts[0] == "B") kind = 0;
-    else if (parts[0] == "Z") kind = 1;
-    else if (parts[0] == "E") kind = 2;
-    if (!p || kind < 0 || !world().hasTemplate(arrTipoEnemy[static_cast<std::size_t>(kind)])) {
-      engine::log::warning("nemico ignorato: \"" + std::string(entry) + "\"");
+  std::vector<std::string> rejected;
+  for (const EnemyEntry& entry : readEnemies(sv.livelloCaricato->nemici, &rejected)) {
+    Piastrella* p = piastrellaAt(entry.tile);
+    const std::string& tmpl = arrTipoEnemy[static_cast<std::size_t>(entry.kind)];
+    if (!p || !world().hasTemplate(tmpl)) {
+      rejected.push_back(entry.text);
       continue;
     }
-    GameObject& enemy =
-        world().instantiate(arrTipoEnemy[static_cast<std::size_t>(kind)], p->centro() + Vec3(0.f, 12.f, 0.f));
+    GameObject& enemy = world().instantiate(tmpl, p->centro() + Vec3(0.f, 12.f, 0.f));
     if (pl) pl->lstEnemy.emplace_back(&enemy);
   }
+  for (const std::string& entry : rejected) engine::log::warning("nemico ignorato: \"" + entry + "\"");
 }
 
 void GameManager::setEnergiaInizialeSuLunghezzaPercorso() {
@@ -164,13 +157,13 @@ void GameManager::setEnergiaInizialeSuLunghezzaPercorso() {
     return;
   }
   const std::int32_t c = dijst->getLunghezzaPercorsoMinimo();
-  // 1. In 32-bit floating point, truncated toward zero.
-  const std::int32_t e = static_cast<std::int32_t>(static_cast<float>(c) * multiplierEnergiaDifficolta);
+  const std::optional<std::int32_t> energy = startingEnergy(c, multiplierEnergiaDifficolta);
+  if (!energy) engine::log::error("l'energia iniziale di " + std::to_string(c) + " per il livello non sta in 32 bit");
+  const std::int32_t e = energy.value_or(std::numeric_limits<std::int32_t>::max());
   pl->energia = e;
-  // 2.
   pl->pbEnergia = pbEnergia;
   if (pbEnergia) pbEnergia->setMaxValue(static_cast<float>(e));
-  // 3. The star marks sit where the bar's marker stands at the two thresholds.
+  // The star marks sit where the bar's marker stands at the two thresholds.
   GameObject* star1 = world().findWithTag("star1");
   GameObject* star2 = world().findWithTag("star2");
   GameObject* star3 = world().findWithTag("star3");
@@ -181,11 +174,12 @@ void GameManager::setEnergiaInizialeSuLunghezzaPercorso() {
     if (marker) mark->setLocalPosition({marker->localPosition().x, mark->localPosition().y, 0.f});
     if (auto* img = mark->getComponent<engine::ui::Image>()) img->setEnabled(true);
   };
-  placeMark(star3, e - c);
-  placeMark(star2, (e - c) / 2);
+  const StarThresholds marks = starThresholds(e, c);
+  placeMark(star3, marks.t3);
+  placeMark(star2, marks.t2);
   if (marker) marker->setActive(false);
   if (pbEnergia) pbEnergia->setValue(0.f);
-  // 4. Hand over.
+  // The player, the end of the match and the move timer learn of each other.
   auto img = [](GameObject* o) { return o ? o->getComponent<engine::ui::Image>() : nullptr; };
   if (auto* i1 = img(star1)) i1->setEnabled(true);
   if (gameOverManager) gameOverManager->player = pl;

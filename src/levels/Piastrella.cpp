@@ -5,6 +5,7 @@
 #include "engine/Rendering.h"
 #include "engine/World.h"
 #include "engine/ui/Widgets.h"
+#include "levels/BoardModel.h"
 #include "levels/GameManager.h"
 
 namespace levels {
@@ -67,46 +68,30 @@ void Piastrella::setPesoPiastrella(std::int32_t nuovoPeso) {
   showWeight();
 }
 
-void Piastrella::setPesoPiastrella(std::string_view codeIn) {
-  const std::string code(codeIn);
-  strPeso = code;
-  const auto tokens = splitText(code, '-');
-  const std::string_view first = tokens[0];
-  // A number token that is not a decimal integer makes the weight 0, with a warning.
-  bool badNumber = false;
-  auto number = [&](std::size_t i) -> std::int32_t {
-    if (i < tokens.size())
-      if (auto v = parseDecimal(tokens[i])) return *v;
-    if (!badNumber)
-      engine::log::warning("piastrella " + std::to_string(idPiastrella) + ": il codice \"" + code +
-                           "\" non ha un numero al token " + std::to_string(i + 1) + "; peso 0");
-    badNumber = true;
-    return 0;
-  };
-  if (first == "R") {
-    const std::int32_t a = number(1);
-    const std::int32_t b = number(2);
-    pesoPiastrella = badNumber ? 0 : world().random().range(a, b);
-  } else if (first == "N") {
-    pesoPiastrella = kHoleWeight;
-    gameObject().setActive(false);
-  } else if (first == "D") {
-    isDestinazione = true;
-    if (GameManager* gm = gameManager(); gm && gm->stella) gm->stella->setPosition(centro() + Vec3(0.f, 2.f, 0.f));
-    setPesoPiastrella(joinTokens(tokens, 1));
-    return;
-  } else if (first == "V") {
-    pesoPiastrella = number(1);
-  } else if (first == "S") {
+void Piastrella::setPesoPiastrella(std::string_view code) {
+  const WeightCode wc = parseWeightCode(code);
+  // The prefixes act in the order they are written: the star moves over a destination, a forced
+  // direction gets its arrow.
+  for (const WeightCode::Prefix& prefix : wc.prefixes) {
+    if (prefix.destination) {
+      isDestinazione = true;
+      if (GameManager* gm = gameManager(); gm && gm->stella) gm->stella->setPosition(centro() + Vec3(0.f, 2.f, 0.f));
+    } else {
+      placeArrow(prefix.direction);
+    }
+  }
+  strPeso = wc.innermost;
+  if (wc.start) {
     isPartenza = true;
     if (GameManager* gm = gameManager()) gm->creaPlayer(centro() + Vec3(0.f, 5.f, 0.f));
-    setPesoPiastrella("V-0");
-    return;
-  } else if (first == "F") {
-    placeArrow(tokens.size() > 1 ? tokens[1] : std::string_view{});
-    setPesoPiastrella(joinTokens(tokens, 2));
-    return;
   }
+  if (!wc.badNumbers.empty())
+    engine::log::warning("piastrella " + std::to_string(idPiastrella) + ": il codice \"" + std::string(code) +
+                         "\" ha un numero che non si legge (\"" + wc.badNumbers.front() + "\"); peso 0");
+  pesoPiastrella = weightFromCode(wc, pesoPiastrella, [this](std::int32_t from, std::int32_t to) {
+    return world().random().range(from, to);
+  });
+  if (wc.kind == WeightCode::Kind::Hole) gameObject().setActive(false);
   showWeight();
 }
 
@@ -153,7 +138,7 @@ void Piastrella::coloraPiastrellaPower() {
     colLBLprec = lblPesoPiastrella->color;
     lblPesoPiastrella->color = engine::Color::green();
   }
-  setPesoPiastrella(pesoPiastrella / 2);
+  setPesoPiastrella(halvedWeight(pesoPiastrella));
 }
 
 void Piastrella::coloraPiastrellaPowerRipristina() {

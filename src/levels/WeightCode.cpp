@@ -65,56 +65,57 @@ std::string joinTokens(const std::vector<std::string_view>& tokens, std::size_t 
   return out;
 }
 
-WeightCode parseWeightCode(std::string_view codeIn) {
+WeightCode parseWeightCode(std::string_view code) {
   WeightCode wc;
-  std::string code(codeIn);
-  auto number = [&wc](const std::vector<std::string_view>& tokens, std::size_t i) -> std::int32_t {
+  // A prefix applies the tokens after it as a code of their own; walking the tokens once reads the
+  // same thing without joining and splitting the rest again at every prefix.
+  const auto tokens = splitText(code, '-');
+  const auto token = [&tokens](std::size_t i) { return i < tokens.size() ? tokens[i] : std::string_view{}; };
+  auto number = [&wc, &tokens](std::size_t i) -> std::int32_t {
     if (i < tokens.size())
       if (auto v = parseDecimal(tokens[i])) return *v;
     wc.badNumbers.emplace_back(i < tokens.size() ? std::string(tokens[i]) : std::string("(missing)"));
     return 0;
   };
+  std::size_t at = 0;
   for (;;) {
-    const auto tokens = splitText(code, '-');
-    const std::string_view first = tokens[0];
-    wc.innermost = code;
+    const std::string_view first = token(at);
     if (first == "D") {
       wc.destination = true;
-      code = joinTokens(tokens, 1);
+      wc.prefixes.push_back({true, {}});
+      ++at;
       continue;
     }
     if (first == "F") {
       ++wc.forcedPrefixes;
-      const std::string_view d = tokens.size() > 1 ? tokens[1] : std::string_view{};
+      const std::string_view d = token(at + 1);
+      wc.prefixes.push_back({false, std::string(d)});
       if (auto dir = forcedDirectionToken(d)) wc.forced = *dir;
       else wc.unknownDirection = true;
-      code = joinTokens(tokens, 2);
+      at += 2;
       continue;
     }
-    if (first == "S") {
-      wc.start = true;
-      wc.kind = WeightCode::Kind::Start;
-      wc.innermost = "V-0";
-      return wc;
-    }
-    if (first == "R") {
-      wc.kind = WeightCode::Kind::Random;
-      wc.randomFrom = number(tokens, 1);
-      wc.randomTo = number(tokens, 2);
-      return wc;
-    }
-    if (first == "V") {
-      wc.kind = WeightCode::Kind::Value;
-      wc.value = number(tokens, 1);
-      return wc;
-    }
-    if (first == "N") {
-      wc.kind = WeightCode::Kind::Hole;
-      return wc;
-    }
-    wc.kind = WeightCode::Kind::Unknown;
-    return wc;
+    break;
   }
+  wc.innermost = at < tokens.size() ? joinTokens(tokens, at) : std::string();
+  const std::string_view first = token(at);
+  if (first == "S") {
+    wc.start = true;
+    wc.kind = WeightCode::Kind::Start;
+    wc.innermost = "V-0";
+  } else if (first == "R") {
+    wc.kind = WeightCode::Kind::Random;
+    wc.randomFrom = number(at + 1);
+    wc.randomTo = number(at + 2);
+  } else if (first == "V") {
+    wc.kind = WeightCode::Kind::Value;
+    wc.value = number(at + 1);
+  } else if (first == "N") {
+    wc.kind = WeightCode::Kind::Hole;
+  } else {
+    wc.kind = WeightCode::Kind::Unknown;
+  }
+  return wc;
 }
 
 }  // namespace levels

@@ -17,6 +17,12 @@ enum class VICINI : int { AVANTI = 0, DIETRO = 1, SINISTRA = 2, DESTRA = 3, NESS
 struct WeightCode {
   enum class Kind { Value, Random, Hole, Start, Unknown };
 
+  // A prefix before the weight rule: "D" (the destination) or "F" with its direction token.
+  struct Prefix {
+    bool destination = false;
+    std::string direction;  // "F": the token after it as written ("" when missing)
+  };
+
   bool destination = false;
   bool start = false;
   int forcedPrefixes = 0;                      // how many "F" prefixes were met
@@ -27,6 +33,7 @@ struct WeightCode {
   std::int32_t randomFrom = 0, randomTo = 0;   // Random: from (included) to (excluded)
   std::vector<std::string> badNumbers;         // number tokens that are not decimal integers
   std::string innermost;                       // the code the weight rule was read from
+  std::vector<Prefix> prefixes;                // in the order they appear
 
   // The weight this code gives when the random draw is not involved; Random gives nothing.
   std::optional<std::int32_t> fixedWeight() const;
@@ -34,7 +41,8 @@ struct WeightCode {
 
 inline constexpr std::int32_t kHoleWeight = 1000;
 
-// Reads a code the same way a tile applies it (the start prefix applies "V-0" for its weight).
+// Reads a code the same way a tile applies it (the start prefix applies "V-0" for its weight), in
+// time and memory linear in its length however many prefixes it nests.
 WeightCode parseWeightCode(std::string_view code);
 
 // A decimal integer token ("12", "-3"); nothing for anything else, "" and "+1" included.
