@@ -7,8 +7,8 @@
 #include "engine/World.h"
 #include "engine/ui/UiAnimation.h"
 #include "engine/ui/Widgets.h"
-#include "levels/BoardCheck.h"
 #include "levels/JSLevelFileReader.h"
+#include "progress/CaricaLivello.h"
 #include "progress/ContatoreVite.h"
 #include "progress/StaticValue.h"
 #include "progress/StatoSalvato.h"
@@ -31,20 +31,6 @@ void mostra(engine::ui::UiAnimation* anim) {
 
 void nascondi(engine::ui::UiAnimation* anim) {
   if (anim) anim->play(engine::ui::kMenuHideClip);
-}
-
-// The record of level `numero`, or why it cannot be played: a line that is missing or not a
-// record, or a record that cannot be made into a board.
-levels::LevelReadResult leggiLivello(const std::string& txtLivelli, int numero) {
-  levels::LevelReadResult r = levels::JSLevelFileReader().leggi(txtLivelli, numero);
-  if (r.level) {
-    if (const auto problemi = levels::problemiCostruzione(*r.level); !problemi.empty()) {
-      r.reason = problemi.front();
-      r.error = "line " + std::to_string(numero) + ": " + r.reason;
-      r.level.reset();
-    }
-  }
-  return r;
 }
 
 }  // namespace
@@ -137,7 +123,7 @@ void StartManager::btnStartGame() {
     return;
   }
   // A level that cannot be played is refused here, before a life or the overlay is involved.
-  if (const levels::LevelReadResult r = leggiLivello(txtLivelli, livello); !r.level) {
+  if (const levels::LevelReadResult r = leggiLivelloGiocabile(txtLivelli, livello); !r.level) {
     rifiutaLivello(livello, r.reason);
     return;
   }
@@ -156,7 +142,7 @@ void StartManager::btnStartGame() {
 void StartManager::caricaScenaGioco() {
   auto& sv = world().globals<StaticValue>();
   const int livello = sv.numLVLattuale;
-  levels::LevelReadResult r = leggiLivello(txtLivelli, livello);
+  const levels::LevelReadResult r = caricaLivello(sv, txtLivelli, livello);
   if (!r.level) {
     // The levels text changed since the button was pressed: back to the selection.
     mostraImgPanelHideLevel = false;
@@ -164,7 +150,6 @@ void StartManager::caricaScenaGioco() {
     rifiutaLivello(livello, r.reason);
     return;
   }
-  sv.livelloCaricato = std::move(r.level);
   if (sv.livelloCaricato->level == 1 && panelTutorial) {
     panelTutorial->setActive(true);
     return;

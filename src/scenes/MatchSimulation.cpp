@@ -17,6 +17,7 @@
 #include "powerups/PowerUp.h"
 #include "powerups/enPowerUp.h"
 #include "progress/LevelManager.h"
+#include "scenes/Game.h"
 #include "scenes/PlayScene.h"
 #include "scenes/StartScene.h"
 
@@ -81,6 +82,28 @@ class GameTimeClock final : public engine::Clock {
   const engine::Time* time_;
 };
 
+SimMove::Kind moveKind(Swipe s) {
+  switch (s) {
+    case Swipe::Up: return SimMove::Kind::Up;
+    case Swipe::Down: return SimMove::Kind::Down;
+    case Swipe::Left: return SimMove::Kind::Left;
+    case Swipe::Right: return SimMove::Kind::Right;
+  }
+  return SimMove::Kind::Wait;
+}
+
+std::optional<Swipe> swipeOf(SimMove::Kind k) {
+  switch (k) {
+    case SimMove::Kind::Up: return Swipe::Up;
+    case SimMove::Kind::Down: return Swipe::Down;
+    case SimMove::Kind::Left: return Swipe::Left;
+    case SimMove::Kind::Right: return Swipe::Right;
+    case SimMove::Kind::Wait:
+    case SimMove::Kind::Use: break;
+  }
+  return std::nullopt;
+}
+
 const std::vector<std::pair<std::string, std::string>> kPanelButtons = {
     {"continue", "btnWinPanelContinue"}, {"energy", "btnLosePanelGetEnergy"}, {"close", "btnLosePanelClose"},
     {"retry", "btnRetryLevel"},          {"back", "btnLevelFailedClose"},
@@ -112,45 +135,36 @@ std::optional<std::vector<std::string>> parsePanelPresses(std::string_view text,
 MatchSimulation::MatchSimulation(SimOptions options)
     : options_(std::move(options)),
       rt_(std::make_unique<engine::HeadlessRuntime>(
-          engine::HeadlessRuntime::Options{1.f / (options_.fps > 0.f ? options_.fps : 30.f), options_.seed})) {
-  engine::World& w = rt_->world();
-  if (options_.makeSettings) w.setSettings(options_.makeSettings());
-  if (options_.makeAnalytics) w.setAnalytics(options_.makeAnalytics());
-  if (options_.clockStart) w.setClock(std::make_unique<GameTimeClock>(*options_.clockStart, w.time()));
-}
+          engine::HeadlessRuntime::Options{1.f / (options_.fps > 0.f ? options_.fps : 30.f), options_.seed})),
+      driver_(rt_->world()) {}
 
 MatchSimulation::~MatchSimulation() = default;
 
 bool MatchSimulation::load(std::string& error) {
-  levels::JSLevelFileReader reader;
-  const levels::LevelReadResult r = reader.leggi(options_.levelsText, options_.level);
-  if (!r.level) {
-    error = options_.levelsName + ":" + std::to_string(options_.level) + ": " + r.reason;
-    return false;
+  engine::World& w = world();
+  GameConfig config;
+  config.levelsText = options_.levelsText;
+  config.levelsName = options_.levelsName;
+  if (options_.makeSettings) config.services.settings = options_.makeSettings();
+  if (options_.makeAnalytics) config.services.analytics = options_.makeAnalytics();
+  if (options_.clockStart) config.services.clock = std::make_unique<GameTimeClock>(*options_.clockStart, w.time());
+  assembleGame(w, std::move(config));
+  if (options_.fromStart) {
+    const levels::LevelReadResult r = levels::JSLevelFileReader().leggi(options_.levelsText, options_.level);
+    if (!r.level) {
+      error = options_.levelsName + ":" + std::to_string(options_.level) + ": " + r.reason;
+      return false;
+    }
+    return startFromStartScene(error);
   }
-  registerPlayScene(world());
-  if (options_.fromStart) return startFromStartScene(error);
-  auto& sv = world().globals<progress::StaticValue>();
-  sv.livelloCaricato = *r.level;
-  sv.numLVLattuale = options_.level;
-  world().loadScene(kPlaySceneNumber);
+  if (!openScene(w, kPlaySceneNumber, options_.level, error)) return false;
   frame();  // the first frame builds the board
-  if (levels::GameManager* gm = gameManager(); gm && !gm->rifiutato.empty()) {
-    error = options_.levelsName + ":" + std::to_string(options_.level) + ": " + gm->rifiutato;
-    return false;
-  }
   return true;
 }
 
-levels::GameManager* MatchSimulation::gameManager() const {
-  engine::GameObject* o = rt_->world().findWithTag("GameManager");
-  return o ? o->getComponent<levels::GameManager>() : nullptr;
-}
+levels::GameManager* MatchSimulation::gameManager() const { return driver_.gameManager(); }
 
-actors::Player* MatchSimulation::player() const {
-  levels::GameManager* gm = gameManager();
-  return gm && gm->player ? gm->player->getComponent<actors::Player>() : nullptr;
-}
+actors::Player* MatchSimulation::player() const { return driver_.player(); }
 
 double MatchSimulation::gameSeconds() const { return rt_->world().time().timeSinceSceneLoad(); }
 
@@ -197,24 +211,15 @@ void MatchSimulation::watch() {
 bool MatchSimulation::clickWhenReady(std::string buttonName, double seconds) {
   // By value: the button, and the name it carries, may be gone after the frames run here.
   for (int i = 0; i < static_cast<int>(seconds / static_cast<double>(rt_->frameTime())); ++i) {
-    engine::GameObject* o = rt_->world().find(buttonName);
-    auto* button = o ? o->getComponent<engine::ui::Button>() : nullptr;
-    if (button && button->isInteractable()) {
-      auto* anim = o->getComponentInParent<engine::ui::UiAnimation>();
-      if (!anim || !anim->isPlaying()) {
-        button->click();
-        frame();
-        return true;
-      }
-    }
+    const bool clicked = driver_.pressIfReady(buttonName);
     frame();
+    if (clicked) return true;
   }
   return false;
 }
 
 bool MatchSimulation::startFromStartScene(std::string& error) {
-  registerStartScene(world(), options_.levelsText);
-  world().loadScene(kStartSceneNumber);
+  if (!openScene(world(), kStartSceneNumber, options_.level, error)) return false;
   frame();
   auto* selection = world().findComponent<progress::LevelManager>();
   if (!selection) {
@@ -272,27 +277,13 @@ bool MatchSimulation::usePowerUp(const std::string& code) {
 std::vector<SimMove::Kind> MatchSimulation::walkCheapestPath() {
   std::vector<SimMove::Kind> walked;
   while (!canMove()) {
-    const actors::Player* p = player();
-    if ((p && p->gameOver) || gameSeconds() >= options_.maxSeconds) return walked;
+    if (driver_.matchOver() || gameSeconds() >= options_.maxSeconds) return walked;
     frame();
   }
-  levels::GameManager* gm = gameManager();
-  const auto* dijst = gm ? gm->getComponent<levels::Dijst>() : nullptr;
-  if (!dijst || !dijst->raggiungibile) return walked;
-  // The path runs from the tile before the destination back to the start: walk it the other way.
-  std::vector<int> tiles;
-  for (auto it = dijst->lstPiastrelleMinime.rbegin(); it != dijst->lstPiastrelleMinime.rend(); ++it)
-    tiles.push_back(*it ? (*it)->idPiastrella : -1);
-  tiles.push_back(dijst->arrivo);
-  const int side = static_cast<int>(std::lround(std::sqrt(static_cast<double>(gm->nPiastrelle))));
-  for (std::size_t i = 1; i < tiles.size(); ++i) {
-    const int step = tiles[i] - tiles[i - 1];
-    SimMove::Kind k = SimMove::Kind::Up;
-    if (step == 1) k = SimMove::Kind::Up;          // next column: +z
-    else if (step == -1) k = SimMove::Kind::Down;
-    else if (step == side) k = SimMove::Kind::Right;  // next row: +x
-    else if (step == -side) k = SimMove::Kind::Left;
-    else break;
+  // Each step of the way once: an enemy may block a tile on it, and that swipe is refused like any
+  // other.
+  for (const Swipe s : driver_.cheapestSwipes()) {
+    const SimMove::Kind k = moveKind(s);
     walked.push_back(k);
     swipe(k);
   }
@@ -312,11 +303,7 @@ bool MatchSimulation::press(const std::string& token) {
   return false;
 }
 
-bool MatchSimulation::canMove() const {
-  const actors::Player* p = player();
-  return p && p->puoiMuoverti && p->piastrellaAttuale && !p->gameOver && p->partitaIniziata &&
-         !rt_->world().globals<progress::StaticValue>().bloccaMossePlayer;
-}
+bool MatchSimulation::canMove() const { return driver_.canMove(); }
 
 void MatchSimulation::wait(double seconds) {
   const auto frames = static_cast<long long>(std::llround(seconds / static_cast<double>(rt_->frameTime())));
@@ -331,17 +318,9 @@ bool MatchSimulation::swipe(SimMove::Kind direction) {
   }
   // A finger moving at 600 pixels a second, whatever the frame rate: it passes the threshold on
   // its second moving frame.
-  const float dt = rt_->frameTime();
-  const float step = 600.f * dt;
-  engine::Vec2 delta{0.f};
-  switch (direction) {
-    case SimMove::Kind::Up: delta = {0.f, step}; break;
-    case SimMove::Kind::Down: delta = {0.f, -step}; break;
-    case SimMove::Kind::Left: delta = {-step, 0.f}; break;
-    case SimMove::Kind::Right: delta = {step, 0.f}; break;
-    case SimMove::Kind::Wait:
-    case SimMove::Kind::Use: return false;
-  }
+  const auto swipeKind = swipeOf(direction);
+  if (!swipeKind) return false;
+  const engine::Vec2 delta = swipeVector(*swipeKind) * (600.f * rt_->frameTime());
   engine::Vec2 at{360.f, 640.f};
   auto touch = [&](engine::TouchPhase phase, engine::Vec2 d) {
     engine::InputFrame in;
@@ -363,8 +342,7 @@ bool MatchSimulation::swipe(SimMove::Kind direction) {
     if (p->vectDir.dxSx == 0.f && p->vectDir.suGiu == 0.f) break;  // passed the threshold, refused
   }
   touch(engine::TouchPhase::Ended, {0.f, 0.f});
-  static const char* names[] = {"up", "down", "left", "right", "wait", "use"};
-  event({{"type", "move"}, {"dir", names[static_cast<int>(direction)]}, {"accepted", moved}});
+  event({{"type", "move"}, {"dir", swipeName(*swipeKind)}, {"accepted", moved}});
   return moved;
 }
 

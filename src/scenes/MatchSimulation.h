@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/HeadlessRuntime.h"
+#include "scenes/PlayerDriver.h"
 
 namespace actors {
 class Player;
@@ -103,6 +104,7 @@ class MatchSimulation {
 
   SimOptions options_;
   std::unique_ptr<engine::HeadlessRuntime> rt_;
+  PlayerDriver driver_;
   nlohmann::ordered_json events_ = nlohmann::ordered_json::array();
   int lastTile_ = -1;
   int lastCalls_ = 0;

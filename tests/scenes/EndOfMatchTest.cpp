@@ -154,10 +154,14 @@ TEST_F(EndOfMatch, RetryWithoutLivesAsksTheStartSceneForTheEndOfLivesPanel) {
   gom().OnClickBtnLosePanelClose(false);
   sim->wait(1.1);
   gom().OnClickBtnRetryLevelAfterFail();
-  sim->wait(1.1);
   EXPECT_TRUE(sv().mostraPanelViteFinite);
-  EXPECT_FALSE(gom().isInvoking("ricaricaLivello"));
+  EXPECT_FALSE(gom().isInvoking("ricaricaLivello")) << "no retry without a life";
   EXPECT_EQ(store().getInt("nVite"), 0);
+  sim->wait(1.1);
+  // The start scene opens on the end-of-lives panel and takes the request.
+  EXPECT_EQ(sim->world().activeSceneName(), "StartMenuScene");
+  EXPECT_TRUE(shown("PanelEndLife"));
+  EXPECT_FALSE(sv().mostraPanelViteFinite);
 }
 
 TEST_F(EndOfMatch, BoughtEnergyRevivesAndTheMatchGoesOn) {

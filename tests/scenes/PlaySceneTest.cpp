@@ -14,6 +14,7 @@
 #include "levels/GameManager.h"
 #include "levels/Piastrella.h"
 #include "match/GameOverManager.h"
+#include "progress/StaticValue.h"
 #include "scenes/MatchSimulation.h"
 #include "scenes/PlayScene.h"
 
@@ -389,8 +390,21 @@ TEST(PlayScene, ARecordThatCannotBeBuiltIsRefusedWithItsReason) {
     EXPECT_FALSE(sim.load(error)) << c.codes;
     EXPECT_EQ(error.rfind("pack.txt:1: ", 0), 0u) << error;
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
-    EXPECT_TRUE(sim.gameManager()->listPiastrelle.empty()) << "nothing half-built";
+    EXPECT_EQ(sim.gameManager(), nullptr) << "the play scene never opens: nothing half-built";
   }
+}
+
+TEST(PlayScene, TheBoardSetupItselfRefusesARecordThatCannotBeBuilt) {
+  // However the record got into the shared values, the board is all or nothing.
+  engine::HeadlessRuntime rt;
+  scenes::registerPlayScene(rt.world());
+  rt.world().globals<progress::StaticValue>().livelloCaricato = JSLevel(1, 4, "V-1,V-1,V-1,D-V-1", 0, 0.f, "", "", "");
+  rt.world().loadScene(scenes::kPlaySceneNumber);
+  rt.stepFrame();
+  auto* gm = rt.world().findWithTag("GameManager")->getComponent<levels::GameManager>();
+  EXPECT_NE(gm->rifiutato.find("no tile is the start"), std::string::npos) << gm->rifiutato;
+  EXPECT_TRUE(gm->listPiastrelle.empty());
+  EXPECT_EQ(rt.world().findWithTag("Player"), nullptr);
 }
 
 }  // namespace

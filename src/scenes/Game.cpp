@@ -1,0 +1,53 @@
+#include "scenes/Game.h"
+
+#include "engine/World.h"
+#include "progress/CaricaLivello.h"
+#include "progress/StaticValue.h"
+#include "scenes/PlayScene.h"
+#include "scenes/StartScene.h"
+
+namespace scenes {
+
+namespace {
+
+// What the assembly keeps for opening scenes later.
+struct Assembly {
+  std::string levelsText;
+  std::string levelsName;
+};
+
+}  // namespace
+
+void assembleGame(engine::World& world, GameConfig config) {
+  if (config.services.settings) world.setSettings(std::move(config.services.settings));
+  if (config.services.analytics) world.setAnalytics(std::move(config.services.analytics));
+  if (config.services.clock) world.setClock(std::move(config.services.clock));
+  auto& assembly = world.globals<Assembly>();
+  assembly.levelsText = config.levelsText ? std::move(*config.levelsText)
+                                          : world.resources().loadText(kLevelsResource).value_or(std::string());
+  assembly.levelsName = std::move(config.levelsName);
+  registerStartScene(world, assembly.levelsText);
+  registerPlayScene(world);
+}
+
+const std::string& levelsText(engine::World& world) { return world.globals<Assembly>().levelsText; }
+
+bool openScene(engine::World& world, int scene, int level, std::string& error) {
+  if (!world.hasScene(scene)) {
+    error = "there is no scene " + std::to_string(scene) + " (" + std::to_string(kStartSceneNumber) + ": start, " +
+            std::to_string(kPlaySceneNumber) + ": play)";
+    return false;
+  }
+  if (scene == kPlaySceneNumber) {
+    const auto& assembly = world.globals<Assembly>();
+    const auto r = progress::caricaLivello(world.globals<progress::StaticValue>(), assembly.levelsText, level);
+    if (!r.level) {
+      error = assembly.levelsName + ":" + std::to_string(level) + ": " + r.reason;
+      return false;
+    }
+  }
+  world.loadScene(scene);
+  return true;
+}
+
+}  // namespace scenes

@@ -1,0 +1,45 @@
+#pragma once
+
+// The one place that assembles the game: its scenes with the services they run on. The desktop
+// game, the headless simulator and the tests all build their world through it.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace engine {
+class World;
+class SettingsStore;
+class Analytics;
+class Clock;
+}  // namespace engine
+
+namespace scenes {
+
+// What the outside world gives the game. What is left empty keeps the world's default: settings
+// in memory, analytics dropped, the system clock.
+struct GameServices {
+  std::unique_ptr<engine::SettingsStore> settings;
+  std::unique_ptr<engine::Analytics> analytics;
+  std::unique_ptr<engine::Clock> clock;
+};
+
+struct GameConfig {
+  // The levels text; the resource "levels" (assets/levels.txt) when absent.
+  std::optional<std::string> levelsText;
+  std::string levelsName = "assets/levels.txt";  // how messages name where the levels came from
+  GameServices services;
+};
+
+// Installs the services on the world and registers every scene of the game with the levels text.
+void assembleGame(engine::World& world, GameConfig config);
+
+// The levels text the game was assembled with.
+const std::string& levelsText(engine::World& world);
+
+// Opens the game on a scene: the start scene, or the play scene with level `level` read into the
+// shared values as the start button reads it. False, with "WHERE:LEVEL: reason" or why the scene
+// does not exist, when it cannot.
+bool openScene(engine::World& world, int scene, int level, std::string& error);
+
+}  // namespace scenes
