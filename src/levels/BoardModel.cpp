@@ -252,30 +252,34 @@ int MatchModel::movePlayer(VICINI d) {
   return to;
 }
 
+std::vector<MatchModel::EnemyStep> MatchModel::chooseSteps(const ChooseStep& choose, std::size_t first,
+                                                           std::size_t count) {
+  std::vector<EnemyStep> steps;
+  const std::size_t end = std::min(enemies_.size(), first + count);
+  for (std::size_t i = first; i < end; ++i) {
+    EnemyState& e = enemies_[i];
+    if (!e.alive || e.tile < 0) continue;
+    const std::vector<int> candidates = board_.freeNeighbours(e.tile);
+    if (candidates.empty()) continue;
+    const int to = candidates.at(choose(i, candidates));
+    board_.tile(to).occupied = true;  // reserved before the enemy gets there
+    steps.push_back({i, e.tile, to});
+    e.tile = to;
+  }
+  return steps;
+}
+
+void MatchModel::arrive(const EnemyStep& step) { board_.land(enemies_.at(step.enemy).kind, step.to); }
+
+void MatchModel::depart(const EnemyStep& step) { board_.leave(enemies_.at(step.enemy).kind, step.from); }
+
 void MatchModel::enemiesTurn(const ChooseStep& choose) {
   for (std::size_t first = 0; first < enemies_.size(); first += kEnemiesPerTurnGroup) {
-    const std::size_t end = std::min(enemies_.size(), first + kEnemiesPerTurnGroup);
-    struct Step {
-      std::size_t enemy;
-      int from, to;
-    };
-    std::vector<Step> steps;
-    for (std::size_t i = first; i < end; ++i) {
-      EnemyState& e = enemies_[i];
-      if (!e.alive || e.tile < 0) continue;
-      const std::vector<int> candidates = board_.freeNeighbours(e.tile);
-      if (candidates.empty()) continue;
-      const int to = candidates.at(choose(i, candidates));
-      board_.tile(to).occupied = true;  // reserved before the enemy gets there
-      steps.push_back({i, e.tile, to});
-      e.tile = to;
-    }
-    // The walkers move in step: every new tile is touched before any old one is let go, and the
-    // contacts of one frame come in tile order.
-    std::sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.to < b.to; });
-    for (const Step& s : steps) board_.land(enemies_[s.enemy].kind, s.to);
-    std::sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.from < b.from; });
-    for (const Step& s : steps) board_.leave(enemies_[s.enemy].kind, s.from);
+    std::vector<EnemyStep> steps = chooseSteps(choose, first, kEnemiesPerTurnGroup);
+    std::sort(steps.begin(), steps.end(), [](const EnemyStep& a, const EnemyStep& b) { return a.to < b.to; });
+    for (const EnemyStep& s : steps) arrive(s);
+    std::sort(steps.begin(), steps.end(), [](const EnemyStep& a, const EnemyStep& b) { return a.from < b.from; });
+    for (const EnemyStep& s : steps) depart(s);
   }
 }
 

@@ -195,9 +195,22 @@ class MatchModel {
   // The player's move that way: the tile entered, or -1 when the swipe is refused (no link, the
   // tile occupied or gone); landing pays the tile's weight.
   int movePlayer(VICINI d);
-  // The enemies' turn after a move. In groups of ten, each enemy in order picks one of its free
-  // neighbours with `choose` and reserves it; then the group's enemies land on their new tiles and
-  // leave their old ones, each kind changing the board as it does.
+  // One enemy's walk of a turn.
+  struct EnemyStep {
+    std::size_t enemy = 0;
+    int from = -1, to = -1;
+  };
+  // The enemies first..first+count-1 choose in order: each picks one of its free neighbours with
+  // `choose` and reserves it at once, so no two pick the same tile. An enemy with no free
+  // neighbour stays and makes no step.
+  std::vector<EnemyStep> chooseSteps(const ChooseStep& choose, std::size_t first, std::size_t count);
+  // A walker reaches its new tile, then lets go of its old one; each kind changes the board as it does.
+  void arrive(const EnemyStep& step);
+  void depart(const EnemyStep& step);
+  // The enemies' turn after a move, in groups of ten. The walkers of a group set off together, so
+  // every new tile is touched before any old one is let go, and the contacts of one frame come in
+  // tile order. (Where each one stood when it set off can shift its contacts by a frame; this is the
+  // order when they all start from the middle of their tiles.)
   void enemiesTurn(const ChooseStep& choose);
   // Everything comes to rest: the tiles left by an elephant fall away.
   void settle() { board_.fallAway(); }
