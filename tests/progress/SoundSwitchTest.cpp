@@ -4,6 +4,7 @@
 #include "engine/HeadlessRuntime.h"
 #include "engine/ui/Widgets.h"
 #include "progress/SoundManager.h"
+#include "scenes/Game.h"
 #include "scenes/PlayScene.h"
 #include "scenes/StartScene.h"
 
@@ -15,8 +16,9 @@ progress::SoundManager& soundOf(engine::World& w) {
 
 TEST(SoundSwitches, MusicSwitchedOffInTheStartSceneStaysOffInTheNextScene) {
   engine::HeadlessRuntime rt;
-  scenes::registerStartScene(rt.world(), "{\"level\":1,\"dimensione\":4,\"piastrelle\":\"S-V-0,V-1,V-1,D-V-5\"}");
-  scenes::registerPlayScene(rt.world());
+  scenes::GameConfig config;
+  config.levelsText = "{\"level\":1,\"dimensione\":4,\"piastrelle\":\"S-V-0,V-1,V-1,D-V-5\"}";
+  scenes::assembleGame(rt.world(), std::move(config));
   rt.world().loadScene(scenes::kStartSceneNumber);
   rt.runFrames(2);
   rt.world().find("btnMusic")->getComponent<engine::ui::Button>()->click();

@@ -20,6 +20,7 @@
 #include "levels/JSLevel.h"
 #include "progress/StaticValue.h"
 #include "progress/StatoSalvato.h"
+#include "scenes/Game.h"
 #include "scenes/MatchSimulation.h"
 #include "scenes/PlayScene.h"
 #include "scenes/StartScene.h"
@@ -51,21 +52,23 @@ class StartHarness {
     o.levelsText = levels;
     o.seed = seed;
     sim = std::make_unique<scenes::MatchSimulation>(o);
-    auto c = std::make_unique<engine::ManualClock>(kNow);
-    clock = c.get();
-    world().setClock(std::move(c));
-    scenes::registerStartScene(world(), levels);
-    scenes::registerPlayScene(world());
+    assemble(std::move(levels));
   }
   // The start scene with the game's own levels text, read from the resources.
   struct FromResources {};
   explicit StartHarness(FromResources) {
     sim = std::make_unique<scenes::MatchSimulation>(scenes::SimOptions{});
+    assemble(std::nullopt);
+  }
+
+  // The game as the program assembles it, on a clock set by hand.
+  void assemble(std::optional<std::string> levels) {
+    scenes::GameConfig config;
+    config.levelsText = std::move(levels);
     auto c = std::make_unique<engine::ManualClock>(kNow);
     clock = c.get();
-    world().setClock(std::move(c));
-    scenes::registerStartScene(world());
-    scenes::registerPlayScene(world());
+    config.services.clock = std::move(c);
+    scenes::assembleGame(world(), std::move(config));
   }
 
   engine::World& world() { return sim->world(); }
