@@ -372,14 +372,15 @@ void World::step(float frameSeconds) {
     sceneJustLoaded_ = false;
   }
 
-  // 1. The input snapshot was set by the driver before this call.
-  runStarts();                    // 2.
-  physics_.step(time_.deltaTime); // 3.
-  runUpdates(false);              // 4.
-  scheduler_.runDueCalls();       // 5.
+  // The driver has set this frame's input before the call.
+  runStarts();
+  physics_.step(time_.deltaTime);  // contact callbacks come out of the step
+  runUpdates(false);
+  scheduler_.runDueCalls();
   scheduler_.resumeRoutines();
-  runUpdates(true);               // 6.
-  runDestructions();              // 7.
+  runUpdates(true);  // lateUpdate
+  // The frame ends: what was destroyed goes, then the scene asked for replaces this one.
+  runDestructions();
   sweep();
   if (pendingScene_ >= 0) loadPendingScene();
 }

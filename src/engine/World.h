@@ -33,10 +33,10 @@ using SceneBuilder = std::function<void(World&)>;
 // The running engine: the objects of the active scene, the frame loop, and the process-wide
 // parts that outlive a scene load (time, random generator, settings, resources, global values).
 //
-// One frame (`step`):
-//   1. input snapshot   2. start()   3. physics and contact callbacks   4. update()
-//   5. due delayed calls, then routines whose wait is over   6. lateUpdate()
-//   7. due destructions, then a requested scene load
+// One frame (`step`), in this order: the driver has set the input snapshot before the call;
+// start() of what has not started; physics and its contact callbacks; update(); the delayed calls
+// that are due, then the routines whose wait is over; lateUpdate(); the destructions that are due,
+// then a requested scene load.
 class World {
  public:
   explicit World(std::uint64_t seed = 0);
