@@ -348,6 +348,8 @@ void World::dispatchContact(const ContactEvent& e) {
   deliver(e.b, e.a);
 }
 
+void World::runOutsideWork() { mainThreadQueue_.drain(); }
+
 void World::step(float frameSeconds) {
   if (pendingScene_ >= 0) loadPendingScene();  // asked for between frames
 
@@ -372,7 +374,9 @@ void World::step(float frameSeconds) {
     sceneJustLoaded_ = false;
   }
 
-  // The driver has set this frame's input before the call.
+  // The driver has set this frame's input before the call. What came from outside since the last
+  // frame is handled first, with this frame's time, so its effects reach this frame's updates.
+  runOutsideWork();
   runStarts();
   physics_.step(time_.deltaTime);  // contact callbacks come out of the step
   runUpdates(false);

@@ -15,6 +15,7 @@
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
+#include "engine/MainThreadQueue.h"
 #include "engine/Physics.h"
 #include "engine/Random.h"
 #include "engine/Resources.h"
@@ -31,12 +32,13 @@ using TemplateBuilder = std::function<GameObject&(World&)>;
 using SceneBuilder = std::function<void(World&)>;
 
 // The running engine: the objects of the active scene, the frame loop, and the process-wide
-// parts that outlive a scene load (time, random generator, settings, resources, global values).
+// parts that outlive a scene load (time, random generator, settings, resources, global values,
+// the main-thread queue).
 //
-// One frame (`step`), in this order: the driver has set the input snapshot before the call;
-// start() of what has not started; physics and its contact callbacks; update(); the delayed calls
-// that are due, then the routines whose wait is over; lateUpdate(); the destructions that are due,
-// then a requested scene load.
+// One frame (`step`), in this order: the driver has set the input snapshot before the call; the
+// main-thread queue is drained; start() of what has not started; physics and its contact
+// callbacks; update(); the delayed calls that are due, then the routines whose wait is over;
+// lateUpdate(); the destructions that are due, then a requested scene load.
 class World {
  public:
   explicit World(std::uint64_t seed = 0);
@@ -124,6 +126,10 @@ class World {
   Analytics& analytics() { return *analytics_; }
   void setAnalytics(std::unique_ptr<Analytics> analytics);
 
+  // --- outside the process --------------------------------------------------------------------
+  // Where other threads post what the game must handle; drained once per frame, before start().
+  MainThreadQueue& mainThreadQueue() { return mainThreadQueue_; }
+
   // A process-wide value of type T, made on first use; it survives scene loads.
   template <class T>
   T& globals() {
@@ -175,6 +181,7 @@ class World {
   void destroyComponentNow(Component& c);
   void sweep();
   void loadPendingScene();
+  void runOutsideWork();
 
   Time time_;
   Input input_;
@@ -185,6 +192,7 @@ class World {
   Resources resources_;
   std::unique_ptr<Clock> clock_;
   std::unique_ptr<Analytics> analytics_;
+  MainThreadQueue mainThreadQueue_;
   std::unordered_map<std::type_index, std::unique_ptr<HolderBase>> globals_;
 
   std::uint64_t nextObjectId_ = 1;
