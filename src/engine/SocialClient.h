@@ -41,7 +41,7 @@ struct GraphResult {
   bool ok() const { return error.empty(); }
 };
 
-// A request sent to friends of the player through the social network ("ask for a life").
+// A request sent to friends of the player through the social network, such as asking them for help.
 struct AppRequest {
   enum class Action { None, Send, AskFor };
   enum class Audience { AllFriends, AppUsers, AppNonUsers };  // whom the picker offers

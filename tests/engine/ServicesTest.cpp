@@ -113,8 +113,8 @@ class JournalSocial final : public engine::SocialClient {
 
 TEST(OfflineHttp, EveryRequestFailsAsNoNetworkOnALaterFrameAndCanBeSentAgain) {
   const std::vector<HttpRequest> requests{
-      HttpRequest::get("https://example.test/check_conn.php?check=1"),
-      HttpRequest::post("https://example.test/upuser.php", {{"fbx", "0"}, {"id_app", "12"}, {"status", "3-1-"}, {"k", "ab"}}),
+      HttpRequest::get("https://example.test/status?check=1"),
+      HttpRequest::post("https://example.test/sync", {{"user", "0"}, {"device", "12"}, {"state", "3-1-"}, {"sig", "ab"}}),
   };
   for (const HttpRequest& request : requests) {
     SCOPED_TRACE(request.url);
@@ -128,7 +128,7 @@ TEST(OfflineHttp, EveryRequestFailsAsNoNetworkOnALaterFrameAndCanBeSentAgain) {
         j.add("update@" + frameOf(world));
         if (world.time().frame != 2) return;
         insideSend = true;
-        // The game sends a failed request again up to three times, from the callback.
+        // A failed request sent again up to three times, from its callback.
         world.http().send(request, [&](const HttpReply& reply) {
           EXPECT_FALSE(insideSend) << "never called back inside send";
           EXPECT_EQ(reply.response.outcome, HttpOutcome::Error);
@@ -202,14 +202,14 @@ TEST(ServicePoll, EveryServiceIsPolledOncePerFrameBeforeTheQueueAndWhatAPollEnds
     world.createObject("s").addComponent<Script>().onStart = [&](Script&) { j.add("start@" + frameOf(world)); };
   });
 
-  http.answerOnPoll = HttpResponse::finished(200, "{\"risp\":\"ok\"}");
+  http.answerOnPoll = HttpResponse::finished(200, "{\"result\":\"ok\"}");
   http.send(HttpRequest::get("check"), [&](const HttpReply& r) { j.add("reply " + r.response.body + "@" + frameOf(world)); });
   world.mainThreadQueue().post([&] { j.add("posted@" + frameOf(world)); });
   world.step(kDt);
   world.step(kDt);
   EXPECT_EQ(j.lines, (std::vector<std::string>{
                          "poll.reachability@1", "poll.http@1", "poll.store@1", "poll.social@1", "posted@1",
-                         "reply {\"risp\":\"ok\"}@1", "start@1",  // the reply the poll ended, in the same frame
+                         "reply {\"result\":\"ok\"}@1", "start@1",  // the reply the poll ended, in the same frame
                          "poll.reachability@2", "poll.http@2", "poll.store@2", "poll.social@2"}));
 }
 
@@ -225,19 +225,19 @@ TEST(UnavailableStore, InitialisationAndPurchasesFailAsNoStoreOnALaterDrain) {
   listener.purchaseFailed = [&](const std::string& id, const std::string& reason) {
     heard.push_back("failed " + id + ": " + reason);
   };
-  world.store().initialise({{"pileOfCoins", "com.example.pile"}, {"bagOfCoins", "com.example.bag"}}, listener);
-  world.store().purchase("bagOfCoins");
+  world.store().initialise({{"smallPack", "com.example.small"}, {"largePack", "com.example.large"}}, listener);
+  world.store().purchase("largePack");
   EXPECT_TRUE(heard.empty());
   bool restored = false;
   EXPECT_FALSE(world.store().restore([&](bool) { restored = true; }));
 
   world.step(kDt);
-  EXPECT_EQ(heard, (std::vector<std::string>{"init failed: no store", "failed bagOfCoins: no store"}));
+  EXPECT_EQ(heard, (std::vector<std::string>{"init failed: no store", "failed largePack: no store"}));
   EXPECT_FALSE(world.store().isInitialised());
   const auto products = world.store().products();
   ASSERT_EQ(products.size(), 2u);
-  EXPECT_EQ(products[1].id, "bagOfCoins");
-  EXPECT_EQ(products[1].storeId, "com.example.bag");
+  EXPECT_EQ(products[1].id, "largePack");
+  EXPECT_EQ(products[1].storeId, "com.example.large");
   EXPECT_FALSE(products[0].available);
   EXPECT_EQ(products[0].price, "");
   world.step(kDt);
@@ -263,27 +263,27 @@ TEST(StoreNotices, GoToTheListenerOfTheMomentAndAPurchaseIsConsumedOnlyOnceHeard
     return l;
   };
   auto firstScene = std::make_shared<engine::Lifetime>();
-  store.initialise({{"pileOfCoins", "com.example.pile"}}, listenerNamed("first", engine::Owner(firstScene)));
+  store.initialise({{"smallPack", "com.example.small"}}, listenerNamed("first", engine::Owner(firstScene)));
   store.notifyInitialised();
   world.step(kDt);
 
   // The first listener's scene goes; a purchase answered now is heard by nobody and not consumed.
   firstScene->alive = false;
   int consumed = 0;
-  store.notifyPurchaseMade({"pileOfCoins", "t1", {}}, [&] { ++consumed; });
+  store.notifyPurchaseMade({"smallPack", "t1", {}}, [&] { ++consumed; });
   world.step(kDt);
   EXPECT_EQ(consumed, 0);
 
   // A notice already on its way when the next scene's listener comes goes to that listener.
-  store.notifyPurchaseMade({"pileOfCoins", "t2", {}}, [&] {
+  store.notifyPurchaseMade({"smallPack", "t2", {}}, [&] {
     heard.push_back("consumed t2");
     ++consumed;
   });
-  store.notifyPurchaseFailed("bagOfCoins", "UserCancelled");
+  store.notifyPurchaseFailed("largePack", "UserCancelled");
   store.setListener(listenerNamed("second", {}));
   world.step(kDt);
-  EXPECT_EQ(heard, (std::vector<std::string>{"first initialised", "second made pileOfCoins t2", "consumed t2",
-                                             "second failed bagOfCoins UserCancelled"}));
+  EXPECT_EQ(heard, (std::vector<std::string>{"first initialised", "second made smallPack t2", "consumed t2",
+                                             "second failed largePack UserCancelled"}));
   EXPECT_EQ(consumed, 1);
 }
 
@@ -299,12 +299,12 @@ TEST(OfflineSocial, InitialisesButEveryLoginAndRequestFailsOnALaterDrain) {
     heard.push_back(std::string(r.outcome == engine::SocialLoginResult::Outcome::Failed ? "login failed: " : "login: ") +
                     r.error);
   });
-  social.graphRequest({"/me/apprequests", engine::GraphMethod::Get, {{"", ""}}},
+  social.graphRequest({"/me/apprequests", engine::GraphMethod::Get, {}},
                       [&](const engine::GraphResult& r) { heard.push_back("graph: " + r.error); });
   engine::AppRequest ask;
-  ask.message = "Ask for lives!";
+  ask.message = "Help me out!";
   ask.action = engine::AppRequest::Action::AskFor;
-  ask.data = "richiestaVita";
+  ask.data = "askForHelp";
   social.appRequest(ask, [&](const engine::AppRequestResult& r) {
     heard.push_back("app request: " + r.error + (r.requestId.empty() ? ", none sent" : ", sent"));
   });
