@@ -70,25 +70,25 @@ struct ContactEvent {
 // hysteresis, and ray casts, over a uniform hash grid so that nothing is quadratic in the number
 // of colliders.
 //
-// A step (`step(dt)`):
-//   1. Reads every collider's box from its object (transforms set by code count from here on) and
-//      refreshes the grid where a box changed cells.
-//   2. When dt > 0: each moving body (dynamic, enabled, active) gets velocity += gravity * dt when
-//      it uses gravity, then moves by velocity * dt in equal sub-steps shared by all bodies, as
-//      many as the fastest needs for none to travel more than the smallest half extent of its
-//      solid boxes in one (so no box passes through another between two sub-steps, however thin);
-//      after each sub-step up to kSolverIterations rounds push overlapping boxes apart:
-//        - against a static collider or a kinematic / disabled body: the moving body goes out
-//          entirely and loses its velocity component into the other box;
-//        - two moving bodies: each goes half the way, and if they were approaching along that
-//          axis both take their mean velocity on it (a perfectly inelastic, equal-mass knock), so
-//          stacks come to rest instead of bouncing.
-//      The push axis is the one along which the boxes were still apart at the start of the
-//      sub-step (the last axis to close, vertical first on ties), so a body sliding over the seam
-//      between two tiles is lifted, never shoved sideways. Boxes that already overlapped then
-//      (placed into each other by code) are pushed along the axis of least penetration.
-//      With dt == 0 nothing moves; the contacts below are still brought up to date.
-//   3. Contacts, then their events (see below).
+// A step (`step(dt)`), in this order:
+//   - Reads every collider's box from its object (transforms set by code count from here on) and
+//     refreshes the grid where a box changed cells.
+//   - Moves: when dt > 0, each moving body (dynamic, enabled, active) gets velocity += gravity
+//     * dt when it uses gravity, then moves by velocity * dt in equal sub-steps shared by all
+//     bodies, as many as the fastest needs for none to travel more than the smallest half extent
+//     of its solid boxes in one (so no box passes through another between two sub-steps, however thin);
+//     after each sub-step up to kSolverIterations rounds push overlapping boxes apart:
+//       - against a static collider or a kinematic / disabled body: the moving body goes out
+//         entirely and loses its velocity component into the other box;
+//       - two moving bodies: each goes half the way, and if they were approaching along that
+//         axis both take their mean velocity on it (a perfectly inelastic, equal-mass knock), so
+//         stacks come to rest instead of bouncing.
+//     The push axis is the one along which the boxes were still apart at the start of the
+//     sub-step (the last axis to close, vertical first on ties), so a body sliding over the seam
+//     between two tiles is lifted, never shoved sideways. Boxes that already overlapped then
+//     (placed into each other by code) are pushed along the axis of least penetration.
+//     With dt == 0 nothing moves; the contacts below are still brought up to date.
+//   - Measures the contacts, then reports their events (see below).
 //
 // Contacts. A pair is a body's collider and any other collider (two static colliders never
 // touch; two colliders of one body neither). Their gap is the largest per-axis distance between

@@ -7,7 +7,10 @@ namespace engine {
 
 World::World(std::uint64_t seed)
     : random_(seed), settings_(std::make_unique<MemorySettings>()), clock_(std::make_unique<SystemClock>()),
-      analytics_(std::make_unique<MemoryAnalytics>()) {
+      analytics_(std::make_unique<MemoryAnalytics>()), reachability_(std::make_unique<ManualReachability>()),
+      http_(std::make_unique<OfflineHttpClient>(mainThreadQueue_)),
+      store_(std::make_unique<UnavailableStore>(mainThreadQueue_)),
+      social_(std::make_unique<OfflineSocialClient>(mainThreadQueue_)) {
   physics_.setContactSink([this](const ContactEvent& e) { dispatchContact(e); });
 }
 
@@ -32,6 +35,33 @@ void World::setClock(std::unique_ptr<Clock> clock) {
 
 void World::setAnalytics(std::unique_ptr<Analytics> analytics) {
   analytics_ = analytics ? std::move(analytics) : std::make_unique<MemoryAnalytics>();
+}
+
+namespace {
+template <class S>
+void requireQueue(const S& service, const MainThreadQueue& queue) {
+  if (&service.completions() != &queue)
+    throw std::invalid_argument("a service must be made with the world's own main-thread queue");
+}
+}  // namespace
+
+void World::setReachability(std::unique_ptr<NetworkReachability> reachability) {
+  reachability_ = reachability ? std::move(reachability) : std::make_unique<ManualReachability>();
+}
+
+void World::setHttp(std::unique_ptr<HttpClient> http) {
+  if (http) requireQueue(*http, mainThreadQueue_);
+  http_ = http ? std::move(http) : std::make_unique<OfflineHttpClient>(mainThreadQueue_);
+}
+
+void World::setStore(std::unique_ptr<Store> store) {
+  if (store) requireQueue(*store, mainThreadQueue_);
+  store_ = store ? std::move(store) : std::make_unique<UnavailableStore>(mainThreadQueue_);
+}
+
+void World::setSocial(std::unique_ptr<SocialClient> social) {
+  if (social) requireQueue(*social, mainThreadQueue_);
+  social_ = social ? std::move(social) : std::make_unique<OfflineSocialClient>(mainThreadQueue_);
 }
 
 // --- objects ------------------------------------------------------------------------------------
@@ -348,6 +378,14 @@ void World::dispatchContact(const ContactEvent& e) {
   deliver(e.b, e.a);
 }
 
+void World::runOutsideWork() {
+  reachability_->poll();
+  http_->poll();
+  store_->poll();
+  social_->poll();
+  mainThreadQueue_.drain();
+}
+
 void World::step(float frameSeconds) {
   if (pendingScene_ >= 0) loadPendingScene();  // asked for between frames
 
@@ -372,14 +410,17 @@ void World::step(float frameSeconds) {
     sceneJustLoaded_ = false;
   }
 
-  // 1. The input snapshot was set by the driver before this call.
-  runStarts();                    // 2.
-  physics_.step(time_.deltaTime); // 3.
-  runUpdates(false);              // 4.
-  scheduler_.runDueCalls();       // 5.
+  // The driver has set this frame's input before the call. What came from outside since the last
+  // frame is handled first, with this frame's time, so its effects reach this frame's updates.
+  runOutsideWork();
+  runStarts();
+  physics_.step(time_.deltaTime);  // contact callbacks come out of the step
+  runUpdates(false);
+  scheduler_.runDueCalls();
   scheduler_.resumeRoutines();
-  runUpdates(true);               // 6.
-  runDestructions();              // 7.
+  runUpdates(true);  // lateUpdate
+  // The frame ends: what was destroyed goes, then the scene asked for replaces this one.
+  runDestructions();
   sweep();
   if (pendingScene_ >= 0) loadPendingScene();
 }

@@ -14,13 +14,18 @@
 #include "engine/Clock.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
+#include "engine/HttpClient.h"
 #include "engine/Input.h"
+#include "engine/MainThreadQueue.h"
+#include "engine/NetworkReachability.h"
 #include "engine/Physics.h"
 #include "engine/Random.h"
 #include "engine/Resources.h"
 #include "engine/Routine.h"
 #include "engine/Scheduler.h"
 #include "engine/Settings.h"
+#include "engine/SocialClient.h"
+#include "engine/Store.h"
 #include "engine/Time.h"
 
 namespace engine {
@@ -31,12 +36,13 @@ using TemplateBuilder = std::function<GameObject&(World&)>;
 using SceneBuilder = std::function<void(World&)>;
 
 // The running engine: the objects of the active scene, the frame loop, and the process-wide
-// parts that outlive a scene load (time, random generator, settings, resources, global values).
+// parts that outlive a scene load (time, random generator, settings, resources, global values,
+// the services and their main-thread queue).
 //
-// One frame (`step`):
-//   1. input snapshot   2. start()   3. physics and contact callbacks   4. update()
-//   5. due delayed calls, then routines whose wait is over   6. lateUpdate()
-//   7. due destructions, then a requested scene load
+// One frame (`step`), in this order: the driver has set the input snapshot before the call; the
+// services are polled and the main-thread queue is drained; start() of what has not started;
+// physics and its contact callbacks; update(); the delayed calls that are due, then the routines
+// whose wait is over; lateUpdate(); the destructions that are due, then a requested scene load.
 class World {
  public:
   explicit World(std::uint64_t seed = 0);
@@ -124,6 +130,22 @@ class World {
   Analytics& analytics() { return *analytics_; }
   void setAnalytics(std::unique_ptr<Analytics> analytics);
 
+  // --- outside the process --------------------------------------------------------------------
+  // Where services and other threads post what the game must handle; drained once per frame,
+  // after the services' poll, before start().
+  MainThreadQueue& mainThreadQueue() { return mainThreadQueue_; }
+  // The services, each with a default for a run with no network, no store and no social network
+  // (see their headers). Install one between frames, made with this world's mainThreadQueue()
+  // (std::invalid_argument otherwise); null puts the default back.
+  NetworkReachability& reachability() { return *reachability_; }
+  void setReachability(std::unique_ptr<NetworkReachability> reachability);
+  HttpClient& http() { return *http_; }
+  void setHttp(std::unique_ptr<HttpClient> http);
+  Store& store() { return *store_; }
+  void setStore(std::unique_ptr<Store> store);
+  SocialClient& social() { return *social_; }
+  void setSocial(std::unique_ptr<SocialClient> social);
+
   // A process-wide value of type T, made on first use; it survives scene loads.
   template <class T>
   T& globals() {
@@ -175,6 +197,7 @@ class World {
   void destroyComponentNow(Component& c);
   void sweep();
   void loadPendingScene();
+  void runOutsideWork();
 
   Time time_;
   Input input_;
@@ -185,6 +208,12 @@ class World {
   Resources resources_;
   std::unique_ptr<Clock> clock_;
   std::unique_ptr<Analytics> analytics_;
+  // The queue before the services: they go first, so nothing posts to a queue that is gone.
+  MainThreadQueue mainThreadQueue_;
+  std::unique_ptr<NetworkReachability> reachability_;
+  std::unique_ptr<HttpClient> http_;
+  std::unique_ptr<Store> store_;
+  std::unique_ptr<SocialClient> social_;
   std::unordered_map<std::type_index, std::unique_ptr<HolderBase>> globals_;
 
   std::uint64_t nextObjectId_ = 1;
