@@ -28,7 +28,7 @@ Played play(const levels::JSLevel& l, int runs, std::uint64_t seed = 1) {
   const auto enemies = levelstool::levelEnemies(l.nemici, p.solution.board);
   engine::Random rng(seed);
   for (int r = 0; r < runs; ++r) {
-    p.runs.push_back(levelstool::playAmongEnemies(p.solution.board.graph, enemies, *p.solution.energy,
+    p.runs.push_back(levelstool::playAmongEnemies(p.solution.board.graph(), enemies, *p.solution.energy,
                                                   p.solution.t3, p.solution.t2, rng));
     p.threeStars += p.runs.back().stars == 3;
     p.lost += !p.runs.back().arrived;
@@ -97,7 +97,7 @@ TEST(EnemyRun, WithoutEnemiesThePlayerWalksTheCheapestWayOnAnyBoard) {
     const levelstool::Solution s = levelstool::solveLevel(level(16, board, 20, ""), seed);
     ASSERT_TRUE(s.energy) << seed;
     engine::Random rng(seed);
-    const auto r = levelstool::playAmongEnemies(s.board.graph, {}, *s.energy, s.t3, s.t2, rng);
+    const auto r = levelstool::playAmongEnemies(s.board.graph(), {}, *s.energy, s.t3, s.t2, rng);
     EXPECT_TRUE(r.arrived) << seed;
     EXPECT_EQ(r.spent, s.way.cost) << seed;
     EXPECT_EQ(r.moves, static_cast<int>(s.way.path.size())) << seed;

@@ -43,7 +43,7 @@ TEST(GreedyWalk, FollowsTheCheapestUnvisitedNeighbourAndCanBeTrappedOrMisled) {
     SCOPED_TRACE(c.name);
     const auto board = levelstool::buildBoard(level(c.dimensione, c.piastrelle), 0);
     ASSERT_TRUE(board.usable());
-    const auto walk = levelstool::greedyWalk(board.graph);
+    const auto walk = levelstool::greedyWalk(board.graph());
     EXPECT_EQ(walk.stuck, c.stuck);
     EXPECT_EQ(walk.tiles, c.tiles);
     if (!c.stuck) {
@@ -76,8 +76,8 @@ TEST(LookaheadWalk, SeesOneTileFurtherThanTheGreedyWalk) {
     SCOPED_TRACE(c.name);
     const auto board = levelstool::buildBoard(level(c.dimensione, c.piastrelle), 0);
     ASSERT_TRUE(board.usable());
-    EXPECT_EQ(levelstool::greedyWalk(board.graph).tiles, c.greedy);
-    const auto walk = levelstool::lookaheadWalk(board.graph);
+    EXPECT_EQ(levelstool::greedyWalk(board.graph()).tiles, c.greedy);
+    const auto walk = levelstool::lookaheadWalk(board.graph());
     EXPECT_EQ(walk.tiles, c.lookahead);
     EXPECT_EQ(walk.stuck, c.lookaheadStuck);
   }
@@ -90,13 +90,13 @@ TEST(GreedyWalk, NeverBeatsTheCheapestWayAndNeverRevisitsATile) {
         level(16, "S-V-0,R-1-10,R-1-10,R-1-10,R-1-10,N-0,R-1-10,R-1-10,R-1-10,R-1-10,R-1-10,N-0,R-1-10,R-1-10,"
                   "R-1-10,D-V-1"),
         seed);
-    const auto walk = levelstool::greedyWalk(board.graph);
-    const auto way = levels::findCheapestPath(board.graph);
+    const auto walk = levelstool::greedyWalk(board.graph());
+    const auto way = levels::findCheapestPath(board.graph());
     ASSERT_TRUE(way.reachable());
     EXPECT_EQ(std::set<int>(walk.tiles.begin(), walk.tiles.end()).size(), walk.tiles.size()) << seed;
     if (!walk.stuck) {
       EXPECT_GE(walk.cost, way.cost) << seed;
-      EXPECT_EQ(walk.tiles.back(), board.graph.destination) << seed;
+      EXPECT_EQ(walk.tiles.back(), board.graph().destination) << seed;
     }
   }
 }
@@ -314,7 +314,7 @@ TEST_F(StatsCommand, AveragesARandomLevelOverTheSeedsSolveUses) {
 
 TEST_F(StatsCommand, ReportsLevelsItCannotMeasureAndGoesOn) {
   const std::string path = file(record(1, 4, "S-V-0,N-0,N-0,D-V-1") + "\n" + "not json" + "\n" +
-                                record(3, 4, "S-V-0,V-1,V-1,D-V-1") + "\n" + record(4, 5, "S-V-0,V-1,V-1,V-1,D-V-1"));
+                                record(3, 4, "S-V-0,V-1,V-1,D-V-1") + "\n" + record(4, 9, "S-V-0,V-1,V-1,V-1,D-V-1"));
   const auto r = run({"stats", path});
   EXPECT_EQ(r.status, 1);
   const auto j = lines(r);

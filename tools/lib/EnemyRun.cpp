@@ -102,8 +102,7 @@ std::vector<EnemyStart> levelEnemies(std::string_view nemici, const BoardFromCod
     const auto parts = levels::splitText(entry, '-');
     if (parts.size() != 2 || (parts[0] != "B" && parts[0] != "Z" && parts[0] != "E")) continue;
     const auto tile = levels::parseDecimal(parts[1]);
-    if (!tile || *tile < 0 || *tile >= board.tiles() ||
-        board.codes[static_cast<std::size_t>(*tile)].kind == levels::WeightCode::Kind::Hole)
+    if (!tile || *tile < 0 || *tile >= board.tiles() || board.model.tile(*tile).hole)
       continue;
     out.push_back({parts[0][0], *tile});
   }

@@ -27,8 +27,7 @@ void checkEnemies(const levels::JSLevel& level, const BoardFromCodes& board, std
       out.push_back(head + "the tile " + quoted(parts[1]) + " is not a decimal integer");
     } else if (*tile < 0 || *tile >= level.dimensione) {
       out.push_back(head + "tile " + std::to_string(*tile) + " is not below dimensione " + std::to_string(level.dimensione));
-    } else if (static_cast<std::size_t>(*tile) < board.codes.size() &&
-               board.codes[static_cast<std::size_t>(*tile)].kind == levels::WeightCode::Kind::Hole) {
+    } else if (*tile < board.tiles() && board.model.tile(*tile).hole) {
       out.push_back(head + "tile " + std::to_string(*tile) + " is a hole");
     }
   }
@@ -50,10 +49,10 @@ std::vector<std::string> checkLevel(const levels::JSLevel& level) {
   checkEnemies(level, board, out);
   checkPowerUps(level, out);
   // Without a start or a destination the missing one is already the problem.
-  if (board.usable() && !board.starts.empty() && !board.destinations.empty() &&
-      !levels::findCheapestPath(board.graph).reachable())
-    out.push_back("the destination (tile " + std::to_string(board.graph.destination) +
-                  ") cannot be reached from the start (tile " + std::to_string(board.graph.start) + ")");
+  if (board.usable() && !board.model.starts().empty() && !board.model.destinations().empty() &&
+      !levels::findCheapestPath(board.graph()).reachable())
+    out.push_back("the destination (tile " + std::to_string(board.model.destination()) +
+                  ") cannot be reached from the start (tile " + std::to_string(board.model.start()) + ")");
   return out;
 }
 

@@ -10,6 +10,7 @@
 #include "LevelCheck.h"
 #include "LevelStats.h"
 #include "engine/Random.h"
+#include "levels/BoardModel.h"
 #include "levels/WeightCode.h"
 
 namespace levelstool {
@@ -38,7 +39,7 @@ struct Draft {
 struct Generator {
   const GenerateOptions& o;
   engine::Random rng;
-  int side = 0;
+  levels::BoardGrid grid;
 
   bool has(const char* f) const { return o.features.count(f) > 0; }
   int weight() { return rng.range(1, o.maxWeight + 1); }
@@ -58,8 +59,8 @@ struct Generator {
     // The destination lies at least a row's length away (in steps), so that there is a walk to plan.
     std::vector<int> far;
     for (int t = 0; t < n; ++t) {
-      const int steps = std::abs(t / side - d.start / side) + std::abs(t % side - d.start % side);
-      if (t != d.start && steps >= std::max(1, side - 1)) far.push_back(t);
+      const int steps = std::abs(grid.row(t) - grid.row(d.start)) + std::abs(grid.column(t) - grid.column(d.start));
+      if (t != d.start && steps >= std::max(1, grid.columns - 1)) far.push_back(t);
     }
     d.destination = far[static_cast<std::size_t>(rng.range(0, static_cast<int>(far.size())))];
 
@@ -236,8 +237,7 @@ std::optional<double> parseNumber(std::string_view t) {
 }  // namespace
 
 std::vector<GeneratedLevel> generateLevels(const GenerateOptions& options, std::string& why) {
-  Generator g{options, engine::Random(options.seed), 0};
-  while ((g.side + 1) * (g.side + 1) <= options.size) ++g.side;
+  Generator g{options, engine::Random(options.seed), levels::BoardGrid::of(options.size)};
   std::vector<GeneratedLevel> out;
   for (int k = 1; k <= options.count; ++k) {
     auto level = g.one(k);

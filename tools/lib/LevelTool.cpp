@@ -51,7 +51,7 @@ Solution solveLevel(const levels::JSLevel& level, std::uint64_t seed) {
   Solution s;
   s.board = buildBoard(level, seed);
   if (!s.board.usable()) return s;
-  s.way = levels::findCheapestPath(s.board.graph);
+  s.way = levels::findCheapestPath(s.board.graph());
   if (!s.way.reachable()) return s;
   s.energy = startingEnergy(s.way.cost, level.bonusDifficolta);
   if (s.energy) {
@@ -136,8 +136,8 @@ int runSolve(const std::string& path, int n, std::uint64_t seed, std::ostream& o
   }
   out << solutionJson(n, seed, s).dump() << "\n";
   if (!s.way.reachable()) {
-    err << path << ":" << n << ": the destination (tile " << s.board.graph.destination
-        << ") cannot be reached from the start (tile " << s.board.graph.start << ")\n";
+    err << path << ":" << n << ": the destination (tile " << s.board.model.destination()
+        << ") cannot be reached from the start (tile " << s.board.model.start() << ")\n";
     return kProblem;
   }
   if (!s.energy) {
