@@ -69,12 +69,12 @@ BoardFigures measureBoard(const levels::JSLevel& level, const BoardFromCodes& b,
   if (offers(level, "PP")) f.plan *= 0.75;
 
   double enemies = 0;
-  const std::vector<EnemyStart> starts = levelEnemies(level.nemici, b);
-  if (!starts.empty()) {
+  const levels::MatchModel match = startMatch(b.model, level.nemici, f.energy);
+  if (!match.enemies().empty()) {
     // The enemies' draws follow the board's seed, so that a measure can be repeated.
     engine::Random rng(seed * 1000003u + 17u);
     int stars = 0;
-    for (int r = 0; r < kEnemyRuns; ++r) stars += playAmongEnemies(g, starts, f.energy, s.t3, s.t2, rng).stars;
+    for (int r = 0; r < kEnemyRuns; ++r) stars += playAmongEnemies(match, s.t3, s.t2, rng).stars;
     f.enemyStars = static_cast<double>(stars) / kEnemyRuns;
     enemies = (3.0 - *f.enemyStars) / 3.0;
     if (offers(level, "PK")) enemies *= 0.5;
