@@ -101,12 +101,6 @@ TEST(GreedyWalk, NeverBeatsTheCheapestWayAndNeverRevisitsATile) {
   }
 }
 
-TEST(GreedyWalk, StarsFollowTheThresholdsOfTheEnergyLeft) {
-  // t3 = 4, t2 = 2: the thresholds of a level with cheapest 8 and energy 12.
-  const std::pair<std::int64_t, int> cases[] = {{5, 3}, {4, 3}, {3, 2}, {2, 2}, {1, 1}, {0, 1}, {-1, 0}};
-  for (const auto& [left, stars] : cases) EXPECT_EQ(levelstool::starsFor(left, 4, 2), stars) << left;
-}
-
 TEST(CheapDeadEnds, AreCheapTilesThatLoseTheLevelOnTheEnergyGiven) {
   // The pocket tile 1 (weight 1) can only be left back through the start: 1 + 16 = 17 through it.
   const char* pocket = "S-V-0,V-1,N-0,V-5,N-0,V-9,V-5,V-5,D-V-1";

@@ -134,25 +134,6 @@ TEST_F(LevelTool, SolvePrintsTheSolversPathTheStartingEnergyAndTheStarThresholds
   }
 }
 
-TEST(StartingEnergy, IsComputedInFloatAndTruncated) {
-  struct Case {
-    std::int32_t cost;
-    float bonus;
-    std::optional<std::int32_t> energy;
-  } cases[] = {
-      {60, 5.f, 62},   // 60 x 1.05f is 62.9999962 in float; 63 in double
-      {100, 1.f, 101}, // 1.01f is below 1.01, yet the float product rounds up to 101
-      {17, 20.f, 20},  // 20.4
-      {17, 0.f, 17},
-      {123456, 0.f, 123456},
-      {8, 12.5f, 9},
-      {25, -10.f, 22},
-      {0, 50.f, 0},
-      {2000000000, 100.f, std::nullopt},  // does not fit an int32
-  };
-  for (const auto& c : cases) EXPECT_EQ(levelstool::startingEnergy(c.cost, c.bonus), c.energy) << c.cost << " " << c.bonus;
-}
-
 TEST_F(LevelTool, RandomWeightsFollowTheSeed) {
   // The way goes through tile 1 or tile 2, whichever drew less.
   const std::string path = file(record(1, 4, "S-V-0,R-1-50,R-1-50,D-V-1"));

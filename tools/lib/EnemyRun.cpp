@@ -75,7 +75,7 @@ EnemyRun playAmongEnemies(levels::MatchModel m, std::int64_t t3, std::int64_t t2
   }
   if (m.player() != destination) return run;
   run.arrived = true;
-  run.stars = starsFor(m.energy(), t3, t2);
+  run.stars = levels::starsFor(m.energy(), t3, t2);
   return run;
 }
 

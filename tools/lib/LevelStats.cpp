@@ -11,6 +11,7 @@
 #include "EnemyRun.h"
 #include "LevelTool.h"
 #include "engine/Random.h"
+#include "levels/BoardModel.h"
 #include "levels/JSLevelFileReader.h"
 #include "levels/WeightCode.h"
 
@@ -32,7 +33,7 @@ struct BoardFigures {
 
 // Stars of a naive walk: none when it is stuck or spends more than the energy.
 int walkStars(const GreedyWalk& w, const Solution& s) {
-  return w.stuck ? 0 : starsFor(*s.energy - w.cost, s.t3, s.t2);
+  return w.stuck ? 0 : levels::starsFor(*s.energy - w.cost, s.t3, s.t2);
 }
 
 bool offers(const levels::JSLevel& level, std::string_view code) {
@@ -188,13 +189,6 @@ std::vector<std::int64_t> cheapestCosts(const levels::BoardGraph& g, int from, b
     }
   }
   return cost;
-}
-
-int starsFor(std::int64_t energyLeft, std::int64_t t3, std::int64_t t2) {
-  if (energyLeft < 0) return 0;
-  if (energyLeft >= t3) return 3;
-  if (energyLeft >= t2) return 2;
-  return 1;
 }
 
 std::vector<int> cheapDeadEnds(const BoardFromCodes& b, std::int64_t energy) {

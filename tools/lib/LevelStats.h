@@ -78,9 +78,6 @@ GreedyWalk lookaheadWalk(const levels::BoardGraph& graph);
 double timerPressure(int side, float timeToMove);
 double nightPressure(int side);
 
-// Stars for the energy left at the destination: 3 from t3 up, 2 from t2 up, 1 from 0 up, 0 below 0.
-int starsFor(std::int64_t energyLeft, std::int64_t t3, std::int64_t t2);
-
 // The cheap-looking dead ends (see above), in tile order.
 std::vector<int> cheapDeadEnds(const BoardFromCodes& board, std::int64_t energy);
 
