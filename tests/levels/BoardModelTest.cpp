@@ -464,7 +464,8 @@ TEST(MatchModel, InATurnEveryEnemyLandsBeforeAnyLeavesAndTheElephantsTilesFallWh
   FirstChoice choice;
   m.enemiesTurn(choice.step());
   EXPECT_EQ(enemyTiles(m), (std::vector<int>{5, 1}));
-  EXPECT_EQ(weights(m.board()), (std::vector<std::int32_t>{2, 5, 8, 4, 8, 4, 4, 4, 8}));
+  EXPECT_EQ(weights(m.board()), (std::vector<std::int32_t>{2, 5, 8, 4, 8, 4, 4, 4, 8}))
+      << "the doubling and the halving are not paired: 2, 4 and 8 stay doubled";
 
   // An elephant on 4 walks to 5; tile 4 stays until the board settles.
   MatchModel e(board(9, plain9(4)), 0);

@@ -130,6 +130,7 @@ TEST(LevelFeatures, NamesEachFeatureOfTheRecord) {
       {level(9, plain, 0, "B-4"), {"bunny"}},
       {level(9, plain, 0, "Z-4"), {"zoe"}},
       {level(9, plain, 0, "E-4"), {"elephant"}},
+      {level(9, plain, 0, "X-4,B-x,Z"), {}},  // entries the game does not read drop no enemy
       {level(9, plain, 0, "", "LOFF"), {"night"}},
       {level(9, plain, 0, "", "", 8.f), {"timer"}},
       {level(9, plain, 0, "", "", 0.f, "PK-PT"), {"powerups"}},

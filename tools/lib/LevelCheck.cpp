@@ -1,6 +1,7 @@
 #include "LevelCheck.h"
 
 #include "BoardFromCodes.h"
+#include "levels/BoardModel.h"
 #include "levels/CheapestPath.h"
 #include "levels/JSLevelFileReader.h"
 #include "levels/WeightCode.h"
@@ -21,7 +22,7 @@ void checkEnemies(const levels::JSLevel& level, const BoardFromCodes& board, std
       out.push_back(head + "not KIND-TILE");
       continue;
     }
-    if (parts[0] != "B" && parts[0] != "Z" && parts[0] != "E") out.push_back(head + "the kind is none of B, Z, E");
+    if (!levels::enemyKindFromLetter(parts[0])) out.push_back(head + "the kind is none of B, Z, E");
     const auto tile = levels::parseDecimal(parts[1]);
     if (!tile) {
       out.push_back(head + "the tile " + quoted(parts[1]) + " is not a decimal integer");

@@ -30,7 +30,7 @@ struct Draft {
   };
   std::vector<Tile> tiles;
   int start = 0, destination = 0;
-  std::vector<std::pair<char, int>> enemies;  // kind letter, tile
+  std::vector<std::pair<levels::EnemyKind, int>> enemies;  // kind, tile
   float timeToMove = 0.f;
   std::string powerUP;
   bool night = false;
@@ -90,8 +90,9 @@ struct Generator {
     std::vector<int> standing(others.begin() + holes, others.end());
     shuffle(standing);
     std::size_t e = 0;
-    for (const auto& [name, letter] : {std::pair{"bunny", 'B'}, std::pair{"zoe", 'Z'}, std::pair{"elephant", 'E'}})
-      if (has(name)) d.enemies.push_back({letter, standing[e++]});
+    for (const auto& [name, kind] : {std::pair{"bunny", levels::EnemyKind::Bunny}, std::pair{"zoe", levels::EnemyKind::Zoe},
+                                     std::pair{"elephant", levels::EnemyKind::Elephant}})
+      if (has(name)) d.enemies.push_back({kind, standing[e++]});
 
     if (has("timer")) d.timeToMove = o.timeToMove ? *o.timeToMove : static_cast<float>(rng.range(5, 16));
     d.night = has("night");
@@ -175,8 +176,8 @@ struct Generator {
       codes += (t ? "," : "") + c;
     }
     std::string enemies;
-    for (const auto& [letter, tile] : d.enemies)
-      enemies += (enemies.empty() ? "" : ",") + std::string(1, letter) + "-" + std::to_string(tile);
+    for (const auto& [kind, tile] : d.enemies)
+      enemies += (enemies.empty() ? "" : ",") + std::string(1, levels::enemyLetter(kind)) + "-" + std::to_string(tile);
     levels::JSLevel level;
     level.level = number;
     level.dimensione = o.size;

@@ -220,13 +220,11 @@ std::vector<std::string> levelFeatures(const levels::JSLevel& level, const Board
     forced = forced || tile.code.forced != levels::VICINI::NESSUNO;
   }
   bool bunny = false, zoe = false, elephant = false;
-  if (!level.nemici.empty())
-    for (std::string_view e : levels::splitText(level.nemici, ',')) {
-      const std::string_view kind = levels::splitText(e, '-').front();
-      bunny = bunny || kind == "B";
-      zoe = zoe || kind == "Z";
-      elephant = elephant || kind == "E";
-    }
+  for (const levels::EnemyEntry& e : levels::readEnemies(level.nemici)) {
+    bunny = bunny || e.kind == levels::EnemyKind::Bunny;
+    zoe = zoe || e.kind == levels::EnemyKind::Zoe;
+    elephant = elephant || e.kind == levels::EnemyKind::Elephant;
+  }
   std::vector<std::string> out;
   const std::pair<bool, const char*> all[] = {
       {holes, "holes"}, {forced, "forced"}, {b.draws > 0, "random"},      {bunny, "bunny"},
