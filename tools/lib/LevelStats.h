@@ -36,7 +36,8 @@ namespace levelstool {
 // one; the traps tell a board with a single lure from one where every cheap tile leads astray; the
 // lookahead tells a lure one step deep from one that needs the whole way planned.
 //
-//   size          = (side - 3) / 4 within 0..1: from a 3x3 board to a 7x7 one, more to read.
+//   size          = (side - 3) / 4 within 0..1, the side being the tiles of a row: from a 3x3 board
+//                   to a 7x7 one, more to read.
 //
 // The hazards, each a share of the stars a good player loses to it:
 //   enemies       = (3 - mean stars of the matches played among the enemies) / 3 (see EnemyRun.h:
