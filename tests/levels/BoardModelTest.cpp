@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -455,17 +456,21 @@ TEST(MatchModel, EnemiesMoveInGroupsOfTenAndALaterGroupSeesTheEarlierOnesMoves) 
 }
 
 TEST(MatchModel, InATurnEveryEnemyLandsBeforeAnyLeavesAndTheElephantsTilesFallWhenItSettles) {
-  // Zoe on 4 steps to 5 while a bunny steps from 0 onto 1, beside Zoe's old tile. The bunny's landing
-  // comes before Zoe's leaving, which halves tile 1 with her other old neighbours: (8 + 2) / 2 = 5,
-  // where leaving before landing would give 8 / 2 + 2 = 6.
+  // Zoe on 4 steps to 3 while a bunny steps from 8 onto 7, beside Zoe's old tile. Every landing comes
+  // before any leaving, whichever enemy comes first in the record or in tile order: Zoe's leaving
+  // halves tile 7 with the bunny's 2 on it, (8 + 2) / 2 = 5, where leaving first would give 8 / 2 + 2.
   MatchModel m(board(9, plain9(4)), 0);
-  m.dropEnemies(levels::readEnemies("Z-4,B-0"));
-  EXPECT_EQ(weights(m.board()), (std::vector<std::int32_t>{2, 8, 4, 8, 4, 8, 4, 8, 4}));
-  FirstChoice choice;
-  m.enemiesTurn(choice.step());
-  EXPECT_EQ(enemyTiles(m), (std::vector<int>{5, 1}));
-  EXPECT_EQ(weights(m.board()), (std::vector<std::int32_t>{2, 5, 8, 4, 8, 4, 4, 4, 8}))
-      << "the doubling and the halving are not paired: 2, 4 and 8 stay doubled";
+  m.dropEnemies(levels::readEnemies("Z-4,B-8"));
+  EXPECT_EQ(weights(m.board()), (std::vector<std::int32_t>{0, 8, 4, 8, 4, 8, 4, 8, 6}));
+  const std::vector<int> targets{3, 7};
+  m.enemiesTurn([&targets](std::size_t enemy, const std::vector<int>& candidates) {
+    const auto at = std::find(candidates.begin(), candidates.end(), targets.at(enemy));
+    EXPECT_NE(at, candidates.end()) << "enemy " << enemy;
+    return at == candidates.end() ? std::size_t{0} : static_cast<std::size_t>(at - candidates.begin());
+  });
+  EXPECT_EQ(enemyTiles(m), (std::vector<int>{3, 7}));
+  EXPECT_EQ(weights(m.board()), (std::vector<std::int32_t>{0, 4, 4, 4, 8, 4, 8, 5, 6}))
+      << "the doubling and the halving are not paired: 4 and 6 stay doubled";
 
   // An elephant on 4 walks to 5; tile 4 stays until the board settles.
   MatchModel e(board(9, plain9(4)), 0);
