@@ -1,12 +1,16 @@
+// The level tool's reading of a record: the game's board built from the codes (the rules themselves
+// are tested on the model in tests/levels/BoardModelTest.cpp), drawn from the seed, and the notes
+// that tell the record's author what is wrong.
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <string>
 #include <vector>
 
 #include "engine/Random.h"
 #include "lib/BoardFromCodes.h"
+#include "levels/CheapestPath.h"
 #include "levels/JSLevel.h"
 
 using levels::JSLevel;
@@ -22,112 +26,96 @@ JSLevel levelOf(int dimensione, const std::string& piastrelle) {
   return lv;
 }
 
-using Links = std::array<int, 4>;  // AVANTI, DIETRO, SINISTRA, DESTRA
-
-// On a 3x3 board tile i is in row i / 3 and column i % 3: AVANTI is the next column, DESTRA the next
-// row. Each case looks at one tile's slots.
-TEST(BoardFromCodes, TilesLinkToTheirGridNeighboursExceptHolesAndForcedSides) {
-  const std::string free9 = "S-V-0,V-1,V-1,V-1,V-1,V-1,V-1,V-1,D-V-1";
-  struct Case {
-    const char* name;
-    std::string codes;
-    int tile;
-    Links links;
-  } cases[] = {
-      {"the centre has all four", free9, 4, {5, 3, 1, 7}},
-      {"top right corner: no next column, no row above", free9, 2, {-1, 1, -1, 5}},
-      {"bottom left corner: no previous column, no row below", free9, 6, {7, -1, 3, -1}},
-      {"a hole has no links", "S-V-0,N-0,V-1,V-1,V-1,V-1,V-1,V-1,D-V-1", 1, {-1, -1, -1, -1}},
-      {"nothing links to a hole", "S-V-0,N-0,V-1,V-1,V-1,V-1,V-1,V-1,D-V-1", 4, {5, 3, -1, 7}},
-      {"a forced tile keeps only its direction", "S-V-0,V-1,V-1,V-1,F-DX-V-1,V-1,V-1,V-1,D-V-1", 4, {-1, -1, -1, 7}},
-      {"a forced tile is still entered from its neighbours", "S-V-0,V-1,V-1,V-1,F-DX-V-1,V-1,V-1,V-1,D-V-1", 3,
-       {4, -1, 0, 6}},
-      {"forced backward", "S-V-0,V-1,V-1,V-1,F-G-V-1,V-1,V-1,V-1,D-V-1", 4, {-1, 3, -1, -1}},
-      {"forced left on the top row goes nowhere", "S-V-0,F-SX-V-1,V-1,V-1,V-1,V-1,V-1,V-1,D-V-1", 1, {-1, -1, -1, -1}},
-      {"forced towards a hole goes nowhere", "S-V-0,V-1,V-1,V-1,F-S-V-1,N-0,V-1,V-1,D-V-1", 4, {-1, -1, -1, -1}},
-      {"an unknown direction forces nothing", "S-V-0,V-1,V-1,V-1,F-UP-V-1,V-1,V-1,V-1,D-V-1", 4, {5, 3, 1, 7}},
-      {"the start and the destination link like any tile", "V-1,V-1,V-1,V-1,F-SX-S-V-0,V-1,V-1,V-1,D-V-1", 4,
-       {-1, -1, 1, -1}},
-  };
-  for (const auto& c : cases) {
-    const auto b = buildBoard(levelOf(9, c.codes), 0);
-    ASSERT_TRUE(b.usable()) << c.name;
-    EXPECT_EQ(b.side, 3) << c.name;
-    EXPECT_EQ(b.graph.links[static_cast<std::size_t>(c.tile)], c.links) << c.name;
-  }
-}
-
-TEST(BoardFromCodes, WeightsComeFromTheCodesWithTheStartFreeAndHolesHeavy) {
-  // Extra codes past dimensione are not tiles.
-  const auto b = buildBoard(levelOf(9, "S-V-7,D-V-5,N-0,F-DX-V-3,V-x,Q-4,F-S-D-V-12,V-0,V-2147483647,V-9"), 0);
-  ASSERT_TRUE(b.usable());
-  EXPECT_EQ(b.graph.weights, (std::vector<std::int32_t>{0, 5, 1000, 3, 0, 0, 12, 0, 2147483647}));
-  EXPECT_EQ(b.codes.size(), 10u);
-}
-
-TEST(BoardFromCodes, TheLastStartAndTheLastDestinationAreTheSolversOrTileZero) {
-  struct Case {
-    const char* codes;
-    int start, destination;
-    std::vector<std::string> notes;  // the beginning of each note
-  } cases[] = {
-      {"S-V-0,V-1,V-1,D-V-1", 0, 3, {}},
-      {"V-1,S-V-0,S-V-0,D-V-1", 2, 3, {"2 start tiles (1, 2)"}},
-      {"S-V-0,D-V-1,D-V-1,V-1", 0, 2, {}},
-      {"V-1,V-1,V-1,V-1", 0, 0, {"no start tile", "no destination tile"}},
-      {"V-1,D-V-1,V-1,V-1,S-V-0", 0, 1, {"no start tile"}},  // the fifth code is not a tile of four
-  };
-  for (const auto& c : cases) {
-    const auto b = buildBoard(levelOf(4, c.codes), 0);
-    ASSERT_TRUE(b.usable()) << c.codes;
-    EXPECT_EQ(b.graph.start, c.start) << c.codes;
-    EXPECT_EQ(b.graph.destination, c.destination) << c.codes;
-    ASSERT_EQ(b.notes.size(), c.notes.size()) << c.codes;
-    for (std::size_t i = 0; i < c.notes.size(); ++i)
-      EXPECT_EQ(b.notes[i].rfind(c.notes[i], 0), 0u) << c.codes << ": " << b.notes[i];
-  }
-}
-
-TEST(BoardFromCodes, RandomCodesDrawInTileOrderFromOneGeneratorSeededWithTheSeed) {
-  // Holes, a random code that does not read and codes past dimensione draw nothing; prefixes do not
-  // stop a draw.
+TEST(BoardFromCodes, RandomCodesDrawFromOneGeneratorSeededWithTheSeed) {
   const JSLevel lv = levelOf(9, "S-V-0,R-1-100,N-0,R-1-100,R-a-9,D-R-1-100,F-S-R-1-100,V-2,R-20-30,R-1-100");
   for (std::uint64_t seed : {0u, 1u, 77u}) {
     const auto b = buildBoard(lv, seed);
     ASSERT_TRUE(b.usable());
-    EXPECT_EQ(b.drawn, (std::vector<int>{1, 3, 5, 6, 8})) << seed;
+    EXPECT_EQ(b.draws, 5) << "tiles 1, 3, 5, 6 and 8";
+    // The game's board setup draws from its world's generator, seeded the same way.
     engine::Random game(seed);
-    const auto& w = b.graph.weights;
-    EXPECT_EQ(w[1], game.range(1, 100)) << seed;
-    EXPECT_EQ(w[3], game.range(1, 100)) << seed;
-    EXPECT_EQ(w[5], game.range(1, 100)) << seed;
-    EXPECT_EQ(w[6], game.range(1, 100)) << seed;
-    EXPECT_EQ(w[8], game.range(20, 30)) << seed;
-    EXPECT_EQ(w[4], 0) << "a random code with a bad number weighs 0";
-    EXPECT_EQ(buildBoard(lv, seed).graph.weights, w) << "the same seed, the same board";
+    EXPECT_EQ(b.model.tile(1).weight, game.range(1, 100)) << seed;
+    EXPECT_EQ(b.model.tile(3).weight, game.range(1, 100)) << seed;
+    EXPECT_EQ(b.model.tile(5).weight, game.range(1, 100)) << seed;
+    EXPECT_EQ(b.model.tile(6).weight, game.range(1, 100)) << seed;
+    EXPECT_EQ(b.model.tile(8).weight, game.range(20, 30)) << seed;
+    EXPECT_EQ(buildBoard(lv, seed).graph().weights, b.graph().weights) << "the same seed, the same board";
   }
-  EXPECT_NE(buildBoard(lv, 0).graph.weights, buildBoard(lv, 1).graph.weights);
+  EXPECT_NE(buildBoard(lv, 0).graph().weights, buildBoard(lv, 1).graph().weights);
+  EXPECT_EQ(buildBoard(levelOf(4, "S-V-0,V-1,R-x-4,D-V-1"), 0).draws, 0);
 }
 
-TEST(BoardFromCodes, NoBoardWithoutASquareDimensioneOrACodeForEveryTile) {
+TEST(BoardFromCodes, NotesSayWhichStartOrDestinationIsMissingOrTooMany) {
+  struct Case {
+    const char* codes;
+    std::vector<std::string> notes;
+  } cases[] = {
+      {"S-V-0,V-1,V-1,D-V-1", {}},
+      {"V-1,S-V-0,S-V-0,D-V-1",
+       {"2 start tiles (1, 2); there must be exactly one, the walk would start on tile 2"}},
+      {"S-V-0,D-V-1,D-V-1,V-1", {}},  // several destinations are allowed
+      {"V-1,V-1,V-1,V-1",
+       {"no start tile among the 4 tiles; the walk would start on tile 0",
+        "no destination tile among the 4 tiles; the walk would end on tile 0"}},
+      // The fifth code is not a tile of four.
+      {"V-1,D-V-1,V-1,V-1,S-V-0", {"no start tile among the 4 tiles; the walk would start on tile 0"}},
+  };
+  for (const Case& c : cases) {
+    const auto b = buildBoard(levelOf(4, c.codes), 0);
+    EXPECT_TRUE(b.usable()) << c.codes;
+    EXPECT_EQ(b.notes, c.notes) << c.codes;
+  }
+}
+
+TEST(BoardFromCodes, NoBoardWithoutATileCountTheGameBuildsOrACodeForEveryTile) {
   struct Case {
     int dimensione;
     const char* codes;
-    const char* note;
+    const char* noBoard;
   } cases[] = {
-      {5, "S-V-0,V-1,V-1,D-V-1,V-1", "dimensione is 5, not a positive perfect square"},
-      {0, "", "dimensione is 0, not a positive perfect square"},
-      {8, "S-V-0,V-1,V-1,D-V-1", "dimensione is 8, not a positive perfect square; piastrelle has 4 codes for 8 tiles"},
-      {-4, "S-V-0,V-1,V-1,D-V-1", "dimensione is -4, not a positive perfect square"},
+      {0, "", "dimensione is 0, not a tile count from 1 to 1048576"},
+      {-4, "S-V-0,V-1,V-1,D-V-1", "dimensione is -4, not a tile count from 1 to 1048576"},
+      {1048577, "S-V-0,D-V-1", "dimensione is 1048577, not a tile count from 1 to 1048576"},
       {9, "S-V-0,V-1,V-1,D-V-1", "piastrelle has 4 codes for 9 tiles"},
+      {8, "S-V-0,V-1,V-1,D-V-1", "piastrelle has 4 codes for 8 tiles"},
       {4, "", "piastrelle has 0 codes for 4 tiles"},
   };
-  for (const auto& c : cases) {
+  for (const Case& c : cases) {
     const auto b = buildBoard(levelOf(c.dimensione, c.codes), 0);
     EXPECT_FALSE(b.usable()) << c.dimensione << " " << c.codes;
     EXPECT_EQ(b.tiles(), 0);
-    EXPECT_EQ(b.noBoard, c.note) << c.dimensione << " " << c.codes;
+    EXPECT_EQ(b.noBoard, c.noBoard) << c.dimensione << " " << c.codes;
+    EXPECT_NE(std::find(b.notes.begin(), b.notes.end(), c.noBoard), b.notes.end()) << "the reason is a note too";
   }
+}
+
+// The game plays a tile count that is not a square in rows of the next whole side; the tool builds
+// the same board and says that the record is not the square it is meant to be.
+TEST(BoardFromCodes, ACountThatIsNotASquareIsBuiltInShortRowsWithANote) {
+  struct Case {
+    int dimensione;
+    const char* note;
+    int side;
+  } cases[] = {
+      {5, "dimensione is 5, not a perfect square: the game lays the tiles out in rows of 3, the last of them with 2", 3},
+      {6, "dimensione is 6, not a perfect square: the game lays the tiles out in 2 rows of 3", 3},
+      {2, "dimensione is 2, not a perfect square: the game lays the tiles out in 1 row of 2", 2},
+      {11, "dimensione is 11, not a perfect square: the game lays the tiles out in rows of 4, the last of them with 3", 4},
+  };
+  for (const Case& c : cases) {
+    std::string codes = "S-V-0";
+    for (int t = 1; t < c.dimensione - 1; ++t) codes += ",V-1";
+    codes += ",D-V-1";
+    const auto b = buildBoard(levelOf(c.dimensione, codes), 0);
+    ASSERT_TRUE(b.usable()) << c.dimensione;
+    EXPECT_EQ(b.tiles(), c.dimensione);
+    EXPECT_EQ(b.side(), c.side);
+    EXPECT_EQ(b.notes, std::vector<std::string>{c.note});
+    EXPECT_EQ(b.noBoard, "");
+  }
+  // 0 1 2 over 3 4: the destination is reached below the start.
+  const auto b = buildBoard(levelOf(5, "S-V-0,V-9,V-9,V-1,D-V-1"), 0);
+  EXPECT_EQ(levels::findCheapestPath(b.graph()).cost, 2);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Matches played among the enemies on a board rebuilt from the codes: what each kind does to the
-// weights and the ways, and what that costs a player who plans well.
+// Matches played among the enemies on the game's board model: what each kind's moves cost a player
+// who plans well, and how the enemies' choices follow the generator. What each kind does to the
+// board is tested on the model in tests/levels/BoardModelTest.cpp.
 
 #include <gtest/gtest.h>
 
@@ -25,11 +26,10 @@ Played play(const levels::JSLevel& l, int runs, std::uint64_t seed = 1) {
   p.solution = levelstool::solveLevel(l, 0);
   EXPECT_TRUE(p.solution.energy) << l.toJson();
   if (!p.solution.energy) return p;
-  const auto enemies = levelstool::levelEnemies(l.nemici, p.solution.board);
+  const levels::MatchModel start = levelstool::startMatch(p.solution.board.model, l.nemici, *p.solution.energy);
   engine::Random rng(seed);
   for (int r = 0; r < runs; ++r) {
-    p.runs.push_back(levelstool::playAmongEnemies(p.solution.board.graph, enemies, *p.solution.energy,
-                                                  p.solution.t3, p.solution.t2, rng));
+    p.runs.push_back(levelstool::playAmongEnemies(start, p.solution.t3, p.solution.t2, rng));
     p.threeStars += p.runs.back().stars == 3;
     p.lost += !p.runs.back().arrived;
   }
@@ -97,7 +97,7 @@ TEST(EnemyRun, WithoutEnemiesThePlayerWalksTheCheapestWayOnAnyBoard) {
     const levelstool::Solution s = levelstool::solveLevel(level(16, board, 20, ""), seed);
     ASSERT_TRUE(s.energy) << seed;
     engine::Random rng(seed);
-    const auto r = levelstool::playAmongEnemies(s.board.graph, {}, *s.energy, s.t3, s.t2, rng);
+    const auto r = levelstool::playAmongEnemies(levelstool::startMatch(s.board.model, "", *s.energy), s.t3, s.t2, rng);
     EXPECT_TRUE(r.arrived) << seed;
     EXPECT_EQ(r.spent, s.way.cost) << seed;
     EXPECT_EQ(r.moves, static_cast<int>(s.way.path.size())) << seed;
@@ -116,17 +116,38 @@ TEST(EnemyRun, TheSameDrawsGiveTheSameMatches) {
   EXPECT_NE(spent(play(l, 20, 7)), spent(play(l, 20, 8)));
 }
 
-TEST(EnemyRun, LevelEnemiesReadsTheRecordAndLeavesOutWhatTheGameCannotDrop) {
+// On a 2x2 board the player steps to tile 2 while the bunny dropped on 1 picks between tile 0 and
+// the destination, in that order: the first draw of the match decides whether the way is free.
+TEST(EnemyRun, EachEnemyPicksAmongItsFreeTilesWithTheGeneratorGiven) {
+  const auto l = level(4, "S-V-0,V-1,V-1,D-V-1", 100, "B-1");
+  const levelstool::Solution s = levelstool::solveLevel(l, 0);
+  ASSERT_TRUE(s.energy);
+  const levels::MatchModel start = levelstool::startMatch(s.board.model, l.nemici, *s.energy);
+  ASSERT_EQ(start.enemies().size(), 1u);
+  int free = 0, blocked = 0;
+  for (std::uint64_t seed = 0; seed < 24; ++seed) {
+    const bool toTileZero = engine::Random(seed).range(0, 2) == 0;
+    engine::Random rng(seed);
+    const auto r = levelstool::playAmongEnemies(start, s.t3, s.t2, rng);
+    EXPECT_EQ(r.stars == 3, toTileZero) << seed;
+    EXPECT_EQ(r.moves == 2, toTileZero) << seed;
+    (toTileZero ? free : blocked) += 1;
+  }
+  EXPECT_GT(free, 0);
+  EXPECT_GT(blocked, 0);
+}
+
+TEST(EnemyRun, AMatchStartsWithThePlayerOnTheStartAndTheEnemiesTheGameDrops) {
+  // Corridor 0 1 2 / 5 / 8: tile 3 is a hole and tile 9 is past the board.
   const levelstool::BoardFromCodes b = levelstool::buildBoard(level(9, kCorridor, 0, ""), 0);
-  const auto enemies = levelstool::levelEnemies("B-1,Z-3,E-5,X-2,B-9,B-x,E-8", b);
-  ASSERT_EQ(enemies.size(), 3u) << "tile 3 is a hole, X is no kind, 9 and x are no tiles";
-  EXPECT_EQ(enemies[0].kind, 'B');
-  EXPECT_EQ(enemies[0].tile, 1);
-  EXPECT_EQ(enemies[1].kind, 'E');
-  EXPECT_EQ(enemies[1].tile, 5);
-  EXPECT_EQ(enemies[2].kind, 'E');
-  EXPECT_EQ(enemies[2].tile, 8);
-  EXPECT_TRUE(levelstool::levelEnemies("", b).empty());
+  const levels::MatchModel m = levelstool::startMatch(b.model, "B-1,Z-3,E-5,X-2,B-9", 7);
+  EXPECT_EQ(m.player(), 0);
+  EXPECT_EQ(m.energy(), 7);
+  std::vector<int> tiles;
+  for (const auto& e : m.enemies()) tiles.push_back(e.tile);
+  EXPECT_EQ(tiles, (std::vector<int>{1, 5}));
+  EXPECT_EQ(m.board().tile(1).weight, 3) << "the bunny has landed";
+  EXPECT_TRUE(levelstool::startMatch(b.model, "", 7).enemies().empty());
 }
 
 }  // namespace

@@ -27,9 +27,11 @@ TEST(LevelCheck, FindsEachKindOfProblemAndOnlyThatOne) {
       {record(1, 4, kGood) + "\n" + record(3, 4, kGood), 2, "the record says level 3 on line 2"},
       {"{\"dimensione\":4,\"piastrelle\":\"" + kGood + "\"}", 1, "the record says level 0 on line 1"},
       // The board.
-      {record(1, 5, kGood + ",V-1"), 1, "dimensione is 5, not a positive perfect square"},
-      {record(1, 0, ""), 1, "dimensione is 0, not a positive perfect square"},
-      {record(1, -4, kGood), 1, "dimensione is -4, not a positive perfect square"},
+      // The game plays 5 tiles as 0 1 2 over 3 4, but the levels are meant to be squares.
+      {record(1, 5, kGood + ",V-1"), 1,
+       "dimensione is 5, not a perfect square: the game lays the tiles out in rows of 3, the last of them with 2"},
+      {record(1, 0, ""), 1, "dimensione is 0, not a tile count from 1 to 1048576"},
+      {record(1, -4, kGood), 1, "dimensione is -4, not a tile count from 1 to 1048576"},
       {record(1, 9, kGood + ",V-1,V-1,V-1,V-1"), 1, "piastrelle has 8 codes for 9 tiles"},
       {record(1, 4, "V-1,V-1,V-1,D-V-5"), 1, "no start tile among the 4 tiles"},
       {record(1, 4, "V-1,V-1,V-1,D-V-5,S-V-0"), 1, "no start tile among the 4 tiles"},  // the fifth code is no tile

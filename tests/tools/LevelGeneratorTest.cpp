@@ -96,16 +96,16 @@ TEST(Generate, EveryLevelPassesTheCheckAndHasExactlyTheFeaturesAskedFor) {
       EXPECT_EQ(level.bonusDifficolta, 20.f);
       const auto board = levelstool::buildBoard(level, 0);
       ASSERT_TRUE(board.usable());
-      EXPECT_EQ(board.starts.size(), 1u);
-      EXPECT_EQ(board.destinations.size(), 1u);
-      EXPECT_TRUE(levels::findCheapestPath(board.graph).reachable());
+      EXPECT_EQ(board.model.starts().size(), 1u);
+      EXPECT_EQ(board.model.destinations().size(), 1u);
+      EXPECT_TRUE(levels::findCheapestPath(board.graph()).reachable());
       const auto features = levelstool::levelFeatures(level, board);
       EXPECT_EQ(std::set<std::string>(features.begin(), features.end()), wanted) << lines[i];
       for (const std::string& enemy : split(level.nemici, ',')) {
         const int tile = std::stoi(enemy.substr(2));
-        EXPECT_NE(tile, board.graph.start) << enemy;
-        EXPECT_NE(tile, board.graph.destination) << enemy;
-        EXPECT_NE(board.codes[static_cast<std::size_t>(tile)].kind, levels::WeightCode::Kind::Hole) << enemy;
+        EXPECT_NE(tile, board.model.start()) << enemy;
+        EXPECT_NE(tile, board.model.destination()) << enemy;
+        EXPECT_FALSE(board.model.tile(tile).hole) << enemy;
       }
       std::set<std::string> enemyTiles;
       for (const std::string& enemy : split(level.nemici, ',')) enemyTiles.insert(enemy.substr(2));
@@ -208,9 +208,9 @@ TEST(Generate, KeepsEveryWeightWithinTheLargestAskedFor) {
       for (int seed = 0; seed < 3; ++seed) {
         const auto board = levelstool::buildBoard(*level, static_cast<std::uint64_t>(seed));
         for (int t = 0; t < board.tiles(); ++t) {
-          if (t == board.graph.start) continue;
-          EXPECT_GE(board.graph.weights[static_cast<std::size_t>(t)], 1) << line;
-          EXPECT_LE(board.graph.weights[static_cast<std::size_t>(t)], most) << line;
+          if (t == board.model.start()) continue;
+          EXPECT_GE(board.model.tile(t).weight, 1) << line;
+          EXPECT_LE(board.model.tile(t).weight, most) << line;
         }
       }
     }

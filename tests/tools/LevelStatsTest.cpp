@@ -43,7 +43,7 @@ TEST(GreedyWalk, FollowsTheCheapestUnvisitedNeighbourAndCanBeTrappedOrMisled) {
     SCOPED_TRACE(c.name);
     const auto board = levelstool::buildBoard(level(c.dimensione, c.piastrelle), 0);
     ASSERT_TRUE(board.usable());
-    const auto walk = levelstool::greedyWalk(board.graph);
+    const auto walk = levelstool::greedyWalk(board.graph());
     EXPECT_EQ(walk.stuck, c.stuck);
     EXPECT_EQ(walk.tiles, c.tiles);
     if (!c.stuck) {
@@ -76,8 +76,8 @@ TEST(LookaheadWalk, SeesOneTileFurtherThanTheGreedyWalk) {
     SCOPED_TRACE(c.name);
     const auto board = levelstool::buildBoard(level(c.dimensione, c.piastrelle), 0);
     ASSERT_TRUE(board.usable());
-    EXPECT_EQ(levelstool::greedyWalk(board.graph).tiles, c.greedy);
-    const auto walk = levelstool::lookaheadWalk(board.graph);
+    EXPECT_EQ(levelstool::greedyWalk(board.graph()).tiles, c.greedy);
+    const auto walk = levelstool::lookaheadWalk(board.graph());
     EXPECT_EQ(walk.tiles, c.lookahead);
     EXPECT_EQ(walk.stuck, c.lookaheadStuck);
   }
@@ -90,21 +90,15 @@ TEST(GreedyWalk, NeverBeatsTheCheapestWayAndNeverRevisitsATile) {
         level(16, "S-V-0,R-1-10,R-1-10,R-1-10,R-1-10,N-0,R-1-10,R-1-10,R-1-10,R-1-10,R-1-10,N-0,R-1-10,R-1-10,"
                   "R-1-10,D-V-1"),
         seed);
-    const auto walk = levelstool::greedyWalk(board.graph);
-    const auto way = levels::findCheapestPath(board.graph);
+    const auto walk = levelstool::greedyWalk(board.graph());
+    const auto way = levels::findCheapestPath(board.graph());
     ASSERT_TRUE(way.reachable());
     EXPECT_EQ(std::set<int>(walk.tiles.begin(), walk.tiles.end()).size(), walk.tiles.size()) << seed;
     if (!walk.stuck) {
       EXPECT_GE(walk.cost, way.cost) << seed;
-      EXPECT_EQ(walk.tiles.back(), board.graph.destination) << seed;
+      EXPECT_EQ(walk.tiles.back(), board.graph().destination) << seed;
     }
   }
-}
-
-TEST(GreedyWalk, StarsFollowTheThresholdsOfTheEnergyLeft) {
-  // t3 = 4, t2 = 2: the thresholds of a level with cheapest 8 and energy 12.
-  const std::pair<std::int64_t, int> cases[] = {{5, 3}, {4, 3}, {3, 2}, {2, 2}, {1, 1}, {0, 1}, {-1, 0}};
-  for (const auto& [left, stars] : cases) EXPECT_EQ(levelstool::starsFor(left, 4, 2), stars) << left;
 }
 
 TEST(CheapDeadEnds, AreCheapTilesThatLoseTheLevelOnTheEnergyGiven) {
@@ -136,6 +130,7 @@ TEST(LevelFeatures, NamesEachFeatureOfTheRecord) {
       {level(9, plain, 0, "B-4"), {"bunny"}},
       {level(9, plain, 0, "Z-4"), {"zoe"}},
       {level(9, plain, 0, "E-4"), {"elephant"}},
+      {level(9, plain, 0, "X-4,B-x,Z"), {}},  // entries the game does not read drop no enemy
       {level(9, plain, 0, "", "LOFF"), {"night"}},
       {level(9, plain, 0, "", "", 8.f), {"timer"}},
       {level(9, plain, 0, "", "", 0.f, "PK-PT"), {"powerups"}},
@@ -314,7 +309,7 @@ TEST_F(StatsCommand, AveragesARandomLevelOverTheSeedsSolveUses) {
 
 TEST_F(StatsCommand, ReportsLevelsItCannotMeasureAndGoesOn) {
   const std::string path = file(record(1, 4, "S-V-0,N-0,N-0,D-V-1") + "\n" + "not json" + "\n" +
-                                record(3, 4, "S-V-0,V-1,V-1,D-V-1") + "\n" + record(4, 5, "S-V-0,V-1,V-1,V-1,D-V-1"));
+                                record(3, 4, "S-V-0,V-1,V-1,D-V-1") + "\n" + record(4, 9, "S-V-0,V-1,V-1,V-1,D-V-1"));
   const auto r = run({"stats", path});
   EXPECT_EQ(r.status, 1);
   const auto j = lines(r);

@@ -110,6 +110,9 @@ TEST_F(LevelTool, SolvePrintsTheSolversPathTheStartingEnergyAndTheStarThresholds
        25, {0}, 22, -3, -1},
       {"the start is the last start tile, the destination the last destination tile",
        record(1, 9, "S-V-0,V-1,D-V-1,V-9,S-V-0,V-1,V-4,V-1,D-V-3"), 4, {5, 4}, 4, 0, 0},
+      // 0 1 2 over 3 4, as the game lays out five tiles: the destination is below tile 1.
+      {"a count that is not a square is solved as the game lays it out", record(1, 5, "S-V-0,V-9,V-9,V-1,D-V-1"),
+       2, {3, 0}, 2, 0, 0},
   };
   for (const auto& c : cases) {
     const std::string path = file(c.line);
@@ -129,25 +132,6 @@ TEST_F(LevelTool, SolvePrintsTheSolversPathTheStartingEnergyAndTheStarThresholds
     EXPECT_EQ(j["t2"], c.t2) << c.name;
     EXPECT_EQ(j["reachable"], true) << c.name;
   }
-}
-
-TEST(StartingEnergy, IsComputedInFloatAndTruncated) {
-  struct Case {
-    std::int32_t cost;
-    float bonus;
-    std::optional<std::int32_t> energy;
-  } cases[] = {
-      {60, 5.f, 62},   // 60 x 1.05f is 62.9999962 in float; 63 in double
-      {100, 1.f, 101}, // 1.01f is below 1.01, yet the float product rounds up to 101
-      {17, 20.f, 20},  // 20.4
-      {17, 0.f, 17},
-      {123456, 0.f, 123456},
-      {8, 12.5f, 9},
-      {25, -10.f, 22},
-      {0, 50.f, 0},
-      {2000000000, 100.f, std::nullopt},  // does not fit an int32
-  };
-  for (const auto& c : cases) EXPECT_EQ(levelstool::startingEnergy(c.cost, c.bonus), c.energy) << c.cost << " " << c.bonus;
 }
 
 TEST_F(LevelTool, RandomWeightsFollowTheSeed) {
@@ -182,7 +166,7 @@ TEST_F(LevelTool, AnUnreachableDestinationIsSaidAndFails) {
 
 // Every failure: a non-zero status, nothing on out, one line on err naming the file and the line.
 TEST_F(LevelTool, FailuresAreOneLineNamingTheFileAndTheLine) {
-  const std::string good = file(record(1, 4, "S-V-0,V-1,V-1,D-V-1") + "\n{oops\n" + record(3, 5, "S-V-0,V-1,V-1,D-V-1,V-1"));
+  const std::string good = file(record(1, 4, "S-V-0,V-1,V-1,D-V-1") + "\n{oops\n" + record(3, 9, "S-V-0,V-1,V-1,D-V-1,V-1"));
   const std::string missing = (dir_ / "missing.txt").string();
   const std::string folder = dir_.string();
   struct Case {
@@ -196,7 +180,7 @@ TEST_F(LevelTool, FailuresAreOneLineNamingTheFileAndTheLine) {
       {{"solve", good, "-1"}, 1, good + ":-1: there is no level -1 (the file has 3 lines)"},
       {{"show", good, "2"}, 1, good + ":2: the line is not valid JSON"},
       {{"solve", good, "2"}, 1, good + ":2: the line is not valid JSON"},
-      {{"solve", good, "3"}, 1, good + ":3: there is no board to solve: dimensione is 5, not a positive perfect square"},
+      {{"solve", good, "3"}, 1, good + ":3: there is no board to solve: piastrelle has 5 codes for 9 tiles"},
       {{"show", good, "two"}, 2, good + ": the level number \"two\" is not a whole number"},
       {{"count", missing}, 1, missing + ": cannot read the file: No such file or directory"},
       {{"show", missing, "1"}, 1, missing + ": cannot read the file: No such file or directory"},

@@ -5,6 +5,7 @@
 
 #include "actors/Player.h"
 #include "engine/Random.h"
+#include "levels/BoardModel.h"
 #include "levels/Dijst.h"
 #include "levels/GameManager.h"
 #include "levels/Piastrella.h"
@@ -13,8 +14,7 @@
 
 namespace {
 
-levels::JSLevel randomLevel(engine::Random& r, int side) {
-  const int n = side * side;
+levels::JSLevel randomLevel(engine::Random& r, int n) {
   const int start = r.range(0, n);
   int dest = r.range(0, n);
   std::string codes;
@@ -35,26 +35,32 @@ levels::JSLevel randomLevel(engine::Random& r, int side) {
   return levels::JSLevel(1, n, codes, r.range(0, 40), 0.f, "", "", "");
 }
 
-TEST(SolveAgreesWithTheGame, OnRandomBoardsWithHolesForcedTilesAndRandomWeights) {
-  engine::Random r(77);
+// Plays `rounds` random levels of tiles(r) tiles through the game and solves them with the tool;
+// returns how many had a way to compare.
+template <class TileCount>
+int compareOnRandomBoards(std::uint64_t generatorSeed, int rounds, TileCount tiles) {
+  engine::Random r(generatorSeed);
   int compared = 0;
-  for (int round = 0; round < 60; ++round) {
-    const levels::JSLevel lv = randomLevel(r, r.range(2, 7));
+  for (int round = 0; round < rounds; ++round) {
+    const levels::JSLevel lv = randomLevel(r, tiles(r));
     const std::uint64_t seed = static_cast<std::uint64_t>(r.range(0, 1000));
     const levelstool::Solution tool = levelstool::solveLevel(lv, seed);
-    ASSERT_TRUE(tool.board.usable()) << lv.piastrelle;
+    EXPECT_TRUE(tool.board.usable()) << lv.piastrelle;
+    if (!tool.board.usable()) continue;
 
     scenes::SimOptions o;
     o.levelsText = lv.toJson();
     o.seed = seed;
     scenes::MatchSimulation sim(o);
     std::string error;
-    ASSERT_TRUE(sim.load(error)) << error;
+    EXPECT_TRUE(sim.load(error)) << error;
+    if (!sim.gameManager()) continue;
     sim.wait(3.6);
     const auto& dijst = *sim.gameManager()->getComponent<levels::Dijst>();
-    ASSERT_TRUE(dijst.calcolato);
+    EXPECT_TRUE(dijst.calcolato) << lv.piastrelle;
+    if (!dijst.calcolato) continue;
     for (int i = 0; i < lv.dimensione; ++i)
-      ASSERT_EQ(sim.gameManager()->piastrellaAt(i)->pesoPiastrella, tool.board.graph.weights[static_cast<std::size_t>(i)])
+      EXPECT_EQ(sim.gameManager()->piastrellaAt(i)->pesoPiastrella, tool.board.model.tile(i).weight)
           << "round " << round << " tile " << i << ": " << lv.piastrelle;
     if (!tool.way.reachable()) {
       EXPECT_FALSE(dijst.raggiungibile) << lv.piastrelle;
@@ -67,7 +73,26 @@ TEST(SolveAgreesWithTheGame, OnRandomBoardsWithHolesForcedTilesAndRandomWeights)
     EXPECT_EQ(path, tool.way.path) << lv.piastrelle;
     EXPECT_EQ(sim.player()->energiaIniziale, tool.energy.value_or(-1)) << lv.piastrelle;
   }
+  return compared;
+}
+
+TEST(SolveAgreesWithTheGame, OnRandomBoardsWithHolesForcedTilesAndRandomWeights) {
+  const int compared = compareOnRandomBoards(77, 60, [](engine::Random& r) {
+    const int side = r.range(2, 7);
+    return side * side;
+  });
   EXPECT_GT(compared, 30) << "most random boards should be solvable, or the comparison says little";
+}
+
+// The game lays out a count that is not a square in rows of the next whole side, the last row short.
+TEST(SolveAgreesWithTheGame, OnBoardsWhoseCountIsNotASquare) {
+  const int compared = compareOnRandomBoards(78, 40, [](engine::Random& r) {
+    for (;;) {
+      const int n = r.range(2, 40);
+      if (!levels::BoardGrid::of(n).square()) return n;
+    }
+  });
+  EXPECT_GT(compared, 20) << "most random boards should be solvable, or the comparison says little";
 }
 
 }  // namespace

@@ -4,36 +4,35 @@
 #include <string>
 #include <vector>
 
+#include "levels/BoardModel.h"
 #include "levels/CheapestPath.h"
 #include "levels/JSLevel.h"
-#include "levels/WeightCode.h"
 
 namespace levelstool {
 
-// A level's board rebuilt from its record alone, without running the game. The game's tiles find
-// their neighbours by ray casts; on a square board of tiles 3.5 units apart those casts come down to
-// grid arithmetic, which is what this reproduces:
-//   tile i sits in row i / side and column i % side; its slots are AVANTI (i + 1, same row),
-//   DIETRO (i - 1), SINISTRA (i - side) and DESTRA (i + side), empty past the board's edge;
-//   a hole has no links and is never linked to; a tile forced in a known direction keeps only that
-//   slot; links are one-way.
-// Weights are the codes' own (a hole 1000, the start 0); random codes draw from one generator seeded
-// with the seed, once per random code in tile order, as the game's board setup draws from a world
-// seeded the same way.
+// A level's board built from its record alone, without running the game, and what in the record is
+// wrong. The board is the game's own model (levels::BoardModel::fromLevel): tiles laid out in rows
+// as the board setup lays them, linked as their rays find each other, weighed by their codes. Random
+// codes draw from one engine::Random seeded with the seed, once per random code in tile order, as
+// the game's board setup draws from a world seeded the same way.
+//
+// What is the tool's own is the reading of the record for its author: every code's faults, the
+// starts and destinations that are missing or too many, a tile count that is not a square, and why
+// there is no board at all.
 struct BoardFromCodes {
-  int side = 0;                           // tiles per row; 0 when the record gives no board
-  levels::BoardGraph graph;               // links, per-tile weights, the solver's start and destination
-  std::vector<levels::WeightCode> codes;  // every code of piastrelle as read, the board's tiles first
-  std::vector<int> starts;                // every start tile, in tile order
-  std::vector<int> destinations;          // every destination tile, in tile order
-  std::vector<int> drawn;                 // the tiles whose weight was drawn, in drawing order
+  levels::BoardModel model;  // no tiles when there is no board
+  int draws = 0;             // how many random codes drew a weight
   // What in the record is wrong or missing and how the board made do, one sentence each.
   std::vector<std::string> notes;
   std::string noBoard;  // why there is no board (also among the notes); empty when usable
 
-  // A board was built: dimensione is a positive perfect square and there is a code for every tile.
-  bool usable() const { return side > 0; }
-  int tiles() const { return static_cast<int>(graph.weights.size()); }
+  // A board was built: dimensione is a tile count the game builds and there is a code for every tile.
+  bool usable() const { return model.tileCount() > 0; }
+  int tiles() const { return model.tileCount(); }
+  // Tiles per row; the last row may be short.
+  int side() const { return model.grid().columns; }
+  // The board as the solver sees it before anything moves on it.
+  levels::BoardGraph graph() const { return model.graph(); }
 };
 
 // The board of a level's record. The solver's start is the highest-numbered start tile and its

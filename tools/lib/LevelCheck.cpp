@@ -1,6 +1,7 @@
 #include "LevelCheck.h"
 
 #include "BoardFromCodes.h"
+#include "levels/BoardModel.h"
 #include "levels/CheapestPath.h"
 #include "levels/JSLevelFileReader.h"
 #include "levels/WeightCode.h"
@@ -21,14 +22,13 @@ void checkEnemies(const levels::JSLevel& level, const BoardFromCodes& board, std
       out.push_back(head + "not KIND-TILE");
       continue;
     }
-    if (parts[0] != "B" && parts[0] != "Z" && parts[0] != "E") out.push_back(head + "the kind is none of B, Z, E");
+    if (!levels::enemyKindFromLetter(parts[0])) out.push_back(head + "the kind is none of B, Z, E");
     const auto tile = levels::parseDecimal(parts[1]);
     if (!tile) {
       out.push_back(head + "the tile " + quoted(parts[1]) + " is not a decimal integer");
     } else if (*tile < 0 || *tile >= level.dimensione) {
       out.push_back(head + "tile " + std::to_string(*tile) + " is not below dimensione " + std::to_string(level.dimensione));
-    } else if (static_cast<std::size_t>(*tile) < board.codes.size() &&
-               board.codes[static_cast<std::size_t>(*tile)].kind == levels::WeightCode::Kind::Hole) {
+    } else if (*tile < board.tiles() && board.model.tile(*tile).hole) {
       out.push_back(head + "tile " + std::to_string(*tile) + " is a hole");
     }
   }
@@ -50,10 +50,10 @@ std::vector<std::string> checkLevel(const levels::JSLevel& level) {
   checkEnemies(level, board, out);
   checkPowerUps(level, out);
   // Without a start or a destination the missing one is already the problem.
-  if (board.usable() && !board.starts.empty() && !board.destinations.empty() &&
-      !levels::findCheapestPath(board.graph).reachable())
-    out.push_back("the destination (tile " + std::to_string(board.graph.destination) +
-                  ") cannot be reached from the start (tile " + std::to_string(board.graph.start) + ")");
+  if (board.usable() && !board.model.starts().empty() && !board.model.destinations().empty() &&
+      !levels::findCheapestPath(board.graph()).reachable())
+    out.push_back("the destination (tile " + std::to_string(board.model.destination()) +
+                  ") cannot be reached from the start (tile " + std::to_string(board.model.start()) + ")");
   return out;
 }
 

@@ -10,6 +10,7 @@
 #include "LevelCheck.h"
 #include "LevelStats.h"
 #include "engine/Random.h"
+#include "levels/BoardModel.h"
 #include "levels/WeightCode.h"
 
 namespace levelstool {
@@ -29,7 +30,7 @@ struct Draft {
   };
   std::vector<Tile> tiles;
   int start = 0, destination = 0;
-  std::vector<std::pair<char, int>> enemies;  // kind letter, tile
+  std::vector<std::pair<levels::EnemyKind, int>> enemies;  // kind, tile
   float timeToMove = 0.f;
   std::string powerUP;
   bool night = false;
@@ -38,7 +39,7 @@ struct Draft {
 struct Generator {
   const GenerateOptions& o;
   engine::Random rng;
-  int side = 0;
+  levels::BoardGrid grid;
 
   bool has(const char* f) const { return o.features.count(f) > 0; }
   int weight() { return rng.range(1, o.maxWeight + 1); }
@@ -58,8 +59,8 @@ struct Generator {
     // The destination lies at least a row's length away (in steps), so that there is a walk to plan.
     std::vector<int> far;
     for (int t = 0; t < n; ++t) {
-      const int steps = std::abs(t / side - d.start / side) + std::abs(t % side - d.start % side);
-      if (t != d.start && steps >= std::max(1, side - 1)) far.push_back(t);
+      const int steps = std::abs(grid.row(t) - grid.row(d.start)) + std::abs(grid.column(t) - grid.column(d.start));
+      if (t != d.start && steps >= std::max(1, grid.columns - 1)) far.push_back(t);
     }
     d.destination = far[static_cast<std::size_t>(rng.range(0, static_cast<int>(far.size())))];
 
@@ -89,8 +90,9 @@ struct Generator {
     std::vector<int> standing(others.begin() + holes, others.end());
     shuffle(standing);
     std::size_t e = 0;
-    for (const auto& [name, letter] : {std::pair{"bunny", 'B'}, std::pair{"zoe", 'Z'}, std::pair{"elephant", 'E'}})
-      if (has(name)) d.enemies.push_back({letter, standing[e++]});
+    for (const auto& [name, kind] : {std::pair{"bunny", levels::EnemyKind::Bunny}, std::pair{"zoe", levels::EnemyKind::Zoe},
+                                     std::pair{"elephant", levels::EnemyKind::Elephant}})
+      if (has(name)) d.enemies.push_back({kind, standing[e++]});
 
     if (has("timer")) d.timeToMove = o.timeToMove ? *o.timeToMove : static_cast<float>(rng.range(5, 16));
     d.night = has("night");
@@ -174,8 +176,8 @@ struct Generator {
       codes += (t ? "," : "") + c;
     }
     std::string enemies;
-    for (const auto& [letter, tile] : d.enemies)
-      enemies += (enemies.empty() ? "" : ",") + std::string(1, letter) + "-" + std::to_string(tile);
+    for (const auto& [kind, tile] : d.enemies)
+      enemies += (enemies.empty() ? "" : ",") + std::string(1, levels::enemyLetter(kind)) + "-" + std::to_string(tile);
     levels::JSLevel level;
     level.level = number;
     level.dimensione = o.size;
@@ -236,8 +238,7 @@ std::optional<double> parseNumber(std::string_view t) {
 }  // namespace
 
 std::vector<GeneratedLevel> generateLevels(const GenerateOptions& options, std::string& why) {
-  Generator g{options, engine::Random(options.seed), 0};
-  while ((g.side + 1) * (g.side + 1) <= options.size) ++g.side;
+  Generator g{options, engine::Random(options.seed), levels::BoardGrid::of(options.size)};
   std::vector<GeneratedLevel> out;
   for (int k = 1; k <= options.count; ++k) {
     auto level = g.one(k);

@@ -11,15 +11,14 @@
 #include "EnemyRun.h"
 #include "LevelTool.h"
 #include "engine/Random.h"
+#include "levels/BoardModel.h"
 #include "levels/JSLevelFileReader.h"
 #include "levels/WeightCode.h"
 
 namespace levelstool {
 namespace {
 
-bool isHole(const BoardFromCodes& b, int t) {
-  return b.codes[static_cast<std::size_t>(t)].kind == levels::WeightCode::Kind::Hole;
-}
+bool isHole(const BoardFromCodes& b, int t) { return b.model.tile(t).hole; }
 
 // The figures of one board, before averaging.
 struct BoardFigures {
@@ -34,7 +33,7 @@ struct BoardFigures {
 
 // Stars of a naive walk: none when it is stuck or spends more than the energy.
 int walkStars(const GreedyWalk& w, const Solution& s) {
-  return w.stuck ? 0 : starsFor(*s.energy - w.cost, s.t3, s.t2);
+  return w.stuck ? 0 : levels::starsFor(*s.energy - w.cost, s.t3, s.t2);
 }
 
 bool offers(const levels::JSLevel& level, std::string_view code) {
@@ -49,14 +48,15 @@ BoardFigures measureBoard(const levels::JSLevel& level, const BoardFromCodes& b,
   BoardFigures f;
   f.cheapest = s.way.cost;
   f.energy = *s.energy;
-  f.walk = greedyWalk(b.graph);
+  const levels::BoardGraph g = b.graph();
+  f.walk = greedyWalk(g);
   f.stars = walkStars(f.walk, s);
-  f.lookaheadStars = walkStars(lookaheadWalk(b.graph), s);
+  f.lookaheadStars = walkStars(lookaheadWalk(g), s);
   f.deadEnds = static_cast<int>(cheapDeadEnds(b, f.energy).size());
 
   int others = 0;
   for (int t = 0; t < b.tiles(); ++t)
-    if (t != b.graph.start && t != b.graph.destination && !isHole(b, t)) ++others;
+    if (t != g.start && t != g.destination && !isHole(b, t)) ++others;
   const double miss = (3.0 - f.stars) / 3.0;
   double excessShare = 1.0;
   if (!f.walk.stuck) {
@@ -70,23 +70,23 @@ BoardFigures measureBoard(const levels::JSLevel& level, const BoardFromCodes& b,
   if (offers(level, "PP")) f.plan *= 0.75;
 
   double enemies = 0;
-  const std::vector<EnemyStart> starts = levelEnemies(level.nemici, b);
-  if (!starts.empty()) {
+  const levels::MatchModel match = startMatch(b.model, level.nemici, f.energy);
+  if (!match.enemies().empty()) {
     // The enemies' draws follow the board's seed, so that a measure can be repeated.
     engine::Random rng(seed * 1000003u + 17u);
     int stars = 0;
-    for (int r = 0; r < kEnemyRuns; ++r) stars += playAmongEnemies(b.graph, starts, f.energy, s.t3, s.t2, rng).stars;
+    for (int r = 0; r < kEnemyRuns; ++r) stars += playAmongEnemies(match, s.t3, s.t2, rng).stars;
     f.enemyStars = static_cast<double>(stars) / kEnemyRuns;
     enemies = (3.0 - *f.enemyStars) / 3.0;
     if (offers(level, "PK")) enemies *= 0.5;
   }
-  double timer = timerPressure(b.side, level.timeToMove);
+  double timer = timerPressure(b.side(), level.timeToMove);
   if (offers(level, "PT")) timer *= 0.5;
-  double night = level.isNight() ? nightPressure(b.side) : 0.0;
+  double night = level.isNight() ? nightPressure(b.side()) : 0.0;
   if (offers(level, "PL")) night *= 0.5;
   f.hazard = 1.0 - (1.0 - enemies) * (1.0 - timer) * (1.0 - night);
 
-  const double size = std::clamp((b.side - 3) / 4.0, 0.0, 1.0);
+  const double size = std::clamp((b.side() - 3) / 4.0, 0.0, 1.0);
   f.difficulty = 10.0 * (0.5 * f.plan + 0.1 * size + 0.4 * f.hazard);
   return f;
 }
@@ -191,15 +191,8 @@ std::vector<std::int64_t> cheapestCosts(const levels::BoardGraph& g, int from, b
   return cost;
 }
 
-int starsFor(std::int64_t energyLeft, std::int64_t t3, std::int64_t t2) {
-  if (energyLeft < 0) return 0;
-  if (energyLeft >= t3) return 3;
-  if (energyLeft >= t2) return 2;
-  return 1;
-}
-
 std::vector<int> cheapDeadEnds(const BoardFromCodes& b, std::int64_t energy) {
-  const levels::BoardGraph& g = b.graph;
+  const levels::BoardGraph g = b.graph();
   std::vector<std::int32_t> weights;
   for (int t = 0; t < b.tiles(); ++t)
     if (t != g.start && !isHole(b, t)) weights.push_back(g.weights[static_cast<std::size_t>(t)]);
@@ -222,21 +215,19 @@ std::vector<int> cheapDeadEnds(const BoardFromCodes& b, std::int64_t energy) {
 std::vector<std::string> levelFeatures(const levels::JSLevel& level, const BoardFromCodes& b) {
   bool holes = false, forced = false;
   for (int t = 0; t < b.tiles(); ++t) {
-    const levels::WeightCode& c = b.codes[static_cast<std::size_t>(t)];
-    holes = holes || c.kind == levels::WeightCode::Kind::Hole;
-    forced = forced || c.forced != levels::VICINI::NESSUNO;
+    const levels::TileState& tile = b.model.tile(t);
+    holes = holes || tile.hole;
+    forced = forced || tile.code.forced != levels::VICINI::NESSUNO;
   }
   bool bunny = false, zoe = false, elephant = false;
-  if (!level.nemici.empty())
-    for (std::string_view e : levels::splitText(level.nemici, ',')) {
-      const std::string_view kind = levels::splitText(e, '-').front();
-      bunny = bunny || kind == "B";
-      zoe = zoe || kind == "Z";
-      elephant = elephant || kind == "E";
-    }
+  for (const levels::EnemyEntry& e : levels::readEnemies(level.nemici)) {
+    bunny = bunny || e.kind == levels::EnemyKind::Bunny;
+    zoe = zoe || e.kind == levels::EnemyKind::Zoe;
+    elephant = elephant || e.kind == levels::EnemyKind::Elephant;
+  }
   std::vector<std::string> out;
   const std::pair<bool, const char*> all[] = {
-      {holes, "holes"}, {forced, "forced"}, {!b.drawn.empty(), "random"},      {bunny, "bunny"},
+      {holes, "holes"}, {forced, "forced"}, {b.draws > 0, "random"},      {bunny, "bunny"},
       {zoe, "zoe"},     {elephant, "elephant"}, {level.isNight(), "night"}, {level.timeToMove > 0.f, "timer"},
       {!level.powerUP.empty(), "powerups"}};
   for (const auto& [on, name] : all)
@@ -258,8 +249,8 @@ std::optional<LevelStats> levelStats(const levels::JSLevel& level, int seeds, st
       return std::nullopt;
     }
     if (!s.way.reachable()) {
-      why = "the destination (tile " + std::to_string(s.board.graph.destination) +
-            ") cannot be reached from the start (tile " + std::to_string(s.board.graph.start) + ")";
+      why = "the destination (tile " + std::to_string(s.board.model.destination()) +
+            ") cannot be reached from the start (tile " + std::to_string(s.board.model.start()) + ")";
       return std::nullopt;
     }
     if (!s.energy) {
@@ -270,7 +261,7 @@ std::optional<LevelStats> levelStats(const levels::JSLevel& level, int seeds, st
       st.size = s.board.tiles();
       st.features = levelFeatures(level, s.board);
       // Only random tiles make one seed differ from another.
-      if (!s.board.drawn.empty()) st.seeds = std::max(1, seeds);
+      if (s.board.draws > 0) st.seeds = std::max(1, seeds);
     }
     const BoardFigures f = measureBoard(level, s.board, s, static_cast<std::uint64_t>(seed));
     cheapest += static_cast<double>(f.cheapest);

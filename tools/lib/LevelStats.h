@@ -36,7 +36,8 @@ namespace levelstool {
 // one; the traps tell a board with a single lure from one where every cheap tile leads astray; the
 // lookahead tells a lure one step deep from one that needs the whole way planned.
 //
-//   size          = (side - 3) / 4 within 0..1: from a 3x3 board to a 7x7 one, more to read.
+//   size          = (side - 3) / 4 within 0..1, the side being the tiles of a row: from a 3x3 board
+//                   to a 7x7 one, more to read.
 //
 // The hazards, each a share of the stars a good player loses to it:
 //   enemies       = (3 - mean stars of the matches played among the enemies) / 3 (see EnemyRun.h:
@@ -77,9 +78,6 @@ GreedyWalk lookaheadWalk(const levels::BoardGraph& graph);
 // The hazards of a board of `side` tiles a row, before any power-up (see above).
 double timerPressure(int side, float timeToMove);
 double nightPressure(int side);
-
-// Stars for the energy left at the destination: 3 from t3 up, 2 from t2 up, 1 from 0 up, 0 below 0.
-int starsFor(std::int64_t energyLeft, std::int64_t t3, std::int64_t t2);
 
 // The cheap-looking dead ends (see above), in tile order.
 std::vector<int> cheapDeadEnds(const BoardFromCodes& board, std::int64_t energy);

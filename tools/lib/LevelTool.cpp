@@ -10,6 +10,7 @@
 #include "LevelCheck.h"
 #include "LevelGenerator.h"
 #include "LevelStats.h"
+#include "levels/BoardModel.h"
 #include "levels/JSLevelFileReader.h"
 #include "levels/WeightCode.h"
 
@@ -39,24 +40,17 @@ FileText readFile(const std::string& path) {
   return r;
 }
 
-std::optional<std::int32_t> startingEnergy(std::int32_t cheapest, float bonusDifficolta) {
-  const float m = bonusDifficolta / 100.f + 1.f;
-  const float e = static_cast<float>(cheapest) * m;
-  // 2^31 is exact in float; anything at or past it (or NaN) does not convert.
-  if (!(e > -2147483648.f && e < 2147483648.f)) return std::nullopt;
-  return static_cast<std::int32_t>(e);
-}
-
 Solution solveLevel(const levels::JSLevel& level, std::uint64_t seed) {
   Solution s;
   s.board = buildBoard(level, seed);
   if (!s.board.usable()) return s;
-  s.way = levels::findCheapestPath(s.board.graph);
+  s.way = levels::findCheapestPath(s.board.graph());
   if (!s.way.reachable()) return s;
-  s.energy = startingEnergy(s.way.cost, level.bonusDifficolta);
+  s.energy = levels::startingEnergy(s.way.cost, levels::energyMultiplier(level.bonusDifficolta));
   if (s.energy) {
-    s.t3 = static_cast<std::int64_t>(*s.energy) - s.way.cost;
-    s.t2 = s.t3 / 2;
+    const levels::StarThresholds marks = levels::starThresholds(*s.energy, s.way.cost);
+    s.t3 = marks.t3;
+    s.t2 = marks.t2;
   }
   return s;
 }
@@ -136,8 +130,8 @@ int runSolve(const std::string& path, int n, std::uint64_t seed, std::ostream& o
   }
   out << solutionJson(n, seed, s).dump() << "\n";
   if (!s.way.reachable()) {
-    err << path << ":" << n << ": the destination (tile " << s.board.graph.destination
-        << ") cannot be reached from the start (tile " << s.board.graph.start << ")\n";
+    err << path << ":" << n << ": the destination (tile " << s.board.model.destination()
+        << ") cannot be reached from the start (tile " << s.board.model.start() << ")\n";
     return kProblem;
   }
   if (!s.energy) {

@@ -21,12 +21,8 @@ struct FileText {
 };
 FileText readFile(const std::string& path);
 
-// The energy a level starts with, computed as the game does in 32-bit float and truncated toward
-// zero: E = cheapest x (bonus / 100 + 1). Nothing when the product does not fit an int32.
-std::optional<std::int32_t> startingEnergy(std::int32_t cheapest, float bonusDifficolta);
-
-// A level solved from its codes: the cheapest way, the starting energy and the star thresholds
-// (t3 = energy left on the cheapest way, t2 = half of it, toward zero).
+// A level solved from its codes: the cheapest way, and the starting energy and the star thresholds
+// the game gives it (levels::startingEnergy, levels::starThresholds).
 struct Solution {
   BoardFromCodes board;
   levels::CheapestPath way;
