@@ -14,7 +14,7 @@
 #include "app/platform/InputMapper.h"
 #include "app/platform/Window.h"
 #include "app/render/Png.h"
-#include "app/render/Renderer.h"
+#include "app/render/FrameRenderer.h"
 #include "actors/Player.h"
 #include "engine/FramePacer.h"
 #include "engine/Log.h"
@@ -140,7 +140,7 @@ bool DesktopGame::init(std::string& error) {
 
   text_ = std::make_unique<render::TextRenderer>();
   if (!text_->open(PASSO_FONT_DIR, error)) return false;
-  renderer_ = std::make_unique<render::Renderer>(*text_, paintedSprite);
+  renderer_ = std::make_unique<render::FrameRenderer>(*text_, paintedSprite);
   if (!renderer_->init(world_.resources(), error)) return false;
   audio_ = std::make_unique<AudioHook>(options_.sound);
 

@@ -24,7 +24,7 @@ class SdlVideo;
 class InputMapper;
 }  // namespace platform
 namespace render {
-class Renderer;
+class FrameRenderer;
 class TextRenderer;
 }
 class AudioHook;
@@ -102,7 +102,7 @@ class DesktopGame {
   std::unique_ptr<platform::Window> window_;
   std::unique_ptr<platform::InputMapper> input_;
   std::unique_ptr<render::TextRenderer> text_;
-  std::unique_ptr<render::Renderer> renderer_;
+  std::unique_ptr<render::FrameRenderer> renderer_;
   std::unique_ptr<AudioHook> audio_;
   FrameStats stats_;
   std::uint64_t frames_ = 0;
