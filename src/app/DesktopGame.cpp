@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/BackAction.h"
 #include "app/audio/OpenAlOutput.h"
 #include "app/paint/Sprites.h"
 #include "app/platform/InputMapper.h"
@@ -177,11 +178,8 @@ void DesktopGame::pollEvents() {
     input_->handle(e);
   }
   if (input_->takeFullscreenToggle()) window_->toggleFullscreen();
-  if (input_->takeEscape() && world_.activeSceneNumber() == scenes::kPlaySceneNumber) {
-    // Escape is the settings button of the play scene, pressed as a player would press it.
-    if (engine::GameObject* b = world_.find("btnMenuSetting"))
-      if (auto* button = b->getComponent<engine::ui::Button>(); button && b->activeInHierarchy()) button->click();
-  }
+  // Escape is the scene's way back (the play scene's settings button), pressed as a player would.
+  if (input_->takeEscape()) pressBackAction(world_);
 }
 
 // Plays like a player who knows the cheapest path: one direction key per tile when the character

@@ -79,6 +79,8 @@ enum class ButtonStyle { Default, Primary, Secondary };
 class Button : public Selectable {
  public:
   ButtonStyle style = ButtonStyle::Default;
+  // The scene's way back (a pause or close button): what the platform's back key presses.
+  bool backAction = false;
 
   Event<>::Id addClickHandler(Event<>::Handler handler) { return clicked_.add(std::move(handler)); }
   bool removeClickHandler(Event<>::Id id) { return clicked_.remove(id); }
