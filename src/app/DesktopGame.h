@@ -30,8 +30,8 @@ class TextRenderer;
 class AudioHook;
 
 struct DesktopOptions {
-  std::string levelsText;           // the levels text (the shipped one unless told)
-  std::string levelsName = "levels";
+  std::optional<std::string> levelsText;         // the shipped one (assets/levels.txt) when absent
+  std::string levelsName = "assets/levels.txt";  // how messages name where the levels came from
   int scene = 0;                    // the scene to start in
   int level = 1;                    // for scene 1: the level played
   std::uint64_t seed = 0;           // 0: from the clock
@@ -93,7 +93,6 @@ class DesktopGame {
  private:
   void pollEvents();
   void autoplayStep();
-  void pressNextButton();
   void syncCanvases();
 
   DesktopOptions options_;
