@@ -4,12 +4,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <optional>
-#include <sstream>
 #include <string>
+#include <vector>
 
+#include "app/CommandLine.h"
 #include "app/DesktopGame.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
@@ -19,25 +17,6 @@
 #include "services/SqliteSettings.h"
 
 namespace {
-
-int usage() {
-  std::fprintf(stderr,
-               "usage: passo [--levels FILE] [--scene 0|1] [--level N] [--seed N] [--fps N] [--size WxH]\n"
-               "             [--data-dir DIR] [--no-sound] [--verbose]\n"
-               "             [--screenshot FILE.png [--after SECONDS] [--autoplay] [--press BUTTON]...]\n"
-               "             [--frame-stats] [--max-seconds S] [--fixed-step S] [--hidden]\n"
-               "       passo --headless [--level N] [--seed N]\n"
-               "       passo --engine-demo [--seconds S] [--seed N]\n");
-  return 2;
-}
-
-std::optional<std::string> readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 int playHeadless(int level, unsigned seed) {
   const auto text = engine::Resources().loadText("levels");
@@ -82,90 +61,41 @@ int playHeadless(int level, unsigned seed) {
 
 int main(int argc, char** argv) {
   app::DesktopGame::programStart = std::chrono::steady_clock::now();
-  double seconds = 6.0;
-  unsigned seed = 1;
-  bool seedGiven = false;
-  bool engineDemo = false;
-  bool headless = false;
-  std::string levelsFile;
-  app::DesktopOptions o;
-  auto number = [&](int& i) -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    const char* v = nullptr;
-    if (a == "--verbose") {
-      engine::log::setVerbose(true);
-    } else if (a == "--engine-demo") {
-      engineDemo = true;
-    } else if (a == "--headless") {
-      headless = true;
-    } else if (a == "--autoplay") {
-      o.autoplay = true;
-    } else if (a == "--frame-stats") {
-      o.frameStats = true;
-    } else if (a == "--no-sound") {
-      o.sound = false;
-    } else if (a == "--hidden") {
-      o.hidden = true;
-    } else if ((v = number(i)) == nullptr) {
-      return usage();
-    } else if (a == "--seconds") {
-      seconds = std::atof(v);
-    } else if (a == "--seed") {
-      seed = static_cast<unsigned>(std::strtoul(v, nullptr, 10));
-      seedGiven = true;
-    } else if (a == "--level") {
-      o.level = std::atoi(v);
-    } else if (a == "--scene") {
-      o.scene = std::atoi(v);
-    } else if (a == "--levels") {
-      levelsFile = v;
-    } else if (a == "--fps") {
-      o.fps = std::atoi(v);
-    } else if (a == "--fixed-step") {
-      o.fixedStep = static_cast<float>(std::atof(v));
-    } else if (a == "--max-seconds") {
-      o.maxSeconds = std::atof(v);
-    } else if (a == "--after") {
-      o.after = std::atof(v);
-    } else if (a == "--screenshot") {
-      o.screenshot = std::filesystem::path(v);
-    } else if (a == "--press") {
-      o.autoplayPresses.emplace_back(v);
-    } else if (a == "--data-dir") {
-      o.dataDir = std::filesystem::path(v);
-    } else if (a == "--size") {
-      if (std::sscanf(v, "%dx%d", &o.width, &o.height) != 2 || o.width < 64 || o.height < 64) return usage();
-      o.fitToDisplay = false;
-    } else {
-      return usage();
-    }
+  std::string error;
+  const auto command = app::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
+  if (!command) {
+    std::fprintf(stderr, "passo: %s\n%s", error.c_str(), app::usageText());
+    return 2;
   }
-  if (engineDemo) {
+  if (command->verbose) engine::log::setVerbose(true);
+  app::DesktopOptions o = command->desktop;
+
+  if (command->mode == app::ProgramMode::EngineDemo) {
     const auto settingsFile = services::SqliteSettings::defaultLocation();
-    std::printf("passo engine demo: %.1f s of game time at 30 frames per second, seed %u\n", seconds, seed);
+    std::printf("passo engine demo: %.1f s of game time at 30 frames per second, seed %u\n", command->demoSeconds,
+                static_cast<unsigned>(command->seed));
     std::printf("stored settings: %s\n", settingsFile.string().c_str());
-    std::fputs(scenes::runDemo(seconds, seed, std::make_unique<services::SqliteSettings>(settingsFile)).c_str(), stdout);
+    std::fputs(scenes::runDemo(command->demoSeconds, command->seed, std::make_unique<services::SqliteSettings>(settingsFile)).c_str(),
+               stdout);
     return 0;
   }
-  if (headless) return playHeadless(o.level, seed);
+  if (command->mode == app::ProgramMode::Headless) return playHeadless(o.level, command->seed);
 
-  const auto text = levelsFile.empty() ? engine::Resources().loadText("levels") : readFile(levelsFile);
-  if (!text) {
-    std::fprintf(stderr, "passo: cannot read the levels text %s\n",
-                 levelsFile.empty() ? (engine::Resources().root() / "levels.txt").string().c_str() : levelsFile.c_str());
+  const auto levels = app::readLevels(command->levelsFile, error);
+  if (!levels) {
+    std::fprintf(stderr, "passo: %s\n", error.c_str());
     return 1;
   }
-  o.levelsText = *text;
-  o.levelsName = levelsFile.empty() ? "assets/levels.txt" : levelsFile;
-  if (seedGiven) o.seed = seed;
+  o.levelsText = levels->text;
+  o.levelsName = levels->name;
+  if (command->seedGiven) o.seed = command->seed;
   if (o.screenshot) {
     // A picture is the same every time: fixed game time per frame, no window on screen, no sound.
     o.hidden = true;
     o.sound = false;
     if (!o.dataDir) o.memorySettings = true;  // a picture never spends the player's lives
     if (o.fixedStep <= 0.f) o.fixedStep = 1.f / 30.f;
-    if (!seedGiven) o.seed = 1;
+    if (!command->seedGiven) o.seed = 1;
   }
   // Without a display SDL would fall back to drawing nowhere and the game would run unseen.
   auto unset = [](const char* name) {
@@ -180,7 +110,6 @@ int main(int argc, char** argv) {
   // game says once in its log that it plays silent.
   if (!engine::log::verbose()) setenv("ALSOFT_LOGLEVEL", "0", 0);
   app::DesktopGame game(o);
-  std::string error;
   if (!game.init(error)) {
     std::fprintf(stderr, "passo: %s\n", error.c_str());
     return 1;
