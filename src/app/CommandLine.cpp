@@ -52,7 +52,7 @@ const char* usageText() {
          "             [--data-dir DIR] [--no-sound] [--verbose]\n"
          "             [--screenshot FILE.png [--after SECONDS] [--autoplay] [--press BUTTON]...]\n"
          "             [--frame-stats] [--max-seconds S] [--fixed-step S] [--hidden]\n"
-         "       passo --headless [--level N] [--seed N]\n"
+         "       passo --headless [--levels FILE] [--level N] [--seed N] [--data-dir DIR]\n"
          "       passo --engine-demo [--seconds S] [--seed N]\n";
 }
 

@@ -1,6 +1,7 @@
 // The passo program: the game in a desktop window. `--screenshot` draws one frame into a PNG
 // file; `--headless` plays a level without a window (from the start scene along the cheapest
-// path, printing what happened); `--engine-demo` runs the engine's own demo scene.
+// path, on a save kept in memory unless --data-dir names one, printing what happened);
+// `--engine-demo` runs the engine's own demo scene.
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,55 +10,10 @@
 
 #include "app/CommandLine.h"
 #include "app/DesktopGame.h"
+#include "app/HeadlessPlay.h"
 #include "engine/Log.h"
-#include "engine/Resources.h"
 #include "scenes/DemoScene.h"
-#include "scenes/MatchSimulation.h"
-#include "services/JsonLinesAnalytics.h"
 #include "services/SqliteSettings.h"
-
-namespace {
-
-int playHeadless(int level, unsigned seed) {
-  const auto text = engine::Resources().loadText("levels");
-  if (!text) {
-    std::fprintf(stderr, "passo: the levels text is missing from %s\n", engine::Resources().root().string().c_str());
-    return 1;
-  }
-  const auto settingsFile = services::SqliteSettings::defaultLocation();
-  scenes::SimOptions o;
-  o.levelsText = *text;
-  o.levelsName = "assets/levels.txt";
-  o.level = level;
-  o.seed = seed;
-  o.fromStart = true;
-  o.then = {"continue"};
-  o.makeSettings = [settingsFile] { return std::make_unique<services::SqliteSettings>(settingsFile); };
-  o.makeAnalytics = [] { return std::make_unique<services::JsonLinesAnalytics>(services::JsonLinesAnalytics::defaultLocation()); };
-  std::printf("passo, played headless: level %d from the start scene (stored settings: %s)\n", level,
-              settingsFile.string().c_str());
-  scenes::MatchSimulation sim(o);
-  std::string error;
-  if (!sim.load(error)) {
-    std::fprintf(stderr, "passo: %s\n", error.c_str());
-    return 1;
-  }
-  sim.walkCheapestPath();
-  sim.run();
-  const auto r = sim.report();
-  for (const auto& e : r["events"]) {
-    std::string line = e["type"].get<std::string>();
-    for (const auto& [k, v] : e.items())
-      if (k != "t" && k != "type") line += "  " + k + "=" + v.dump();
-    std::printf("%8.3f s  %s\n", e["t"].get<double>(), line.c_str());
-  }
-  std::printf("result: %s with %s stars; now in \"%s\"; progress %s; lives %s\n", r["result"].get<std::string>().c_str(),
-              r["stars"].dump().c_str(), r["scene"].get<std::string>().c_str(),
-              r["settings"].value("statusLVL", std::string("0-")).c_str(), r["settings"].value("nVite", nlohmann::ordered_json(0)).dump().c_str());
-  return 0;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   app::DesktopGame::programStart = std::chrono::steady_clock::now();
@@ -79,7 +35,17 @@ int main(int argc, char** argv) {
                stdout);
     return 0;
   }
-  if (command->mode == app::ProgramMode::Headless) return playHeadless(o.level, command->seed);
+  if (command->mode == app::ProgramMode::Headless) {
+    app::HeadlessOptions h;
+    h.levelsFile = command->levelsFile;
+    h.level = o.level;
+    h.seed = command->seed;
+    h.dataDir = o.dataDir;
+    const app::HeadlessRun run = app::playHeadless(h);
+    std::fputs(run.output.c_str(), stdout);
+    if (run.status != 0) std::fprintf(stderr, "passo: %s\n", run.error.c_str());
+    return run.status;
+  }
 
   const auto levels = app::readLevels(command->levelsFile, error);
   if (!levels) {
