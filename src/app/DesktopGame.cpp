@@ -9,26 +9,20 @@
 #include <sstream>
 #include <thread>
 
+#include "app/BackAction.h"
 #include "app/audio/OpenAlOutput.h"
 #include "app/paint/Sprites.h"
 #include "app/platform/InputMapper.h"
 #include "app/platform/Window.h"
 #include "app/render/Png.h"
-#include "app/render/Renderer.h"
-#include "actors/Player.h"
+#include "app/render/FrameRenderer.h"
 #include "engine/FramePacer.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/ui/Pointer.h"
-#include "engine/ui/UiAnimation.h"
 #include "engine/ui/Widgets.h"
-#include "levels/Dijst.h"
-#include "levels/GameManager.h"
-#include "levels/JSLevelFileReader.h"
-#include "levels/Piastrella.h"
-#include "progress/StaticValue.h"
-#include "scenes/PlayScene.h"
-#include "scenes/StartScene.h"
+#include "scenes/Game.h"
+#include "scenes/PlayerDriver.h"
 #include "services/JsonLinesAnalytics.h"
 #include "services/SqliteSettings.h"
 
@@ -113,16 +107,18 @@ DesktopGame::~DesktopGame() {
 }
 
 bool DesktopGame::init(std::string& error) {
-  // The world: durable settings and analytics in the data folder, the scenes with the levels.
+  // The world: the game's scenes on durable settings and analytics in the data folder.
+  scenes::GameConfig config;
+  config.levelsText = options_.levelsText;
+  config.levelsName = options_.levelsName;
   if (!options_.memorySettings) {
     const auto settingsFile = options_.dataDir ? *options_.dataDir / "settings.db" : services::SqliteSettings::defaultLocation();
     const auto analyticsFile =
         options_.dataDir ? *options_.dataDir / "analytics.jsonl" : services::JsonLinesAnalytics::defaultLocation();
-    world_.setSettings(std::make_unique<services::SqliteSettings>(settingsFile));
-    world_.setAnalytics(std::make_unique<services::JsonLinesAnalytics>(analyticsFile));
+    config.services.settings = std::make_unique<services::SqliteSettings>(settingsFile);
+    config.services.analytics = std::make_unique<services::JsonLinesAnalytics>(analyticsFile);
   }
-  scenes::registerStartScene(world_, options_.levelsText);
-  scenes::registerPlayScene(world_);
+  scenes::assembleGame(world_, std::move(config));
 
   video_ = std::make_unique<platform::SdlVideo>();
   if (!video_->ok()) {
@@ -140,28 +136,13 @@ bool DesktopGame::init(std::string& error) {
 
   text_ = std::make_unique<render::TextRenderer>();
   if (!text_->open(PASSO_FONT_DIR, error)) return false;
-  renderer_ = std::make_unique<render::Renderer>(*text_, paintedSprite);
+  renderer_ = std::make_unique<render::FrameRenderer>(*text_, paintedSprite);
   if (!renderer_->init(world_.resources(), error)) return false;
   audio_ = std::make_unique<AudioHook>(options_.sound);
 
-  // The first scene. A level played straight from the command line is read as the start button
+  // The first scene; a level played straight from the command line is read as the start button
   // would read it.
-  if (options_.scene == scenes::kPlaySceneNumber) {
-    levels::JSLevelFileReader reader;
-    const levels::LevelReadResult r = reader.leggi(options_.levelsText, options_.level);
-    if (!r.level) {
-      error = options_.levelsName + ":" + std::to_string(options_.level) + ": " + r.reason;
-      return false;
-    }
-    auto& sv = world_.globals<progress::StaticValue>();
-    sv.livelloCaricato = *r.level;
-    sv.numLVLattuale = options_.level;
-  } else if (!world_.hasScene(options_.scene)) {
-    error = "there is no scene " + std::to_string(options_.scene) + " (0: start, 1: play)";
-    return false;
-  }
-  world_.loadScene(options_.scene);
-  return true;
+  return scenes::openScene(world_, options_.scene, options_.level, error);
 }
 
 void DesktopGame::syncCanvases() {
@@ -177,52 +158,18 @@ void DesktopGame::pollEvents() {
     input_->handle(e);
   }
   if (input_->takeFullscreenToggle()) window_->toggleFullscreen();
-  if (input_->takeEscape() && world_.activeSceneNumber() == scenes::kPlaySceneNumber) {
-    // Escape is the settings button of the play scene, pressed as a player would press it.
-    if (engine::GameObject* b = world_.find("btnMenuSetting"))
-      if (auto* button = b->getComponent<engine::ui::Button>(); button && b->activeInHierarchy()) button->click();
-  }
+  // Escape is the scene's way back (the play scene's settings button), pressed as a player would.
+  if (input_->takeEscape()) pressBackAction(world_);
 }
 
-// Plays like a player who knows the cheapest path: one direction key per tile when the character
-// can move, then the given buttons once they take a click.
+// Plays like a player who knows the cheapest path: the given buttons, one after the other, each
+// once it takes a click; and a swipe toward the next tile of the way whenever the character can move.
 void DesktopGame::autoplayStep() {
-  pressNextButton();
-  if (!options_.autoplay || world_.activeSceneNumber() != scenes::kPlaySceneNumber) return;
-  engine::GameObject* gmObject = world_.findWithTag("GameManager");
-  auto* gm = gmObject ? gmObject->getComponent<levels::GameManager>() : nullptr;
-  auto* dijst = gmObject ? gmObject->getComponent<levels::Dijst>() : nullptr;
-  auto* player = gm && gm->player ? gm->player->getComponent<actors::Player>() : nullptr;
-  if (player && dijst && dijst->raggiungibile && player->puoiMuoverti && player->partitaIniziata && !player->gameOver &&
-      player->piastrellaAttuale && !input_->swipePending() && !world_.globals<progress::StaticValue>().bloccaMossePlayer) {
-    std::vector<int> tiles;
-    for (auto it = dijst->lstPiastrelleMinime.rbegin(); it != dijst->lstPiastrelleMinime.rend(); ++it)
-      tiles.push_back(*it ? (*it)->idPiastrella : -1);
-    tiles.push_back(dijst->arrivo);
-    const int here = player->piastrellaAttuale->idPiastrella;
-    const auto at = std::find(tiles.begin(), tiles.end(), here);
-    if (at != tiles.end() && std::next(at) != tiles.end()) {
-      const int side = static_cast<int>(std::lround(std::sqrt(static_cast<double>(gm->nPiastrelle))));
-      const int step = *std::next(at) - here;
-      // Columns run along +z (a swipe up), rows along +x (a swipe right).
-      if (step == 1) input_->queueSwipe({0.f, 1.f});
-      else if (step == -1) input_->queueSwipe({0.f, -1.f});
-      else if (step == side) input_->queueSwipe({1.f, 0.f});
-      else if (step == -side) input_->queueSwipe({-1.f, 0.f});
-    }
-  }
-}
-
-// The buttons given with --press, one after the other, each once it can take a click.
-void DesktopGame::pressNextButton() {
-  if (options_.autoplayPresses.empty()) return;
-  engine::GameObject* o = world_.find(options_.autoplayPresses.front());
-  auto* button = o ? o->getComponent<engine::ui::Button>() : nullptr;
-  auto* anim = o ? o->getComponentInParent<engine::ui::UiAnimation>() : nullptr;
-  if (button && o->activeInHierarchy() && button->isInteractable() && (!anim || !anim->isPlaying())) {
-    button->click();
+  const scenes::PlayerDriver driver(world_);
+  if (!options_.autoplayPresses.empty() && driver.pressIfReady(options_.autoplayPresses.front()))
     options_.autoplayPresses.erase(options_.autoplayPresses.begin());
-  }
+  if (!options_.autoplay || input_->swipePending() || !driver.canMove()) return;
+  if (const auto swipe = driver.nextCheapestSwipe()) input_->queueSwipe(scenes::swipeVector(*swipe));
 }
 
 void DesktopGame::frame() {

@@ -24,14 +24,14 @@ class SdlVideo;
 class InputMapper;
 }  // namespace platform
 namespace render {
-class Renderer;
+class FrameRenderer;
 class TextRenderer;
 }
 class AudioHook;
 
 struct DesktopOptions {
-  std::string levelsText;           // the levels text (the shipped one unless told)
-  std::string levelsName = "levels";
+  std::optional<std::string> levelsText;         // the shipped one (assets/levels.txt) when absent
+  std::string levelsName = "assets/levels.txt";  // how messages name where the levels came from
   int scene = 0;                    // the scene to start in
   int level = 1;                    // for scene 1: the level played
   std::uint64_t seed = 0;           // 0: from the clock
@@ -93,7 +93,6 @@ class DesktopGame {
  private:
   void pollEvents();
   void autoplayStep();
-  void pressNextButton();
   void syncCanvases();
 
   DesktopOptions options_;
@@ -102,7 +101,7 @@ class DesktopGame {
   std::unique_ptr<platform::Window> window_;
   std::unique_ptr<platform::InputMapper> input_;
   std::unique_ptr<render::TextRenderer> text_;
-  std::unique_ptr<render::Renderer> renderer_;
+  std::unique_ptr<render::FrameRenderer> renderer_;
   std::unique_ptr<AudioHook> audio_;
   FrameStats stats_;
   std::uint64_t frames_ = 0;

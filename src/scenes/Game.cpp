@@ -1,8 +1,12 @@
 #include "scenes/Game.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/World.h"
 #include "progress/CaricaLivello.h"
 #include "progress/StaticValue.h"
+#include "progress/StatoSalvato.h"
 #include "scenes/PlayScene.h"
 #include "scenes/StartScene.h"
 
@@ -48,6 +52,11 @@ bool openScene(engine::World& world, int scene, int level, std::string& error) {
   }
   world.loadScene(scene);
   return true;
+}
+
+void reachLevel(engine::SettingsStore& settings, int level) {
+  const std::vector<int> stars(static_cast<std::size_t>(std::max(level - 1, 0)), 1);
+  progress::StatoSalvato(settings).setStatusLVL(progress::scriviVoci(stars));
 }
 
 }  // namespace scenes

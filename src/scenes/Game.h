@@ -42,4 +42,8 @@ const std::string& levelsText(engine::World& world);
 // does not exist, when it cannot.
 bool openScene(engine::World& world, int scene, int level, std::string& error);
 
+// Stores the progress of a player who has come as far as level `level`: every level before it
+// completed with one star, so the level selection opens up to it. Anything else stored stays.
+void reachLevel(engine::SettingsStore& settings, int level);
+
 }  // namespace scenes

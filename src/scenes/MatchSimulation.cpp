@@ -230,6 +230,7 @@ bool MatchSimulation::startFromStartScene(std::string& error) {
   for (int guard = 0; guard < 10000 && selection->lvlSelezionato() != options_.level; ++guard) {
     const bool forward = selection->lvlSelezionato() < options_.level;
     if (!clickWhenReady(forward ? "btnAvanti" : "btnIndietro", 3.0)) {
+      if (forward) lastOpenLevel_ = selection->lvlSelezionato();
       error = options_.levelsName + ":" + std::to_string(options_.level) + ": the level selection cannot reach level " +
               std::to_string(options_.level) + " (it stops at " + std::to_string(selection->lvlSelezionato()) + ")";
       return false;

@@ -70,6 +70,9 @@ class MatchSimulation {
 
   // Reads the level and loads the scene; false with a one-line reason ("FILE:LINE: reason").
   bool load(std::string& error);
+  // When loading from the start scene failed because the level selection does not go up to the
+  // level on this save: the last level it offers.
+  std::optional<int> lastOpenLevel() const { return lastOpenLevel_; }
   void run();
 
   // What happened, as one JSON object.
@@ -110,6 +113,7 @@ class MatchSimulation {
   int lastCalls_ = 0;
   bool lastDead_ = false;
   std::vector<int> enemyTiles_;
+  std::optional<int> lastOpenLevel_;
   nlohmann::ordered_json lastMatch_;  // the play scene as it was last seen after its end was called
 };
 

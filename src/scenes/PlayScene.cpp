@@ -182,8 +182,9 @@ void buildEndPanels(World& w, match::GameOverManager& gom) {
   engine::ui::UiAnimation& failed = makeAnimatedPanel(root, "LevelFailedPanel", "AnimMenuShow");
   GameObject& failedPanel = failed.gameObject();
   engine::ui::makeLabel(failedPanel, "lblLevelFailed", {0.5f, 0.7f}, {0.f, 0.f}, {600.f, 100.f}, "LEVEL FAILED");
-  engine::ui::makeButton(failedPanel, "btnRetryLevel", {0.5f, 0.45f}, {0.f, 0.f}, {360.f, 110.f}, "RETRY")
-      .addClickHandler([&gom] { gom.OnClickBtnRetryLevelAfterFail(); });
+  auto& retry = engine::ui::makeButton(failedPanel, "btnRetryLevel", {0.5f, 0.45f}, {0.f, 0.f}, {360.f, 110.f}, "RETRY");
+  retry.style = engine::ui::ButtonStyle::Primary;
+  retry.addClickHandler([&gom] { gom.OnClickBtnRetryLevelAfterFail(); });
   engine::ui::makeButton(failedPanel, "btnLevelFailedClose", {0.5f, 0.3f}, {0.f, 0.f}, {300.f, 90.f}, "BACK")
       .addClickHandler([&gom] { gom.OnClickBtnLevelFailedClose(); });
   gom.animLevelFailedPanel = &failed;
@@ -198,8 +199,9 @@ void buildEndPanels(World& w, match::GameOverManager& gom) {
     star.sprite = "star";
     gom.imgStar[static_cast<std::size_t>(i)] = &star;
   }
-  engine::ui::makeButton(winPanel, "btnWinPanelContinue", {0.5f, 0.3f}, {0.f, 0.f}, {360.f, 110.f}, "CONTINUE")
-      .addClickHandler([&gom] { gom.OnClickBtnWinPanelContinue(); });
+  auto& next = engine::ui::makeButton(winPanel, "btnWinPanelContinue", {0.5f, 0.3f}, {0.f, 0.f}, {360.f, 110.f}, "CONTINUE");
+  next.style = engine::ui::ButtonStyle::Primary;
+  next.addClickHandler([&gom] { gom.OnClickBtnWinPanelContinue(); });
   gom.animWinPanel = &win;
 }
 
@@ -215,8 +217,9 @@ void buildSettingsMenu(World& w, progress::SoundManager& sound, match::GameOverM
   auto& menu = holder.addComponent<progress::GestPanelMenuSetting>();
   menu.gameOverManager = &gom;
   menu.panelListPower = w.find("PanelPowerUp");  // the power-up buttons, built before the menu
-  engine::ui::makeButton(holder, "btnMenuSetting", {0.f, 1.f}, {70.f, -70.f}, {100.f, 100.f}, "II")
-      .addClickHandler([&menu] { menu.openCloseMenuSetting(); });
+  auto& settings = engine::ui::makeButton(holder, "btnMenuSetting", {0.f, 1.f}, {70.f, -70.f}, {100.f, 100.f}, "II");
+  settings.backAction = true;  // the back key opens and closes the menu
+  settings.addClickHandler([&menu] { menu.openCloseMenuSetting(); });
   GameObject& menuObject = engine::ui::makeRect(holder, "PanelMenuSetting", {0.5f, 0.5f}, {0.f, -60.f}, {300.f, 420.f}).gameObject();
   menuObject.addComponent<engine::ui::Image>(engine::Color{0.08f, 0.1f, 0.2f, 0.92f});
   auto& menuAnim = menuObject.addComponent<engine::ui::UiAnimation>("AnimOpenMenuSetting");
@@ -238,8 +241,9 @@ void buildSettingsMenu(World& w, progress::SoundManager& sound, match::GameOverM
   menu.imgBackground = &backdrop;
   engine::ui::UiAnimation& exit = makeAnimatedPanel(root, "PanelExitGame", "AnimMenuShow");
   engine::ui::makeLabel(exit.gameObject(), "lblExitGame", {0.5f, 0.7f}, {0.f, 0.f}, {600.f, 100.f}, "LEAVE THIS LEVEL?");
-  engine::ui::makeButton(exit.gameObject(), "btnContinueGame", {0.5f, 0.45f}, {0.f, 0.f}, {360.f, 110.f}, "CONTINUE")
-      .addClickHandler([&menu] { menu.onClickContinueGame(); });
+  auto& stay = engine::ui::makeButton(exit.gameObject(), "btnContinueGame", {0.5f, 0.45f}, {0.f, 0.f}, {360.f, 110.f}, "CONTINUE");
+  stay.style = engine::ui::ButtonStyle::Primary;
+  stay.addClickHandler([&menu] { menu.onClickContinueGame(); });
   engine::ui::makeButton(exit.gameObject(), "btnConfirmExitGame", {0.5f, 0.3f}, {0.f, 0.f}, {300.f, 90.f}, "EXIT")
       .addClickHandler([&menu] { menu.onClickBtnConfirmExitGame(); });
   menu.animPanelExitGame = &exit;

@@ -131,8 +131,9 @@ void buildLevelSelection(GameObject& root, progress::StartManager& sm, progress:
     lm.imgStar[static_cast<std::size_t>(i)] = &star;
   }
 
-  ui::makeButton(panel, "btnStartGame", {0.5f, 0.34f}, {0.f, 0.f}, {360.f, 120.f}, "PLAY")
-      .addClickHandler([&sm] { sm.btnStartGame(); });
+  ui::Button& play = ui::makeButton(panel, "btnStartGame", {0.5f, 0.34f}, {0.f, 0.f}, {360.f, 120.f}, "PLAY");
+  play.style = ui::ButtonStyle::Primary;
+  play.addClickHandler([&sm] { sm.btnStartGame(); });
   ui::Label& message = label(panel, "lblMessaggioLivello", {0.5f, 0.2f}, {0.f, 0.f}, {660.f, 160.f}, "", 28.f);
   message.color = Color{1.f, 0.45f, 0.4f, 1.f};
   sm.lblMessaggioLivello = &message;
@@ -229,9 +230,10 @@ void buildTutorial(GameObject& root, progress::StartManager& sm) {
     label(p, "lblTutorial", {0.5f, 0.4f}, {0.f, 0.f}, {620.f, 200.f}, content.text, 36.f);
     label(p, "lblTutorialPage", {0.5f, 0.29f}, {0.f, 0.f}, {200.f, 50.f},
           std::to_string(number) + " / " + std::to_string(kTutorialPages.size()), 28.f);
-    ui::makeButton(p, "btnContinueTutorial" + std::to_string(number), {0.5f, 0.18f}, {0.f, 0.f}, {360.f, 110.f},
-                   number < static_cast<int>(kTutorialPages.size()) ? "CONTINUE" : "PLAY")
-        .addClickHandler([&manager, number] { manager.OnClickContinue(number); });
+    ui::Button& next = ui::makeButton(p, "btnContinueTutorial" + std::to_string(number), {0.5f, 0.18f}, {0.f, 0.f},
+                                      {360.f, 110.f}, number < static_cast<int>(kTutorialPages.size()) ? "CONTINUE" : "PLAY");
+    next.style = ui::ButtonStyle::Primary;
+    next.addClickHandler([&manager, number] { manager.OnClickContinue(number); });
     // The first page is shown with the tutorial; the others wait for their turn.
     if (i == 0) p.setActive(true);
   }

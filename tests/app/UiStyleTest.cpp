@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "app/paint/Theme.h"
 #include "app/render/UiRenderer.h"
 #include "engine/HeadlessRuntime.h"
 #include "engine/ui/Build.h"
 #include "engine/ui/Widgets.h"
+#include "scenes/Game.h"
+#include "scenes/PlayScene.h"
+#include "scenes/StartScene.h"
 
 namespace {
 
@@ -21,6 +27,7 @@ TEST(UiStyle, TheThemeDressesPlainWidgetsAndNeverHidesTheGamesColours) {
   auto& canvas = engine::ui::makeCanvas(w, "C");
   engine::GameObject& root = canvas.gameObject();
   auto& play = engine::ui::makeButton(root, "btnStartGame", {0.5f, 0.5f}, {0.f, 0.f}, {100.f, 50.f}, "PLAY");
+  play.style = engine::ui::ButtonStyle::Primary;
   auto& music = engine::ui::makeButton(root, "btnMusic", {0.5f, 0.5f}, {0.f, 0.f}, {100.f, 50.f}, "MUSIC");
   auto& bar = engine::ui::makeSlider(root, "pbEnergia", {0.5f, 0.5f}, {0.f, 0.f}, {300.f, 20.f}, 0.f, 1.f, 0.f, 8.f);
   auto& star = engine::ui::makeImage(root, "star1", {0.5f, 0.5f}, {0.f, 0.f}, {40.f, 40.f}, Color::grey());
@@ -43,6 +50,79 @@ TEST(UiStyle, TheThemeDressesPlainWidgetsAndNeverHidesTheGamesColours) {
   // A fading overlay stays a plain rectangle: it must cover the screen edge to edge.
   auto& overlay = engine::ui::makeImage(root, "imgPanelHideLevel", {0.5f, 0.5f}, {0.f, 0.f}, {4000.f, 4000.f}, Color::black());
   EXPECT_EQ(UiRenderer::spriteFor(overlay), "");
+}
+
+// A button's look is its style, set where the scene builds it: the name it carries says nothing,
+// so renaming a widget never changes how it looks.
+TEST(UiStyle, AButtonsColourFollowsItsStyleWhateverItsName) {
+  struct Case {
+    const char* name;
+    engine::ui::ButtonStyle style;
+    bool primary;
+  };
+  const Case cases[] = {
+      {"btnStartGame", engine::ui::ButtonStyle::Default, false},
+      {"btnContinueTutorial1", engine::ui::ButtonStyle::Secondary, false},
+      {"btnMusic", engine::ui::ButtonStyle::Primary, true},
+      {"Button", engine::ui::ButtonStyle::Primary, true},
+      {"Button", engine::ui::ButtonStyle::Default, false},
+  };
+  engine::HeadlessRuntime rt;
+  auto& canvas = engine::ui::makeCanvas(rt.world(), "C");
+  for (const Case& c : cases) {
+    auto& button = engine::ui::makeButton(canvas.gameObject(), c.name, {0.5f, 0.5f}, {0.f, 0.f}, {100.f, 50.f}, "OK");
+    button.style = c.style;
+    const auto& image = *button.gameObject().getComponent<engine::ui::Image>();
+    const Color expected = c.primary ? app::paint::kTheme.buttonPrimary : app::paint::kTheme.buttonSecondary;
+    EXPECT_TRUE(sameRgb(UiRenderer::styledColor(image), expected)) << c.name << " style " << static_cast<int>(c.style);
+  }
+}
+
+// The energy bar's fill is the image the slider fills, whatever it is called; a white child that
+// only sits under a slider is drawn as it is.
+TEST(UiStyle, TheSlidersFillIsFoundByItsRoleNotItsName) {
+  engine::HeadlessRuntime rt;
+  auto& canvas = engine::ui::makeCanvas(rt.world(), "C");
+  auto& bar = engine::ui::makeSlider(canvas.gameObject(), "pbEnergia", {0.5f, 0.5f}, {0.f, 0.f}, {300.f, 20.f});
+  ASSERT_NE(bar.fill(), nullptr);
+  bar.fill()->gameObject().setName("EnergyFill");
+  auto& other = engine::ui::makeImage(bar.gameObject(), "Fill", {0.5f, 0.5f}, {0.f, 0.f}, {10.f, 10.f});
+  EXPECT_TRUE(sameRgb(UiRenderer::styledColor(*bar.fill()), app::paint::kTheme.energyFull));
+  EXPECT_EQ(UiRenderer::styledColor(other), Color::white());
+}
+
+// The scenes mark the buttons that move the player on as primary, and only those.
+TEST(UiStyle, TheBuiltScenesMarkPlayContinueAndRetryAsPrimary) {
+  engine::HeadlessRuntime rt;
+  engine::World& w = rt.world();
+  scenes::GameConfig config;
+  config.levelsText = "{\"level\":1,\"dimensione\":4,\"piastrelle\":\"S-V-0,V-1,V-1,D-V-5\",\"bonusDifficolta\":20}";
+  scenes::assembleGame(w, std::move(config));
+  // Every button of the scene, shown or not, by the style it carries; and the colour it is drawn in.
+  auto primaryButtons = [&w] {
+    std::set<std::string> names;
+    for (engine::GameObject* o : w.allObjects())
+      if (auto* b = o->getComponent<engine::ui::Button>(); b && b->style == engine::ui::ButtonStyle::Primary) {
+        names.insert(o->name());
+        EXPECT_TRUE(sameRgb(UiRenderer::styledColor(*o->getComponent<engine::ui::Image>()), app::paint::kTheme.buttonPrimary))
+            << o->name();
+      }
+    return names;
+  };
+  std::string error;
+  ASSERT_TRUE(scenes::openScene(w, scenes::kStartSceneNumber, 1, error)) << error;
+  rt.runFrames(1);
+  // The start button and the button of every tutorial page.
+  std::set<std::string> expected = {"btnStartGame"};
+  for (engine::GameObject* o : w.allObjects())
+    if (o->getComponent<engine::ui::Button>() && o->name().rfind("btnContinueTutorial", 0) == 0) expected.insert(o->name());
+  ASSERT_GT(expected.size(), 2u) << "the tutorial has no pages";
+  EXPECT_EQ(primaryButtons(), expected);
+
+  ASSERT_TRUE(scenes::openScene(w, scenes::kPlaySceneNumber, 1, error)) << error;
+  rt.runFrames(1);
+  ASSERT_EQ(w.activeSceneNumber(), scenes::kPlaySceneNumber);
+  EXPECT_EQ(primaryButtons(), (std::set<std::string>{"btnContinueGame", "btnRetryLevel", "btnWinPanelContinue"}));
 }
 
 }  // namespace

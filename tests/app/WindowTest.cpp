@@ -274,4 +274,40 @@ TEST_F(WindowTest, ArrowKeysMoveTheCharacterAndEscapeOpensTheSettingsMenu) {
   EXPECT_FALSE(menu.activeInHierarchy()) << "a second Escape should close it";
 }
 
+// --autoplay and --press: the character walks the cheapest way by itself, and the given buttons are
+// pressed in turn once they take a click, as the screenshots of a won level and the tutorial use them.
+TEST_F(WindowTest, AutoplayWinsTheLevelAndPressesTheGivenButtonsInTurn) {
+  auto runUntil = [](app::DesktopGame& game, const std::function<bool()>& done, int maxFrames) {
+    for (int i = 0; i < maxFrames && !done(); ++i) game.frame();
+    return done();
+  };
+  {
+    app::DesktopOptions o = options(1, 1);
+    o.autoplay = true;
+    o.autoplayPresses = {"btnWinPanelContinue"};
+    app::DesktopGame game(o);
+    std::string error;
+    ASSERT_TRUE(game.init(error)) << error;
+    ASSERT_TRUE(runUntil(game, [&game] { return game.world().activeSceneNumber() == 0; }, 30 * 30))
+        << "the level was not won and left through the win panel";
+    EXPECT_EQ(game.world().settings().getString("statusLVL", ""), "3-") << "the cheapest way wins three stars";
+  }
+  {
+    app::DesktopOptions o = options(0, 1);
+    o.autoplayPresses = {"btnStartGame", "btnContinueTutorial1"};
+    app::DesktopGame game(o);
+    std::string error;
+    ASSERT_TRUE(game.init(error)) << error;
+    auto shown = [&game](const char* name) {
+      return [&game, name] {
+        const engine::GameObject* p = game.world().find(name);
+        return p != nullptr && p->activeInHierarchy();
+      };
+    };
+    ASSERT_TRUE(runUntil(game, shown("PanelTutorial2"), 20 * 30)) << "the start button and the first tutorial page were not pressed";
+    EXPECT_EQ(game.world().find("btnContinueTutorial2")->getComponent<engine::ui::Button>()->clickCount(), 0u)
+        << "only the buttons given are pressed";
+  }
+}
+
 }  // namespace

@@ -159,19 +159,17 @@ engine::Color UiRenderer::styledColor(const engine::ui::Image& image) {
     const engine::Color t = paint::kTheme.energyTrack;
     return {t.r, t.g, t.b, c.a * t.a};
   }
-  if (const engine::GameObject* p = o.parent(); image.sprite.empty() && plainWhite && p &&
-                                                 p->getComponent<engine::ui::Slider>() && o.name() == "Fill") {
-    const engine::Color t = paint::kTheme.energyFull;
-    return {t.r, t.g, t.b, c.a};
-  }
-  // A button the scene left plain white takes the theme's colour: green for the actions that move
-  // the player on, blue for the rest. Any other colour is the game's own (a switch shown off).
-  if (!image.sprite.empty() || o.getComponent<engine::ui::Button>() == nullptr) return c;
-  if (!plainWhite) return c;
-  const std::string& n = o.name();
-  const bool primary = n == "btnStartGame" || n == "btnWinPanelContinue" || n == "btnRetryLevel" ||
-                       n.rfind("btnContinueTutorial", 0) == 0 || n == "btnContinueGame";
-  const engine::Color t = primary ? paint::kTheme.buttonPrimary : paint::kTheme.buttonSecondary;
+  if (const engine::GameObject* p = o.parent(); image.sprite.empty() && plainWhite && p)
+    if (const auto* slider = p->getComponent<engine::ui::Slider>(); slider && slider->fill() == &image) {
+      const engine::Color t = paint::kTheme.energyFull;
+      return {t.r, t.g, t.b, c.a};
+    }
+  // A button the scene left plain white takes the theme's colour of its style: green for the
+  // primary actions, blue for the rest. Any other colour is the game's own (a switch shown off).
+  const auto* button = o.getComponent<engine::ui::Button>();
+  if (!image.sprite.empty() || button == nullptr || !plainWhite) return c;
+  const engine::Color t =
+      button->style == engine::ui::ButtonStyle::Primary ? paint::kTheme.buttonPrimary : paint::kTheme.buttonSecondary;
   return {t.r, t.g, t.b, c.a};
 }
 

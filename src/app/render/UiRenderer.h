@@ -52,7 +52,8 @@ class UiRenderer {
   // The sprite name an image is drawn with: its own, or for a plain image the look of what it
   // belongs to (a button, a panel, a slider), so an unstyled widget still looks like one.
   static std::string spriteFor(const engine::ui::Image& image);
-  // The colour an image is drawn with: its own, or the theme's for a button left plain white.
+  // The colour an image is drawn with: its own, or the theme's for a widget left plain (a white
+  // button by its style, a grey slider and its white fill as the energy bar).
   static engine::Color styledColor(const engine::ui::Image& image);
 
   // A rectangle of flat or textured colour, in framebuffer pixels; public for the world labels

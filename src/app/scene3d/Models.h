@@ -69,7 +69,7 @@ struct ModelPart {
   Mesh mesh;               // in the model's frame, at rest
   glm::vec3 pivot{0.f};    // the joint the part turns about, in the model's frame
   PartRole role = PartRole::Fixed;
-  bool tinted = false;     // the renderer multiplies this part's colours by Renderer::color
+  bool tinted = false;     // the renderer multiplies this part's colours by engine::Renderer::color
 };
 
 struct Model {

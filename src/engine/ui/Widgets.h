@@ -72,8 +72,16 @@ class Selectable : public Component {
   virtual void deselected() {}
 };
 
+// How a button reads among the others, for the front end to dress: the primary one moves the
+// player on (play, continue, retry); Default is drawn as Secondary.
+enum class ButtonStyle { Default, Primary, Secondary };
+
 class Button : public Selectable {
  public:
+  ButtonStyle style = ButtonStyle::Default;
+  // The scene's way back (a pause or close button): what the platform's back key presses.
+  bool backAction = false;
+
   Event<>::Id addClickHandler(Event<>::Handler handler) { return clicked_.add(std::move(handler)); }
   bool removeClickHandler(Event<>::Id id) { return clicked_.remove(id); }
   void clearClickHandlers() { clicked_.clear(); }

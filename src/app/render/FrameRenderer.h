@@ -3,6 +3,7 @@
 // Draws a frame of the world: the sky, the board and its actors with their lights, the particle
 // effects, the labels that float over the board, then the user interface on top. The picture is
 // drawn into an off-screen target and copied to the window, so a screenshot is exactly the frame.
+// (engine::Renderer is the component that gives an object its mesh; this draws all of them.)
 
 #include <cstdint>
 #include <memory>
@@ -43,15 +44,15 @@ struct CameraView {
 // on screen and front faces turn clockwise.
 CameraView cameraViewOf(const engine::World& world, float aspect);
 
-class Renderer {
+class FrameRenderer {
  public:
   static constexpr float kFieldOfViewDegrees = 60.f;    // vertical, on a wide screen
   static constexpr float kMinHorizontalDegrees = 50.f;  // kept on a tall one
 
-  Renderer(TextRenderer& text, SpriteSource sprites);
-  ~Renderer();
-  Renderer(const Renderer&) = delete;
-  Renderer& operator=(const Renderer&) = delete;
+  FrameRenderer(TextRenderer& text, SpriteSource sprites);
+  ~FrameRenderer();
+  FrameRenderer(const FrameRenderer&) = delete;
+  FrameRenderer& operator=(const FrameRenderer&) = delete;
 
   // Builds the shaders from assets/shaders; false with the reason (a shader's log) in `error`.
   bool init(const engine::Resources& resources, std::string& error);

@@ -1,4 +1,4 @@
-#include "app/render/Renderer.h"
+#include "app/render/FrameRenderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,16 +69,16 @@ CameraView cameraViewOf(const engine::World& world, float aspect) {
   c.view = glm::scale(glm::mat4(1.f), glm::vec3(1.f, 1.f, -1.f)) * glm::inverse(camWorld);
   // A tall phone screen would see a narrow slice of the board through a 60 degree lens: the
   // vertical angle widens until at least kMinHorizontalDegrees fit across.
-  const float minHalfWidth = std::tan(glm::radians(Renderer::kMinHorizontalDegrees * 0.5f));
-  const float halfHeight = std::max(std::tan(glm::radians(Renderer::kFieldOfViewDegrees * 0.5f)), minHalfWidth / aspect);
+  const float minHalfWidth = std::tan(glm::radians(FrameRenderer::kMinHorizontalDegrees * 0.5f));
+  const float halfHeight = std::max(std::tan(glm::radians(FrameRenderer::kFieldOfViewDegrees * 0.5f)), minHalfWidth / aspect);
   c.projection = glm::perspective(2.f * std::atan(halfHeight), aspect, kNear, kFar);
   return c;
 }
 
-Renderer::Renderer(TextRenderer& text, SpriteSource sprites) : text_(text), ui_(text, std::move(sprites)) {}
-Renderer::~Renderer() = default;
+FrameRenderer::FrameRenderer(TextRenderer& text, SpriteSource sprites) : text_(text), ui_(text, std::move(sprites)) {}
+FrameRenderer::~FrameRenderer() = default;
 
-bool Renderer::init(const engine::Resources& resources, std::string& error) {
+bool FrameRenderer::init(const engine::Resources& resources, std::string& error) {
   // Builds assets/shaders/<name>.vert and .frag with `build`, or says why not in `error`.
   auto load = [&resources, &error](const char* name, const auto& build) {
     const auto vs = resources.loadText(std::string("shaders/") + name + ".vert");
@@ -121,7 +121,7 @@ bool Renderer::init(const engine::Resources& resources, std::string& error) {
 }
 
 // Models are made once and never change, so a mesh is uploaded the first time it is drawn.
-const Renderer::GpuMesh* Renderer::gpuMesh(const scene3d::Mesh& mesh) {
+const FrameRenderer::GpuMesh* FrameRenderer::gpuMesh(const scene3d::Mesh& mesh) {
   auto it = meshes_.find(&mesh);
   if (it != meshes_.end()) return it->second.get();
   appendInterleaved(mesh, scratch_);
@@ -131,7 +131,7 @@ const Renderer::GpuMesh* Renderer::gpuMesh(const scene3d::Mesh& mesh) {
   return meshes_.emplace(&mesh, std::move(m)).first->second.get();
 }
 
-void Renderer::update(const engine::World& world, float dt) {
+void FrameRenderer::update(const engine::World& world, float dt) {
   time_ += dt;
   std::unordered_set<std::uint64_t> seen;
   for (engine::Renderer* r : world.findComponents<engine::Renderer>()) {
@@ -154,7 +154,7 @@ void Renderer::update(const engine::World& world, float dt) {
   for (auto it = emitters_.begin(); it != emitters_.end();) it = seen.count(it->first) ? std::next(it) : emitters_.erase(it);
 }
 
-void Renderer::draw(const engine::World& world, glm::ivec2 size) {
+void FrameRenderer::draw(const engine::World& world, glm::ivec2 size) {
   counts_ = {};
   size = glm::max(size, glm::ivec2(1));
   if (!target_.resize(size.x, size.y, samples_)) {
@@ -177,21 +177,21 @@ void Renderer::draw(const engine::World& world, glm::ivec2 size) {
   text_.endFrame();
 }
 
-void Renderer::present(glm::ivec2 windowDrawableSize) { target_.presentToWindow(windowDrawableSize.x, windowDrawableSize.y); }
+void FrameRenderer::present(glm::ivec2 windowDrawableSize) { target_.presentToWindow(windowDrawableSize.x, windowDrawableSize.y); }
 
-std::vector<std::uint8_t> Renderer::readPixels(int& width, int& height) const {
+std::vector<std::uint8_t> FrameRenderer::readPixels(int& width, int& height) const {
   width = target_.width();
   height = target_.height();
   return target_.readPixels();
 }
 
-void Renderer::setSkyUniforms(const engine::Material& material) {
+void FrameRenderer::setSkyUniforms(const engine::Material& material) {
   for (const auto& [name, v] : material.floats()) skyProgram_.set(name, v);
   for (const auto& [name, v] : material.vectors()) skyProgram_.set(name, v);
   for (const auto& [name, v] : material.textureOffsets()) skyProgram_.set(name, v);
 }
 
-void Renderer::drawSky(const engine::World& world, const CameraView& camera) {
+void FrameRenderer::drawSky(const engine::World& world, const CameraView& camera) {
   auto* env = world.findComponent<engine::Environment>();
   if (!skyReady_ || env == nullptr) return;
   auto& library = const_cast<engine::World&>(world).globals<engine::MaterialLibrary>();
@@ -212,7 +212,7 @@ void Renderer::drawSky(const engine::World& world, const CameraView& camera) {
   counts_.sky = true;
 }
 
-void Renderer::drawMeshes(const engine::World& world, const CameraView& camera) {
+void FrameRenderer::drawMeshes(const engine::World& world, const CameraView& camera) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glDepthMask(GL_TRUE);
@@ -273,7 +273,7 @@ void Renderer::drawMeshes(const engine::World& world, const CameraView& camera) 
   glFrontFace(GL_CCW);
 }
 
-void Renderer::drawParticles(const CameraView& camera) {
+void FrameRenderer::drawParticles(const CameraView& camera) {
   scratch_.clear();
   for (const auto& entry : emitters_) {
     const scene3d::ParticleEmitter* emitter = entry.second.get();
@@ -299,7 +299,7 @@ void Renderer::drawParticles(const CameraView& camera) {
   glDepthMask(GL_TRUE);
 }
 
-void Renderer::drawWorldLabels(const engine::World& world, const CameraView& camera) {
+void FrameRenderer::drawWorldLabels(const engine::World& world, const CameraView& camera) {
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glEnable(GL_BLEND);

@@ -1,0 +1,88 @@
+#include "app/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using app::CommandLine;
+using app::parseCommandLine;
+
+// Every numeric option refuses what does not read as the number it takes, and says which option
+// and which value: nothing falls back to 0 or to a default.
+TEST(CommandLine, EveryNumericOptionRefusesABadNumberByName) {
+  const std::vector<std::pair<std::string, std::string>> refused = {
+      {"--level", "abc"},      {"--level", "0"},        {"--level", "2.5"},          {"--level", ""},
+      {"--level", " 3"},       {"--level", "3x"},       {"--level", "99999999999"},  {"--scene", "start"},
+      {"--scene", "-1"},       {"--seed", "-1"},        {"--seed", "1e3"},           {"--seed", "4294967296"},
+      {"--fps", "0"},          {"--fps", "thirty"},     {"--fps", "30.5"},           {"--seconds", "0"},
+      {"--seconds", "nan"},    {"--seconds", "-3"},     {"--after", "-1"},           {"--after", "inf"},
+      {"--after", "soon"},     {"--max-seconds", "0"},  {"--max-seconds", "1e400"},  {"--fixed-step", "0"},
+      {"--fixed-step", "1/30"}, {"--fixed-step", "2"},  {"--size", "100"},           {"--size", "10x10"},
+      {"--size", "360x"},
+  };
+  for (const auto& [option, value] : refused) {
+    std::string error;
+    const auto parsed = parseCommandLine({"--headless", option, value}, error);
+    EXPECT_FALSE(parsed.has_value()) << option << " " << value;
+    EXPECT_NE(error.find(option), std::string::npos) << error;
+    EXPECT_NE(error.find("\"" + value + "\""), std::string::npos) << error;
+  }
+}
+
+TEST(CommandLine, GoodNumbersReachTheirOptions) {
+  struct Case {
+    std::vector<std::string> args;
+    std::function<bool(const CommandLine&)> holds;
+  };
+  const std::vector<Case> cases = {
+      {{"--level", "12"}, [](const CommandLine& c) { return c.desktop.level == 12; }},
+      {{"--scene", "1"}, [](const CommandLine& c) { return c.desktop.scene == 1; }},
+      {{"--seed", "4294967295"}, [](const CommandLine& c) { return c.seedGiven && c.seed == 4294967295u; }},
+      {{"--seed", "0"}, [](const CommandLine& c) { return c.seedGiven && c.seed == 0u; }},
+      {{"--fps", "60"}, [](const CommandLine& c) { return c.desktop.fps == 60; }},
+      {{"--fixed-step", "0.025"}, [](const CommandLine& c) { return c.desktop.fixedStep == 0.025f; }},
+      {{"--after", "0"}, [](const CommandLine& c) { return c.desktop.after == 0.0; }},
+      {{"--max-seconds", "2.5"}, [](const CommandLine& c) { return c.desktop.maxSeconds == 2.5; }},
+      {{"--seconds", "1e1"}, [](const CommandLine& c) { return c.demoSeconds == 10.0; }},
+      {{"--size", "360x640"},
+       [](const CommandLine& c) { return c.desktop.width == 360 && c.desktop.height == 640 && !c.desktop.fitToDisplay; }},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    const auto parsed = parseCommandLine(c.args, error);
+    ASSERT_TRUE(parsed.has_value()) << c.args[0] << " " << c.args[1] << ": " << error;
+    EXPECT_TRUE(c.holds(*parsed)) << c.args[0] << " " << c.args[1];
+  }
+}
+
+TEST(CommandLine, UnknownOptionsAndMissingValuesAreRefused) {
+  std::string error;
+  EXPECT_FALSE(parseCommandLine({"--levle", "2"}, error).has_value());
+  EXPECT_NE(error.find("unknown option --levle"), std::string::npos) << error;
+  EXPECT_FALSE(parseCommandLine({"--headless", "--level"}, error).has_value());
+  EXPECT_NE(error.find("--level needs a value"), std::string::npos) << error;
+}
+
+// The headless run takes the same levels file and data folder as the window.
+TEST(CommandLine, TheHeadlessRunTakesTheLevelsFileAndTheDataFolder) {
+  std::string error;
+  const auto c = parseCommandLine({"--headless", "--levels", "pack.txt", "--level", "3", "--data-dir", "save", "--seed", "7"}, error);
+  ASSERT_TRUE(c.has_value()) << error;
+  EXPECT_EQ(c->mode, app::ProgramMode::Headless);
+  EXPECT_EQ(c->levelsFile, std::filesystem::path("pack.txt"));
+  EXPECT_EQ(c->desktop.level, 3);
+  EXPECT_EQ(c->desktop.dataDir, std::filesystem::path("save"));
+  EXPECT_EQ(c->seed, 7u);
+
+  const auto window = parseCommandLine({"--scene", "1", "--press", "btnA", "--press", "btnB", "--autoplay"}, error);
+  ASSERT_TRUE(window.has_value()) << error;
+  EXPECT_EQ(window->mode, app::ProgramMode::Window);
+  EXPECT_EQ(window->desktop.autoplayPresses, (std::vector<std::string>{"btnA", "btnB"}));
+  EXPECT_TRUE(window->desktop.autoplay);
+}
+
+}  // namespace
