@@ -10,6 +10,7 @@
 #include "levels/BoardCheck.h"
 #include "levels/JSLevelFileReader.h"
 #include "progress/ContatoreVite.h"
+#include "progress/NomiClip.h"
 #include "progress/StaticValue.h"
 #include "progress/StatoSalvato.h"
 
@@ -30,7 +31,7 @@ void mostra(engine::ui::UiAnimation* anim) {
 }
 
 void nascondi(engine::ui::UiAnimation* anim) {
-  if (anim) anim->play(engine::ui::kMenuHideClip);
+  if (anim) anim->play(kMenuHideClip);
 }
 
 // The record of level `numero`, or why it cannot be played: a line that is missing or not a
