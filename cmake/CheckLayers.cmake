@@ -69,7 +69,7 @@ endfunction()
 
 set(patterns)
 foreach(root src tools)
-  foreach(ext h hpp cpp cc inl)
+  foreach(ext ${PASSO_LAYER_CHECKED_EXTENSIONS})
     list(APPEND patterns "${PASSO_ROOT}/${root}/*.${ext}")
   endforeach()
 endforeach()

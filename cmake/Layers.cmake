@@ -16,6 +16,8 @@ list(TRANSFORM PASSO_GAME_FOLDERS PREPEND "src/" OUTPUT_VARIABLE PASSO_LAYER_FOL
 set(PASSO_LAYER_FOLDERS_scenes src/scenes)
 set(PASSO_LAYER_FOLDERS_app src/app)
 set(PASSO_LAYER_FOLDERS_tools tools)
+# The files of those folders whose includes are checked.
+set(PASSO_LAYER_CHECKED_EXTENSIONS h hpp cpp cc inl)
 
 # The layers whose headers a file of each layer may include. The engine knows no game; the game
 # knows nothing of the outside world (services), of the scenes assembled from it, or of the front
