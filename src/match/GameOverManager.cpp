@@ -12,6 +12,7 @@
 #include "levels/Piastrella.h"
 #include "progress/ContatoreVite.h"
 #include "progress/GestPanelShowCoins.h"
+#include "progress/NomiClip.h"
 #include "progress/SoundManager.h"
 #include "progress/ProgressoLivelli.h"
 #include "progress/StatoSalvato.h"
@@ -127,7 +128,7 @@ void GameOverManager::OnClickBtnLosePanelGetEnergy() {
 }
 
 void GameOverManager::OnClickBtnLosePanelClose(bool energiaComprata) {
-  if (animLosePanel) animLosePanel->play(engine::ui::kMenuHideClip);
+  if (animLosePanel) animLosePanel->play(progress::kMenuHideClip);
   if (gestPanelShowCoins) gestPanelShowCoins->chiudiPanel();
   if (energiaComprata) {
     esitoInAttesa_ = false;  // the match goes on and will have an outcome of its own
@@ -146,24 +147,24 @@ void GameOverManager::mostraPanelLevelFailed() {
 }
 
 void GameOverManager::OnClickBtnLevelFailedClose() {
-  if (animLevelFailedPanel) animLevelFailedPanel->play(engine::ui::kMenuHideClip);
+  if (animLevelFailedPanel) animLevelFailedPanel->play(progress::kMenuHideClip);
   invoke("tornaScenaIniziale", 1.f, [this] { tornaScenaIniziale(); });
 }
 
 void GameOverManager::OnClickBtnRetryLevelAfterFail() {
   if (getUpViteDisponibili() > 0) {
     invoke("ricaricaLivello", 0.5f, [this] { ricaricaLivello(); });
-    if (animLevelFailedPanel) animLevelFailedPanel->play(engine::ui::kMenuHideClip);
+    if (animLevelFailedPanel) animLevelFailedPanel->play(progress::kMenuHideClip);
     return;
   }
-  if (animLevelFailedPanel) animLevelFailedPanel->play(engine::ui::kMenuHideClip);
+  if (animLevelFailedPanel) animLevelFailedPanel->play(progress::kMenuHideClip);
   world().globals<progress::StaticValue>().mostraPanelViteFinite = true;
   invoke("tornaScenaIniziale", 1.f, [this] { tornaScenaIniziale(); });
 }
 
 void GameOverManager::OnClickBtnWinPanelContinue() {
   invoke("tornaScenaIniziale", 0.5f, [this] { tornaScenaIniziale(); });
-  if (animWinPanel) animWinPanel->play(engine::ui::kMenuHideClip);
+  if (animWinPanel) animWinPanel->play(progress::kMenuHideClip);
 }
 
 void GameOverManager::ricaricaLivello() { world().loadScene(kPlayScene); }

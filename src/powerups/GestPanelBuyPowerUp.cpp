@@ -9,6 +9,7 @@
 #include "engine/ui/UiAnimation.h"
 #include "engine/ui/Widgets.h"
 #include "progress/GestPanelShowCoins.h"
+#include "progress/NomiClip.h"
 #include "progress/StaticValue.h"
 #include "progress/StatoSalvato.h"
 
@@ -90,7 +91,7 @@ void GestPanelBuyPowerUp::OnClickBuyPowerUp() {
 
 void GestPanelBuyPowerUp::chiudiPannelloBuyPowerUp(bool acquistato) {
   // 1.
-  if (engine::ui::UiAnimation* a = animazione()) a->play(engine::ui::kMenuHideClip);
+  if (engine::ui::UiAnimation* a = animazione()) a->play(progress::kMenuHideClip);
   else gameObject().setActive(false);
   if (imgBackground) imgBackground->gameObject().setActive(false);
   if (progress::GestPanelShowCoins* coins = contatoreCoins()) coins->chiudiPanel();

@@ -48,8 +48,9 @@ class GestPanelBuyPowerUp : public engine::Component {
   // yet: see OnClickBuyPowerUp.
   engine::Ref<progress::GestPanelShowCoins> gestPanelShowCoins;
 
-  // The panel's own animation (default clip shows, "AnimMenuHide" hides); found on first need when
-  // the scene did not set it, since the panel may be used before it was ever active.
+  // The panel's own animation (its default clip shows it, progress::kMenuHideClip hides it); found
+  // on first need when the scene did not set it, since the panel may be used before it was ever
+  // active.
   engine::ui::UiAnimation* anim = nullptr;
   // The shop's purchase of the shown kind, given the cost in coins.
   std::function<void(std::int32_t)> callB_selectFuncAcquisto;

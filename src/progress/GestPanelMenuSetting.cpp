@@ -5,6 +5,7 @@
 #include "engine/ui/UiAnimation.h"
 #include "engine/ui/Widgets.h"
 #include "match/GameOverManager.h"
+#include "progress/NomiClip.h"
 
 namespace progress {
 
@@ -37,7 +38,7 @@ void GestPanelMenuSetting::onClickBtnExitGame() {
 }
 
 void GestPanelMenuSetting::nascondiConferma() {
-  if (animPanelExitGame) animPanelExitGame->play(engine::ui::kMenuHideClip);
+  if (animPanelExitGame) animPanelExitGame->play(kMenuHideClip);
   if (imgBackground) imgBackground->gameObject().setActive(false);
 }
 

@@ -10,6 +10,7 @@
 #include "levels/JSLevelFileReader.h"
 #include "progress/CaricaLivello.h"
 #include "progress/ContatoreVite.h"
+#include "progress/NomiClip.h"
 #include "progress/StaticValue.h"
 #include "progress/StatoSalvato.h"
 
@@ -30,7 +31,7 @@ void mostra(engine::ui::UiAnimation* anim) {
 }
 
 void nascondi(engine::ui::UiAnimation* anim) {
-  if (anim) anim->play(engine::ui::kMenuHideClip);
+  if (anim) anim->play(kMenuHideClip);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "scenes/PlayScene.h"
 
+#include <string>
+#include <string_view>
+
 #include "actors/EllephantEnemy.h"
 #include "actors/Enemy.h"
 #include "actors/LightDriver.h"
@@ -26,6 +29,7 @@
 #include "match/GestTimer.h"
 #include "progress/GestPanelMenuSetting.h"
 #include "progress/GestPanelShowCoins.h"
+#include "progress/NomiClip.h"
 #include "progress/SoundManager.h"
 #include "scenery/SkyDriver.h"
 #include "scenes/PowerUpPanel.h"
@@ -146,10 +150,10 @@ void buildHud(World& w, levels::GameManager& gm, match::GestTimer& timer) {
 }
 
 // A panel that starts hidden and is shown and hidden by its clips.
-engine::ui::UiAnimation& makeAnimatedPanel(GameObject& parent, const char* name, const char* showClip) {
+engine::ui::UiAnimation& makeAnimatedPanel(GameObject& parent, const char* name, std::string_view showClip) {
   auto& panel = engine::ui::makePanel(parent, name, engine::Color{0.08f, 0.1f, 0.2f, 0.92f});
-  auto& anim = panel.gameObject().addComponent<engine::ui::UiAnimation>(showClip);
-  anim.addShowHideClips(showClip, engine::ui::kMenuHideClip);
+  auto& anim = panel.gameObject().addComponent<engine::ui::UiAnimation>(std::string(showClip));
+  anim.addShowHideClips(showClip, progress::kMenuHideClip);
   panel.gameObject().setActive(false);
   return anim;
 }
@@ -179,7 +183,7 @@ void buildEndPanels(World& w, match::GameOverManager& gom) {
       .addClickHandler([&gom] { gom.OnClickBtnLosePanelClose(false); });
   gom.animLosePanel = &lose;
 
-  engine::ui::UiAnimation& failed = makeAnimatedPanel(root, "LevelFailedPanel", "AnimMenuShow");
+  engine::ui::UiAnimation& failed = makeAnimatedPanel(root, "LevelFailedPanel", progress::kMenuShowClip);
   GameObject& failedPanel = failed.gameObject();
   engine::ui::makeLabel(failedPanel, "lblLevelFailed", {0.5f, 0.7f}, {0.f, 0.f}, {600.f, 100.f}, "LEVEL FAILED");
   auto& retry = engine::ui::makeButton(failedPanel, "btnRetryLevel", {0.5f, 0.45f}, {0.f, 0.f}, {360.f, 110.f}, "RETRY");
@@ -189,7 +193,7 @@ void buildEndPanels(World& w, match::GameOverManager& gom) {
       .addClickHandler([&gom] { gom.OnClickBtnLevelFailedClose(); });
   gom.animLevelFailedPanel = &failed;
 
-  engine::ui::UiAnimation& win = makeAnimatedPanel(root, "WinPanel", "AnimMenuShow");
+  engine::ui::UiAnimation& win = makeAnimatedPanel(root, "WinPanel", progress::kMenuShowClip);
   GameObject& winPanel = win.gameObject();
   gom.lblNumlevel = &engine::ui::makeLabel(winPanel, "lblNumlevel", {0.5f, 0.8f}, {0.f, 0.f}, {600.f, 90.f}, "LEVEL");
   gom.lblWinStatus = &engine::ui::makeLabel(winPanel, "lblWinStatus", {0.5f, 0.68f}, {0.f, 0.f}, {600.f, 90.f}, "PERFECT!");
@@ -239,7 +243,7 @@ void buildSettingsMenu(World& w, progress::SoundManager& sound, match::GameOverM
                                          engine::Color{0.f, 0.f, 0.f, 0.6f});
   backdrop.gameObject().setActive(false);
   menu.imgBackground = &backdrop;
-  engine::ui::UiAnimation& exit = makeAnimatedPanel(root, "PanelExitGame", "AnimMenuShow");
+  engine::ui::UiAnimation& exit = makeAnimatedPanel(root, "PanelExitGame", progress::kMenuShowClip);
   engine::ui::makeLabel(exit.gameObject(), "lblExitGame", {0.5f, 0.7f}, {0.f, 0.f}, {600.f, 100.f}, "LEAVE THIS LEVEL?");
   auto& stay = engine::ui::makeButton(exit.gameObject(), "btnContinueGame", {0.5f, 0.45f}, {0.f, 0.f}, {360.f, 110.f}, "CONTINUE");
   stay.style = engine::ui::ButtonStyle::Primary;

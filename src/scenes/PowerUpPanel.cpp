@@ -8,6 +8,7 @@
 #include "engine/ui/Widgets.h"
 #include "powerups/GestPanelBuyPowerUp.h"
 #include "powerups/PosizionaPowerUp.h"
+#include "progress/NomiClip.h"
 
 namespace scenes {
 
@@ -52,8 +53,8 @@ void buildBuyPowerUpPanel(GameObject& hud) {
   rect->setAnchor({0.5f, 0.5f});
   rect->anchoredPosition = {0.f, 0.f};
   rect->sizeDelta = {560.f, 640.f};
-  auto& anim = p.addComponent<engine::ui::UiAnimation>(std::string(engine::ui::kMenuShowClip));
-  anim.addShowHideClips();
+  auto& anim = p.addComponent<engine::ui::UiAnimation>(std::string(progress::kMenuShowClip));
+  anim.addShowHideClips(progress::kMenuShowClip, progress::kMenuHideClip);
 
   auto& gest = p.addComponent<powerups::GestPanelBuyPowerUp>();
   gest.anim = &anim;

@@ -13,6 +13,7 @@
 #include "match/Suggerimenti.h"
 #include "match/TutorialManager.h"
 #include "progress/LevelManager.h"
+#include "progress/NomiClip.h"
 #include "progress/SoundManager.h"
 #include "progress/StartManager.h"
 #include "scenes/SoundObject.h"
@@ -101,7 +102,7 @@ GameObject& hintPanel(World& w, std::string name, std::string text, const char* 
 }
 
 void buildLevelSelection(GameObject& root, progress::StartManager& sm, progress::LevelManager& lm) {
-  ui::UiAnimation& anim = hiddenPanel(root, "PanelSelectLevel", ui::kMenuShowClip, ui::kMenuHideClip);
+  ui::UiAnimation& anim = hiddenPanel(root, "PanelSelectLevel", progress::kMenuShowClip, progress::kMenuHideClip);
   GameObject& panel = anim.gameObject();
   sm.animPanelSelectLevel = &anim;
 
@@ -140,7 +141,7 @@ void buildLevelSelection(GameObject& root, progress::StartManager& sm, progress:
 }
 
 void buildEndLifePanel(GameObject& root, progress::StartManager& sm) {
-  ui::UiAnimation& anim = hiddenPanel(root, "PanelEndLife", ui::kMenuShowClip, ui::kMenuHideClip);
+  ui::UiAnimation& anim = hiddenPanel(root, "PanelEndLife", progress::kMenuShowClip, progress::kMenuHideClip);
   GameObject& panel = anim.gameObject();
   sm.animPanelEndLife = &anim;
   sm.lblTitoloEndLife = &label(panel, "lblTitoloEndLife", {0.5f, 0.76f}, {0.f, 0.f}, {600.f, 90.f}, "GET more lives", 48.f);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/HeadlessRuntime.h"
@@ -21,9 +22,12 @@ using engine::World;
 using namespace engine::ui;
 
 constexpr float kDuration = 0.25f;  // 7.5 frames at 30 frames per second
+// The pause menu's two clips.
+constexpr std::string_view kShowPause = "ShowPause";
+constexpr std::string_view kHidePause = "HidePause";
 
 // A game screen with a "Play" button and, over it, a pause menu with a "Resume" button; the menu
-// shows and hides with the usual clips while the game is paused (time scale 0).
+// shows and hides with its two clips while the game is paused (time scale 0).
 class UiMenuAnimation : public ::testing::Test {
  protected:
   HeadlessRuntime rt;
@@ -36,7 +40,7 @@ class UiMenuAnimation : public ::testing::Test {
   std::vector<std::string> ended;
 
   UiMenuAnimation() {
-    anim.addShowHideClips(kMenuShowClip, kMenuHideClip, kDuration);
+    anim.addShowHideClips(kShowPause, kHidePause, kDuration);
     anim.ended.add([this](const std::string& name) { ended.push_back(name); });
     world.setTimeScale(0.f);
     rt.stepFrame();
@@ -60,9 +64,9 @@ TEST_F(UiMenuAnimation, HideRunsInUnscaledTimeAndLeavesTheMenuInactiveAndUnclick
   const Vec2 atPlay = screenCenter(play.gameObject());
   ASSERT_EQ(clickAt(world, atPlay), nullptr);  // shown, the menu covers the game
 
-  ASSERT_TRUE(anim.play(kMenuHideClip));
+  ASSERT_TRUE(anim.play(kHidePause));
   EXPECT_TRUE(anim.isPlaying());
-  EXPECT_EQ(anim.currentClip(), kMenuHideClip);
+  EXPECT_EQ(anim.currentClip(), kHidePause);
   // On its way out the menu takes no clicks and no longer covers what is below.
   EXPECT_FALSE(resume.click());
   EXPECT_EQ(clickAt(world, atResume), nullptr);
@@ -80,8 +84,8 @@ TEST_F(UiMenuAnimation, HideRunsInUnscaledTimeAndLeavesTheMenuInactiveAndUnclick
   EXPECT_DOUBLE_EQ(world.time().time, 0.0);  // the game itself did not move
 
   EXPECT_FALSE(menu.gameObject().activeSelf());
-  EXPECT_EQ(anim.lastEndedClip(), kMenuHideClip);
-  EXPECT_EQ(ended, (std::vector<std::string>{std::string(kMenuHideClip)}));
+  EXPECT_EQ(anim.lastEndedClip(), kHidePause);
+  EXPECT_EQ(ended, (std::vector<std::string>{std::string(kHidePause)}));
   EXPECT_FLOAT_EQ(anim.pose().alpha, 0.f);
   EXPECT_EQ(world.find("Resume"), nullptr);
   EXPECT_EQ(clickAt(world, atResume), nullptr);
@@ -89,14 +93,14 @@ TEST_F(UiMenuAnimation, HideRunsInUnscaledTimeAndLeavesTheMenuInactiveAndUnclick
 }
 
 TEST_F(UiMenuAnimation, ShowingAgainActivatesAndFadesInOnce) {
-  anim.play(kMenuHideClip);
+  anim.play(kHidePause);
   anim.finish();
   ASSERT_FALSE(menu.gameObject().activeSelf());
   ended.clear();
 
-  ASSERT_TRUE(anim.play(kMenuShowClip));
+  ASSERT_TRUE(anim.play(kShowPause));
   EXPECT_TRUE(menu.gameObject().activeSelf());
-  EXPECT_EQ(anim.currentClip(), kMenuShowClip);
+  EXPECT_EQ(anim.currentClip(), kShowPause);
   EXPECT_FLOAT_EQ(resume.getComponent<Image>()->drawnColor().a, 0.f);  // starts transparent
   EXPECT_TRUE(resume.click());  // a menu coming in takes input at once
 
@@ -113,12 +117,12 @@ TEST_F(UiMenuAnimation, ShowingAgainActivatesAndFadesInOnce) {
   EXPECT_FLOAT_EQ(effectiveAlpha(resume.gameObject()), 1.f);
   EXPECT_EQ(anim.pose(), UiPose{});
   // The activation did not start the show clip a second time over the one play() started.
-  EXPECT_EQ(ended, (std::vector<std::string>{std::string(kMenuShowClip)}));
+  EXPECT_EQ(ended, (std::vector<std::string>{std::string(kShowPause)}));
   EXPECT_EQ(clickAt(world, screenCenter(resume.gameObject())), &resume);
 
   // A show clip other than the default one is what plays, not the default the activation would start.
   anim.addClip(showClip("AnimMenuPopIn", 0.1f, Vec2(0.f), 0.5f));
-  anim.play(kMenuHideClip);
+  anim.play(kHidePause);
   anim.finish();
   ASSERT_TRUE(anim.play("AnimMenuPopIn"));
   EXPECT_EQ(anim.currentClip(), "AnimMenuPopIn");
@@ -128,25 +132,25 @@ TEST_F(UiMenuAnimation, ShowingAgainActivatesAndFadesInOnce) {
 TEST_F(UiMenuAnimation, ActivatingTheMenuPlaysTheDefaultClipAndShowInterruptsHide) {
   menu.gameObject().setActive(false);
   menu.gameObject().setActive(true);
-  EXPECT_EQ(anim.currentClip(), kMenuShowClip);
+  EXPECT_EQ(anim.currentClip(), kShowPause);
   anim.finish();
 
-  anim.play(kMenuHideClip);
+  anim.play(kHidePause);
   rt.runFrames(3);
   const float midway = anim.pose().alpha;
   ASSERT_GT(midway, 0.f);
   ASSERT_LT(midway, 1.f);
   ended.clear();
-  anim.play(kMenuShowClip);  // the player reopens it before it is gone
+  anim.play(kShowPause);  // the player reopens it before it is gone
   EXPECT_TRUE(anim.acceptsInput());
   ASSERT_GE(framesUntilStopped(), 1);
   EXPECT_TRUE(menu.gameObject().activeSelf());
   EXPECT_FLOAT_EQ(anim.pose().alpha, 1.f);
-  EXPECT_EQ(ended, (std::vector<std::string>{std::string(kMenuShowClip)}));  // the hide never ended
+  EXPECT_EQ(ended, (std::vector<std::string>{std::string(kShowPause)}));  // the hide never ended
 
   // With no default clip on activation, a menu hidden by its clip comes back fully drawn.
   anim.playDefaultOnEnable = false;
-  anim.play(kMenuHideClip);
+  anim.play(kHidePause);
   anim.finish();
   menu.gameObject().setActive(true);
   EXPECT_FALSE(anim.isPlaying());
@@ -155,12 +159,12 @@ TEST_F(UiMenuAnimation, ActivatingTheMenuPlaysTheDefaultClipAndShowInterruptsHid
 
 TEST_F(UiMenuAnimation, AnEndHandlerMayShowTheMenuItJustHid) {
   anim.ended.add([this](const std::string& name) {
-    if (name == kMenuHideClip) anim.play(kMenuShowClip);
+    if (name == kHidePause) anim.play(kShowPause);
   });
-  anim.play(kMenuHideClip);
+  anim.play(kHidePause);
   anim.finish();
   EXPECT_TRUE(menu.gameObject().activeSelf());
-  EXPECT_EQ(anim.currentClip(), kMenuShowClip);
+  EXPECT_EQ(anim.currentClip(), kShowPause);
 }
 
 TEST_F(UiMenuAnimation, AnUnknownClipLogsAWarningAndChangesNothing) {
@@ -168,14 +172,14 @@ TEST_F(UiMenuAnimation, AnUnknownClipLogsAWarningAndChangesNothing) {
   engine::log::ScopedSink capture([&](engine::log::Level level, std::string_view text) {
     if (level == engine::log::Level::Warning) warnings.emplace_back(text);
   });
-  anim.play(kMenuHideClip);
+  anim.play(kHidePause);
   rt.runFrames(2);
   const UiPose before = anim.pose();
 
   EXPECT_FALSE(anim.play("AnimMenuWobble"));
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_NE(warnings[0].find("AnimMenuWobble"), std::string::npos);
-  EXPECT_EQ(anim.currentClip(), kMenuHideClip);
+  EXPECT_EQ(anim.currentClip(), kHidePause);
   EXPECT_EQ(anim.pose(), before);
   EXPECT_EQ(framesUntilStopped() + 2, static_cast<int>(std::ceil(kDuration * 30.f)));
 }

@@ -52,10 +52,6 @@ UiClip showClip(std::string name, float duration = 0.25f, Vec2 slideFrom = {0.f,
 // A clip that takes an element out from its current pose, ending transparent and deactivated.
 UiClip hideClip(std::string name, float duration = 0.2f, Vec2 slideTo = {0.f, -40.f}, float scaleTo = 0.95f);
 
-// The clip names menus use by convention.
-inline constexpr std::string_view kMenuShowClip = "AnimMenuShow";
-inline constexpr std::string_view kMenuHideClip = "AnimMenuHide";
-
 // Plays clips by name on a panel or any element with a Rect. The pose is what a front end draws
 // with (see Rect::drawnBox and effectiveAlpha); the layout itself is never changed.
 //
@@ -71,8 +67,7 @@ class UiAnimation : public Component {
   // Replaces a clip of the same name.
   void addClip(UiClip clip);
   // The usual pair: `showName` (made the default clip) and `hideName`.
-  void addShowHideClips(std::string_view showName = kMenuShowClip, std::string_view hideName = kMenuHideClip,
-                        float duration = 0.25f);
+  void addShowHideClips(std::string_view showName, std::string_view hideName, float duration = 0.25f);
   bool hasClip(std::string_view name) const { return findClip(name) != nullptr; }
   const UiClip* findClip(std::string_view name) const;
 
