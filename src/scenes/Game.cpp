@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/HttpClient.h"
+#include "engine/NetworkReachability.h"
+#include "engine/SocialClient.h"
+#include "engine/Store.h"
 #include "engine/World.h"
 #include "progress/CaricaLivello.h"
 #include "progress/StaticValue.h"
@@ -26,6 +30,10 @@ void assembleGame(engine::World& world, GameConfig config) {
   if (config.services.settings) world.setSettings(std::move(config.services.settings));
   if (config.services.analytics) world.setAnalytics(std::move(config.services.analytics));
   if (config.services.clock) world.setClock(std::move(config.services.clock));
+  if (config.services.reachability) world.setReachability(std::move(config.services.reachability));
+  if (config.services.http) world.setHttp(config.services.http(world.mainThreadQueue()));
+  if (config.services.store) world.setStore(config.services.store(world.mainThreadQueue()));
+  if (config.services.social) world.setSocial(config.services.social(world.mainThreadQueue()));
   auto& assembly = world.globals<Assembly>();
   assembly.levelsText = config.levelsText ? std::move(*config.levelsText)
                                           : world.resources().loadText(kLevelsResource).value_or(std::string());

@@ -3,6 +3,7 @@
 // The one place that assembles the game: its scenes with the services they run on. The desktop
 // game, the headless simulator and the tests all build their world through it.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,16 +13,30 @@ class World;
 class SettingsStore;
 class Analytics;
 class Clock;
+class MainThreadQueue;
+class NetworkReachability;
+class HttpClient;
+class Store;
+class SocialClient;
 }  // namespace engine
 
 namespace scenes {
 
 // What the outside world gives the game. What is left empty keeps the world's default: settings
-// in memory, analytics dropped, the system clock.
+// in memory, analytics dropped, the system clock, no network, no store, no social network. The
+// clients that answer later are made for the world's main-thread queue, on which their answers
+// reach the game between frames.
 struct GameServices {
+  template <class T>
+  using MadeFor = std::function<std::unique_ptr<T>(engine::MainThreadQueue&)>;
+
   std::unique_ptr<engine::SettingsStore> settings;
   std::unique_ptr<engine::Analytics> analytics;
   std::unique_ptr<engine::Clock> clock;
+  std::unique_ptr<engine::NetworkReachability> reachability;
+  MadeFor<engine::HttpClient> http;
+  MadeFor<engine::Store> store;
+  MadeFor<engine::SocialClient> social;
 };
 
 struct GameConfig {

@@ -136,11 +136,8 @@ MatchSimulation::MatchSimulation(SimOptions options)
     : options_(std::move(options)),
       rt_(std::make_unique<engine::HeadlessRuntime>(
           engine::HeadlessRuntime::Options{1.f / (options_.fps > 0.f ? options_.fps : 30.f), options_.seed})),
-      driver_(rt_->world()) {}
-
-MatchSimulation::~MatchSimulation() = default;
-
-bool MatchSimulation::load(std::string& error) {
+      driver_(rt_->world()) {
+  // Assembled at once, so that what a caller stores before load() lands in the run's own settings.
   engine::World& w = world();
   GameConfig config;
   config.levelsText = options_.levelsText;
@@ -149,6 +146,12 @@ bool MatchSimulation::load(std::string& error) {
   if (options_.makeAnalytics) config.services.analytics = options_.makeAnalytics();
   if (options_.clockStart) config.services.clock = std::make_unique<GameTimeClock>(*options_.clockStart, w.time());
   assembleGame(w, std::move(config));
+}
+
+MatchSimulation::~MatchSimulation() = default;
+
+bool MatchSimulation::load(std::string& error) {
+  engine::World& w = world();
   if (options_.fromStart) {
     const levels::LevelReadResult r = levels::JSLevelFileReader().leggi(options_.levelsText, options_.level);
     if (!r.level) {
