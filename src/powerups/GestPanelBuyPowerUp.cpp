@@ -47,7 +47,7 @@ progress::GestPanelShowCoins* GestPanelBuyPowerUp::contatoreCoins() {
 }
 
 void GestPanelBuyPowerUp::selectContenutoPanel(const PowerPack& pack, std::function<void(enPowerUp)> upQuant) {
-  // 1.
+  // The texts and the purchase of the pack's kind.
   if (const auto testi = testiPowerUp(pack.tipoPower)) {
     // The scene's shop does not exist yet: the buy button reaches this stand-in, which buys nothing.
     callB_selectFuncAcquisto = [operazione = std::string(testi->operazioneNegozio),
@@ -62,15 +62,14 @@ void GestPanelBuyPowerUp::selectContenutoPanel(const PowerPack& pack, std::funct
     // must not buy that one.
     callB_selectFuncAcquisto = nullptr;
   }
-  // 2.
   callB_upQuantPUmostrati = std::move(upQuant);
   powerPackDaComprare = pack;
-  // 3.
+  // The panel shows with the coins the player has.
   if (engine::ui::UiAnimation* a = animazione()) a->play(a->defaultClip());
   else gameObject().setActive(true);
   if (progress::GestPanelShowCoins* coins = contatoreCoins()) coins->mostraGettoniDisponibili();
   if (imgBackground) imgBackground->gameObject().setActive(true);
-  // 4.
+  // The character takes no swipe while the panel is open.
   world().globals<progress::StaticValue>().bloccaMossePlayer = true;
   aperto_ = true;
 }
@@ -90,19 +89,17 @@ void GestPanelBuyPowerUp::OnClickBuyPowerUp() {
 }
 
 void GestPanelBuyPowerUp::chiudiPannelloBuyPowerUp(bool acquistato) {
-  // 1.
   if (engine::ui::UiAnimation* a = animazione()) a->play(progress::kMenuHideClip);
   else gameObject().setActive(false);
   if (imgBackground) imgBackground->gameObject().setActive(false);
   if (progress::GestPanelShowCoins* coins = contatoreCoins()) coins->chiudiPanel();
-  // 2.
+  // A bought pack goes into the stock.
   if (acquistato && powerPackDaComprare) {
     progress::StatoSalvato stato(world().settings());
     stato.setPowerUp(powerPackDaComprare->nomePowerUp,
                      stato.powerUp(powerPackDaComprare->nomePowerUp) + powerPackDaComprare->quantita);
     if (callB_upQuantPUmostrati) callB_upQuantPUmostrati(powerPackDaComprare->tipoPower);
   }
-  // 3.
   sbloccaMosse();
 }
 

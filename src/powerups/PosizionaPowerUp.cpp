@@ -33,10 +33,10 @@ void aggiungiComportamento(GameObject& pulsante, enPowerUp tipo) {
 }  // namespace
 
 void PosizionaPowerUp::start() {
-  // 1.
+  // A level that offers none shows no button.
   const auto& sv = world().globals<progress::StaticValue>();
   if (!sv.livelloCaricato || sv.livelloCaricato->powerUP.empty()) return;
-  // 2.
+  // One button per offered code, in the record's order.
   listaPowerUp.clear();
   const auto codici = levels::splitText(sv.livelloCaricato->powerUP, '-');
   for (std::size_t i = 0; i < codici.size(); ++i) {
@@ -51,7 +51,7 @@ void PosizionaPowerUp::start() {
     if (const auto tipo = powerUpDaCodice(codici[i])) aggiungiComportamento(pulsante, *tipo);
     pulsante.setActive(true);
   }
-  // 3.
+  // Laid out side by side.
   posizionaPowerUp(listaPowerUp);
 }
 

@@ -31,19 +31,19 @@ GameObject* trovaConTag(engine::World& world, std::string_view tag) {
 engine::ui::Button* PowerUp::button() const { return getComponent<engine::ui::Button>(); }
 
 void PowerUp::start() {
-  // 1.
+  // The buy panel of the scene, for a press with an empty stock.
   if (GameObject* panel = trovaConTag(world(), "PanelBuyPowerUp")) {
     panelBuyPowerUp = panel->getComponent<engine::ui::UiAnimation>();
     gestPanelBuyPU = panel->getComponent<GestPanelBuyPowerUp>();
   }
   if (GameObject* o = world().findWithTag("SoundManager")) soundManager = o->getComponent<progress::SoundManager>();
-  // 2. Handlers hold a Ref, not `this`: the button and the buy panel may outlive this component.
+  // Handlers hold a Ref, not `this`: the button and the buy panel may outlive this component.
   engine::Ref<PowerUp> self(this);
   if (engine::ui::Button* b = button()) {
     b->addClickHandler([self] {
       if (PowerUp* p = self.get()) p->OnClickBtnUsaPowerUp();
     });
-    // 3. Inert until the player has been found.
+    // Inert until the player has been found.
     b->setEnabled(false);
   }
   if (GameObject* l = gameObject().findChild("lblPowerQuant")) lblQuantita = l->getComponent<engine::ui::Label>();
@@ -51,7 +51,7 @@ void PowerUp::start() {
     if (PowerUp* pu = self.get()) pu->mostraQuantitaPowerUp(p);
   };
   invoke("assegnaPlayerRitardato", kRitardoPlayer, [this] { assegnaPlayerRitardato(); });
-  // 4.
+  // The stock shows from the first frame.
   mostraQuantitaPowerUp(tipoPowerUp);
 }
 
@@ -88,15 +88,15 @@ void PowerUp::setContenutoPanelBuyPU() {
 }
 
 void PowerUp::usaPowerUp() {
-  // 1. One use per button and match.
+  // One use per button and match.
   if (engine::ui::Button* b = button()) b->interactable = false;
-  // 2.
+  // The stock goes down by one.
   if (!powerPack) setPowerPackCorrispondente(tipoPowerUp);
   progress::StatoSalvato(world().settings()).setPowerUp(powerPack->nomePowerUp, quantitaPower - 1);
   mostraQuantitaPowerUp(tipoPowerUp);
-  // 3. Once for time lock, kill and light; the weight's sound loops until its tiles have flashed.
+  // Once for time lock, kill and light; the weight's sound loops until its tiles have flashed.
   if (progress::SoundManager* sm = soundManager.get()) sm->playSuonoPowerUp(tipoPowerUp);
-  // 4.
+  // Analytics hear which power-up was used on which level.
   const auto& sv = world().globals<progress::StaticValue>();
   const int livello = sv.livelloCaricato ? sv.livelloCaricato->level : 0;
   world().analytics().send({"UsaPowerUp", {{"tipoPowerUp", powerPack->nomePowerUp}, {"livello", livello}}});
