@@ -8,12 +8,17 @@
 namespace progress {
 namespace {
 
-// The string without its final "-"; a malformed string is replaced by the default first.
+// The string without its final "-". A string with no piece at all is replaced by the default; one
+// that only lacks its final "-" keeps its levels, since dropping them would let the next win
+// overwrite stars that were earned.
 std::string_view resto(std::string_view statusLVL) {
-  if (statusLVL.size() < 2 || statusLVL.back() != '-') {
-    engine::log::warning("statusLVL malformato, letto come \"" + std::string(kProgressoIniziale) + "\": \"" +
+  if (statusLVL.empty() || statusLVL == "-") {
+    engine::log::warning("statusLVL vuoto, letto come \"" + std::string(kProgressoIniziale) + "\": \"" +
                          std::string(statusLVL) + "\"");
     statusLVL = kProgressoIniziale;
+  } else if (statusLVL.back() != '-') {
+    engine::log::warning("statusLVL senza \"-\" finale, letto con i suoi livelli: \"" + std::string(statusLVL) + "\"");
+    return statusLVL;
   }
   statusLVL.remove_suffix(1);
   return statusLVL;

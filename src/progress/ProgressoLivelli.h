@@ -9,10 +9,10 @@
 // default, means that no level is completed yet.
 //
 // Readers drop the final "-" and split the rest at "-". A piece that is not a decimal number ("x",
-// "", " 3", "+3") reads as 0 stars. A string that has no piece before a final "-" (the empty
-// string, "-") or does not end with "-" ("3-1", which a server reply could bring) is malformed: it
-// is read as "0-", the string of no completed level, and a warning is logged. The game itself
-// never writes such a string.
+// "", " 3", "+3") reads as 0 stars. A string with no piece (the empty string, "-") is read as "0-",
+// the string of no completed level; one that does not end with "-" ("3-1", which a server reply
+// could bring) is read with its levels as if it did ("3-1" is 3 then 1). Both log a warning. The
+// game itself never writes such a string.
 namespace progress {
 
 // The progress of a player who has completed no level: the default while "statusLVL" is absent.

@@ -57,12 +57,31 @@ TEST(Progress, ReadingsOfTheProgressString) {
   EXPECT_EQ(warnings.count, 0) << "pieces that are not numbers are part of the reading, not a fault";
 }
 
-TEST(Progress, AMalformedStringReadsAsNoProgressWithAWarning) {
-  for (const char* status : {"", "-", "3-1", "3-1-2", "3-1-\n", " "}) {
+TEST(Progress, AStringWithNoPieceReadsAsNoProgressWithAWarning) {
+  for (const char* status : {"", "-"}) {
     WarningCounter warnings;
     EXPECT_EQ(vociProgresso(status), Stars{0}) << '"' << status << '"';
     EXPECT_EQ(livelliCompletati(status), 0) << '"' << status << '"';
     EXPECT_EQ(warnings.count, 2) << '"' << status << "\": one warning per reading";
+  }
+}
+
+TEST(Progress, AStringWithoutItsFinalHyphenKeepsItsLevelsWithAWarning) {
+  struct Case {
+    const char* status;
+    Stars entries, completed;
+  } cases[] = {
+      {"3-1", {3, 1}, {3, 1}},
+      {"3-1-2", {3, 1, 2}, {3, 1, 2}},
+      {"3", {3}, {3}},
+      {"3-1-\n", {3, 1, 0}, {3, 1, 0}},
+      {" ", {0}, {}},
+  };
+  for (const auto& c : cases) {
+    WarningCounter warnings;
+    EXPECT_EQ(vociProgresso(c.status), c.entries) << '"' << c.status << '"';
+    EXPECT_EQ(stelleLivelliCompletati(c.status), c.completed) << '"' << c.status << '"';
+    EXPECT_EQ(warnings.count, 2) << '"' << c.status << "\": one warning per reading";
   }
 }
 
@@ -99,9 +118,12 @@ TEST(Progress, TheEndOfAMatchAppendsFillsOrRaises) {
       {"x-", 1, 1, "1-", true, false},
       {"2-x-", 2, 1, "2-1-", true, false},
       {"2-x-", 1, 3, "3-x-", true, false},
-      // A malformed string counts as the default.
+      // An empty string counts as the default.
       {"", 1, 2, "2-", true, false},
-      {"3-1", 1, 3, "3-", true, false},
+      // One without its final "-" keeps its levels: stars never go down, level 2 is not forgotten.
+      {"3-1", 1, 2, "3-1", false, false},
+      {"3-1", 2, 3, "3-3-", true, false},
+      {"3-1", 3, 2, "3-1-2-", true, true},
       // There is no level 0.
       {"3-1-", 0, 3, "3-1-", false, false},
   };
