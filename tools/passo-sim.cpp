@@ -7,6 +7,7 @@
 // Without --data-dir the stored settings and analytics of the run stay in memory; with it they are
 // the durable ones in DIR (settings.db, analytics.jsonl), as the game keeps them.
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include <string>
 
 #include "engine/Log.h"
+#include "levels/WeightCode.h"
 #include "progress/DataOra.h"
 #include "progress/StatoSalvato.h"
 #include "scenes/MatchSimulation.h"
@@ -66,13 +68,19 @@ int main(int argc, char** argv) {
       file = v;
     } else if (a == "--level") {
       const char* v = value();
-      if (!v || !number(v, n) || n != std::floor(n)) return usage("--level needs a whole number");
-      options.level = static_cast<int>(n);
+      // A number past what a level number can hold is refused, not wrapped into another level.
+      const auto level = v ? levels::parseDecimal(v) : std::nullopt;
+      if (!level || *level < 1) return usage("--level needs a level number from 1 to 2147483647");
+      options.level = *level;
       haveLevel = true;
     } else if (a == "--seed") {
       const char* v = value();
-      if (!v || !number(v, n) || n < 0 || n != std::floor(n)) return usage("--seed needs a whole number");
-      options.seed = static_cast<std::uint64_t>(n);
+      const std::string_view t = v ? std::string_view(v) : std::string_view();
+      std::uint64_t seed = 0;
+      const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), seed);
+      if (t.empty() || ec != std::errc() || end != t.data() + t.size())
+        return usage("--seed needs a whole number from 0 to 18446744073709551615");
+      options.seed = seed;
     } else if (a == "--fps") {
       const char* v = value();
       if (!v || !number(v, n) || !(n >= 1.0 && n <= 1000.0)) return usage("--fps needs a number from 1 to 1000");
@@ -151,7 +159,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  sim.run();
+  // What happened up to a move that could not be made is reported too, with the error beside it.
+  const bool played = sim.run(error);
   std::cout << sim.report().dump() << "\n";
+  if (!played) {
+    std::fprintf(stderr, "%s: %s\n", file.c_str(), error.c_str());
+    return 1;
+  }
   return 0;
 }

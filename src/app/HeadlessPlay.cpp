@@ -64,7 +64,7 @@ HeadlessRun playHeadless(const HeadlessOptions& options) {
     return run;
   }
   sim.walkCheapestPath();
-  sim.run();
+  if (!sim.run(run.error)) run.status = 1;
   run.report = sim.report();
   const auto& r = run.report;
   for (const auto& e : r["events"]) {

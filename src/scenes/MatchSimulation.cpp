@@ -187,6 +187,14 @@ void MatchSimulation::frame() {
 void MatchSimulation::watch() {
   actors::Player* p = player();
   if (!p) return;
+  // A retry loads the play scene again with a new character: its match is watched from scratch.
+  if (watched_.get() != p) {
+    watched_ = p;
+    lastTile_ = -1;
+    lastCalls_ = 0;
+    lastDead_ = false;
+    enemyTiles_.clear();
+  }
   const int tile = p->piastrellaAttuale ? p->piastrellaAttuale->idPiastrella : -1;
   if (tile != lastTile_) {
     event({{"type", "land"}, {"tile", tile}, {"weight", p->pesoUltimaPiastrella}, {"energia", p->energia}});
@@ -260,22 +268,35 @@ bool MatchSimulation::startFromStartScene(std::string& error) {
 }
 
 bool MatchSimulation::usePowerUp(const std::string& code) {
+  // A power-up acts on the match: its press waits, as a player's would, until the match has begun.
+  waitFor([this] { return driver_.matchStarted(); });
   const auto kind = powerups::powerUpDaCodice(code);
   for (int i = 0; i < static_cast<int>(5.0 / static_cast<double>(rt_->frameTime())); ++i) {
     for (auto* p : rt_->world().findComponents<powerups::PowerUp>()) {
       if (!kind || p->tipoPowerUp != *kind) continue;
       auto* button = p->button();
       if (button && button->isInteractable()) {
+        const int stock = p->quantitaPower;
         button->click();
-        event({{"type", "use"}, {"power", code}});
+        // It acted when it spent one of the stock, or opened the panel that sells one.
+        const bool acted = p->quantitaPower < stock || rt_->world().globals<progress::StaticValue>().bloccaMossePlayer;
+        event({{"type", "use"}, {"power", code}, {"acted", acted}});
         frame();
-        return true;
+        return acted;
       }
     }
     frame();
   }
   event({{"type", "use"}, {"power", code}, {"shown", false}});
   return false;
+}
+
+bool MatchSimulation::waitFor(const std::function<bool()>& ready) {
+  while (!ready()) {
+    if (driver_.matchOver() || gameSeconds() >= options_.maxSeconds) return false;
+    frame();
+  }
+  return true;
 }
 
 std::vector<SimMove::Kind> MatchSimulation::walkCheapestPath() {
@@ -315,11 +336,7 @@ void MatchSimulation::wait(double seconds) {
 }
 
 bool MatchSimulation::swipe(SimMove::Kind direction) {
-  while (!canMove()) {
-    const actors::Player* p = player();
-    if (!p || p->gameOver || gameSeconds() >= options_.maxSeconds) return false;
-    frame();
-  }
+  if (!waitFor([this] { return canMove(); })) return false;
   // A finger moving at 600 pixels a second, whatever the frame rate: it passes the threshold on
   // its second moving frame.
   const auto swipeKind = swipeOf(direction);
@@ -350,9 +367,14 @@ bool MatchSimulation::swipe(SimMove::Kind direction) {
   return moved;
 }
 
-void MatchSimulation::run() {
-  for (const SimMove& m : options_.moves) {
-    if (gameSeconds() >= options_.maxSeconds) break;
+bool MatchSimulation::run(std::string& error) {
+  for (std::size_t i = 0; i < options_.moves.size(); ++i) {
+    const SimMove& m = options_.moves[i];
+    const std::string where = "move " + std::to_string(i + 1) + " \"" + m.text + "\": ";
+    if (gameSeconds() >= options_.maxSeconds) {
+      error = where + "the time limit of " + std::to_string(static_cast<int>(options_.maxSeconds)) + " s ran out first";
+      return false;
+    }
     if (m.kind == SimMove::Kind::Wait) {
       wait(m.seconds);
       continue;
@@ -361,8 +383,17 @@ void MatchSimulation::run() {
       usePowerUp(m.power);
       continue;
     }
-    const actors::Player* p = player();
-    if (p && p->gameOver) {
+    // A swipe waits until the character takes one, as a player's finger would; once the match is
+    // over the rest of the moves are dropped, and a swipe that can never be made is an error.
+    if (!driver_.matchOver() && !waitFor([this] { return canMove(); }) && !driver_.matchOver()) {
+      if (!player())
+        error = where + "the match never began (the scene is \"" + world().activeSceneName() + "\")";
+      else
+        error = where + "the character took no swipe in " + std::to_string(static_cast<int>(options_.maxSeconds)) +
+                " s of the match";
+      return false;
+    }
+    if (driver_.matchOver()) {
       event({{"type", "dropped"}, {"move", m.text}});
       continue;
     }
@@ -374,11 +405,12 @@ void MatchSimulation::run() {
     return p && p->chiamateGameOver() > 0;
   };
   while (!ended() && gameSeconds() < options_.maxSeconds) frame();
-  if (!ended()) return;
+  if (!ended()) return true;
   wait(3.0);
-  if (options_.then.empty()) return;
+  if (options_.then.empty()) return true;
   for (const std::string& token : options_.then) press(token);
   wait(3.0);
+  return true;
 }
 
 ordered_json MatchSimulation::report() const {

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/HeadlessRuntime.h"
+#include "engine/Ref.h"
 #include "scenes/PlayerDriver.h"
 
 namespace actors {
@@ -73,7 +74,9 @@ class MatchSimulation {
   // When loading from the start scene failed because the level selection does not go up to the
   // level on this save: the last level it offers.
   std::optional<int> lastOpenLevel() const { return lastOpenLevel_; }
-  void run();
+  // Plays the moves, then runs until the end of the match is called plus 3 s, then the panel
+  // presses. False, with the move's position and why, when a swipe can never be made.
+  bool run(std::string& error);
 
   // What happened, as one JSON object.
   nlohmann::ordered_json report() const;
@@ -104,11 +107,14 @@ class MatchSimulation {
   bool startFromStartScene(std::string& error);
   void event(nlohmann::ordered_json e);
   bool canMove() const;
+  // Runs frames until `ready` holds; false when the match ends or the time runs out first.
+  bool waitFor(const std::function<bool()>& ready);
 
   SimOptions options_;
   std::unique_ptr<engine::HeadlessRuntime> rt_;
   PlayerDriver driver_;
   nlohmann::ordered_json events_ = nlohmann::ordered_json::array();
+  engine::Ref<actors::Player> watched_;  // the character whose match the events follow
   int lastTile_ = -1;
   int lastCalls_ = 0;
   bool lastDead_ = false;

@@ -65,6 +65,11 @@ bool PlayerDriver::canMove() const {
          !world_->globals<progress::StaticValue>().bloccaMossePlayer;
 }
 
+bool PlayerDriver::matchStarted() const {
+  const actors::Player* p = player();
+  return p && p->partitaIniziata && !p->gameOver;
+}
+
 bool PlayerDriver::matchOver() const {
   const actors::Player* p = player();
   return p && p->gameOver;

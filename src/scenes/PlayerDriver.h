@@ -38,6 +38,8 @@ class PlayerDriver {
 
   // The character takes a swipe now: it stands ready in a running match and no panel holds it.
   bool canMove() const;
+  // The match has begun (the character exists and moves are allowed) and is not over.
+  bool matchStarted() const;
   // The match is over for the character: it arrived or it died.
   bool matchOver() const;
 

@@ -20,7 +20,7 @@ TEST(SimulatedLoop, FromTheStartSceneThroughTheTutorialToAWinAndBack) {
   o.then = *scenes::parsePanelPresses("continue", error);
   scenes::MatchSimulation sim(o);
   ASSERT_TRUE(sim.load(error)) << error;
-  sim.run();
+  ASSERT_TRUE(sim.run(error)) << error;
   const auto r = sim.report();
   EXPECT_EQ(r["scene"], "StartMenuScene");
   EXPECT_EQ(r["result"], "win");

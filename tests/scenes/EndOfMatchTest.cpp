@@ -205,7 +205,7 @@ TEST(SimulatedPanels, PressesAfterTheEndGoThroughTheLoseChainAsAPlayerWould) {
   MatchSimulation sim(o);
   sim.world().settings().setInt("nVite", 2);
   ASSERT_TRUE(sim.load(error)) << error;
-  sim.run();
+  ASSERT_TRUE(sim.run(error)) << error;
   const auto report = sim.report();
   EXPECT_EQ(report["result"], "none") << "the retried match has not ended";
   std::vector<std::string> pressed;
@@ -229,7 +229,7 @@ TEST(SimulatedPanels, AUseTokenPressesThePowerUpsButtonAsAPlayerWould) {
   MatchSimulation sim(o);
   sim.world().settings().setInt("powKillEnemy", 1);
   ASSERT_TRUE(sim.load(error)) << error;
-  sim.run();
+  ASSERT_TRUE(sim.run(error)) << error;
   const auto r = sim.report();
   ASSERT_EQ(r["enemies"].size(), 1u);
   EXPECT_EQ(r["enemies"][0]["alive"], false);
