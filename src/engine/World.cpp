@@ -7,7 +7,8 @@ namespace engine {
 
 World::World(std::uint64_t seed)
     : random_(seed), settings_(std::make_unique<MemorySettings>()), clock_(std::make_unique<SystemClock>()),
-      analytics_(std::make_unique<MemoryAnalytics>()), reachability_(std::make_unique<ManualReachability>()),
+      analytics_(std::make_unique<MemoryAnalytics>()), digest_(std::make_unique<NoDigest>()),
+      reachability_(std::make_unique<ManualReachability>()),
       http_(std::make_unique<OfflineHttpClient>(mainThreadQueue_)),
       store_(std::make_unique<UnavailableStore>(mainThreadQueue_)),
       social_(std::make_unique<OfflineSocialClient>(mainThreadQueue_)) {
@@ -31,6 +32,10 @@ void World::setSettings(std::unique_ptr<SettingsStore> settings) {
 
 void World::setClock(std::unique_ptr<Clock> clock) {
   clock_ = clock ? std::move(clock) : std::make_unique<SystemClock>();
+}
+
+void World::setDigest(std::unique_ptr<Digest> digest) {
+  digest_ = digest ? std::move(digest) : std::make_unique<NoDigest>();
 }
 
 void World::setAnalytics(std::unique_ptr<Analytics> analytics) {

@@ -13,6 +13,7 @@
 #include "engine/Analytics.h"
 #include "engine/Clock.h"
 #include "engine/Component.h"
+#include "engine/Digest.h"
 #include "engine/GameObject.h"
 #include "engine/HttpClient.h"
 #include "engine/Input.h"
@@ -129,6 +130,9 @@ class World {
   // Where analytics events go; kept in memory unless another is installed.
   Analytics& analytics() { return *analytics_; }
   void setAnalytics(std::unique_ptr<Analytics> analytics);
+  // Digests for signed requests; none unless the program installs them.
+  const Digest& digest() const { return *digest_; }
+  void setDigest(std::unique_ptr<Digest> digest);
 
   // --- outside the process --------------------------------------------------------------------
   // Where services and other threads post what the game must handle; drained once per frame,
@@ -208,6 +212,7 @@ class World {
   Resources resources_;
   std::unique_ptr<Clock> clock_;
   std::unique_ptr<Analytics> analytics_;
+  std::unique_ptr<Digest> digest_;
   // The queue before the services: they go first, so nothing posts to a queue that is gone.
   MainThreadQueue mainThreadQueue_;
   std::unique_ptr<NetworkReachability> reachability_;

@@ -30,6 +30,7 @@ void assembleGame(engine::World& world, GameConfig config) {
   if (config.services.settings) world.setSettings(std::move(config.services.settings));
   if (config.services.analytics) world.setAnalytics(std::move(config.services.analytics));
   if (config.services.clock) world.setClock(std::move(config.services.clock));
+  if (config.services.digest) world.setDigest(std::move(config.services.digest));
   if (config.services.reachability) world.setReachability(std::move(config.services.reachability));
   if (config.services.http) world.setHttp(config.services.http(world.mainThreadQueue()));
   if (config.services.store) world.setStore(config.services.store(world.mainThreadQueue()));

@@ -8,11 +8,14 @@
 #include <optional>
 #include <string>
 
+#include "online/ImpostazioniOnline.h"
+
 namespace engine {
 class World;
 class SettingsStore;
 class Analytics;
 class Clock;
+class Digest;
 class MainThreadQueue;
 class NetworkReachability;
 class HttpClient;
@@ -23,7 +26,7 @@ class SocialClient;
 namespace scenes {
 
 // What the outside world gives the game. What is left empty keeps the world's default: settings
-// in memory, analytics dropped, the system clock, no network, no store, no social network. The
+// in memory, analytics dropped, the system clock, no digests, no network, no store, no social network. The
 // clients that answer later are made for the world's main-thread queue, on which their answers
 // reach the game between frames.
 struct GameServices {
@@ -33,6 +36,7 @@ struct GameServices {
   std::unique_ptr<engine::SettingsStore> settings;
   std::unique_ptr<engine::Analytics> analytics;
   std::unique_ptr<engine::Clock> clock;
+  std::unique_ptr<engine::Digest> digest;
   std::unique_ptr<engine::NetworkReachability> reachability;
   MadeFor<engine::HttpClient> http;
   MadeFor<engine::Store> store;
@@ -43,6 +47,8 @@ struct GameConfig {
   // The levels text; the resource "levels" (assets/levels.txt) when absent.
   std::optional<std::string> levelsText;
   std::string levelsName = "assets/levels.txt";  // how messages name where the levels came from
+  // The game server's address and salts; none: every request fails as an unreachable server would.
+  online::ImpostazioniOnline online;
   GameServices services;
 };
 
