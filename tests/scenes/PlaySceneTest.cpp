@@ -380,7 +380,10 @@ TEST(PlayScene, ARecordThatCannotBeBuiltIsRefusedWithItsReason) {
     int tiles;
     const char* reason;
   } cases[] = {{"S-V-0,D-V-1", 0, "tile count"}, {"S-V-0,D-V-1", 4, "2 codes for 4 tiles"},
-               {"V-1,V-1,V-1,D-V-1", 4, "no tile is the start"}, {"S-V-0,S-V-0,V-1,D-V-1", 4, "2 tiles are the start"}};
+               {"V-1,V-1,V-1,D-V-1", 4, "no tile is the start"}, {"S-V-0,S-V-0,V-1,D-V-1", 4, "2 tiles are the start"},
+               {"D-S-V-0,V-1,V-1,V-1", 4, "tile 0 is both the start and a destination"},
+               {"S-V-0,N-0,N-0,D-V-1", 4, "the destination (tile 3) cannot be reached"},
+               {"S-V-0,N-0,V-2000000000,D-V-2000000000", 4, "the starting energy does not fit a 32-bit integer"}};
   for (const auto& c : cases) {
     scenes::SimOptions o;
     o.levelsText = JSLevel(1, c.tiles, c.codes, 0, 0.f, "", "", "").toJson();
@@ -396,15 +399,25 @@ TEST(PlayScene, ARecordThatCannotBeBuiltIsRefusedWithItsReason) {
 
 TEST(PlayScene, TheBoardSetupItselfRefusesARecordThatCannotBeBuilt) {
   // However the record got into the shared values, the board is all or nothing.
-  engine::HeadlessRuntime rt;
-  scenes::registerPlayScene(rt.world());
-  rt.world().globals<progress::StaticValue>().livelloCaricato = JSLevel(1, 4, "V-1,V-1,V-1,D-V-1", 0, 0.f, "", "", "");
-  rt.world().loadScene(scenes::kPlaySceneNumber);
-  rt.stepFrame();
-  auto* gm = rt.world().findWithTag("GameManager")->getComponent<levels::GameManager>();
-  EXPECT_NE(gm->rifiutato.find("no tile is the start"), std::string::npos) << gm->rifiutato;
-  EXPECT_TRUE(gm->listPiastrelle.empty());
-  EXPECT_EQ(rt.world().findWithTag("Player"), nullptr);
+  struct Case {
+    const char* codes;
+    const char* reason;
+  } cases[] = {
+      {"V-1,V-1,V-1,D-V-1", "no tile is the start"},
+      // The character would land on the destination before the match is handed over: it never ends.
+      {"D-S-V-0,V-1,V-1,V-1", "tile 0 is both the start and a destination"},
+  };
+  for (const auto& c : cases) {
+    engine::HeadlessRuntime rt;
+    scenes::registerPlayScene(rt.world());
+    rt.world().globals<progress::StaticValue>().livelloCaricato = JSLevel(1, 4, c.codes, 0, 0.f, "", "", "");
+    rt.world().loadScene(scenes::kPlaySceneNumber);
+    rt.stepFrame();
+    auto* gm = rt.world().findWithTag("GameManager")->getComponent<levels::GameManager>();
+    EXPECT_NE(gm->rifiutato.find(c.reason), std::string::npos) << gm->rifiutato;
+    EXPECT_TRUE(gm->listPiastrelle.empty()) << c.codes;
+    EXPECT_EQ(rt.world().findWithTag("Player"), nullptr) << c.codes;
+  }
 }
 
 }  // namespace
