@@ -10,6 +10,7 @@
 #include "engine/Settings.h"
 #include "levels/GameManager.h"
 #include "levels/JSLevelFileReader.h"
+#include "progress/StartManager.h"
 #include "progress/StatoSalvato.h"
 
 using starttest::StartHarness;
@@ -251,6 +252,46 @@ TEST(StartScene, ALevelThatCannotBePlayedIsRefusedWithItsReasonOnScreen) {
     ASSERT_TRUE(h.click("btnIndietro")) << c.name;
     ASSERT_TRUE(h.click("btnStartGame")) << c.name;
     EXPECT_EQ(h.text("lblMessaggioLivello"), "") << c.name;
+  }
+}
+
+// The button judges the level once; a second later the load takes that record as it is, unless the
+// levels text has changed under it since, and then the new line is judged again.
+TEST(StartScene, ALevelThatChangedSinceThePressIsJudgedAgainAtTheLoad) {
+  const std::string good = starttest::levelsText(2);
+  struct Case {
+    const char* name;
+    std::string later;  // the levels text when the level loads
+    bool plays;
+  } cases[] = {
+      {"unchanged", good, true},
+      {"changed but still playable",
+       starttest::smallLevel(1) + "\n" + levels::JSLevel(2, 4, "S-V-0,V-2,V-3,D-V-5", 0, 0.f, "", "", "").toJson(), true},
+      {"changed into a level that never ends",
+       starttest::smallLevel(1) + "\n" + levels::JSLevel(2, 4, "D-S-V-0,V-1,V-1,V-1", 0, 0.f, "", "", "").toJson(), false},
+  };
+  for (const auto& c : cases) {
+    StartHarness h(good);
+    h.given(5, std::nullopt, "3-");
+    h.open();
+    ASSERT_EQ(h.text("lblLevelSelect"), "2") << c.name;
+    ASSERT_TRUE(h.click("btnStartGame")) << c.name;
+    ASSERT_EQ(h.text("lblMessaggioLivello"), "") << c.name;
+    h.world().findComponent<progress::StartManager>()->txtLivelli = c.later;
+    h.wait(1.1);
+    if (c.plays) {
+      EXPECT_EQ(h.world().activeSceneName(), "p1") << c.name;
+      ASSERT_TRUE(h.sv().livelloCaricato.has_value()) << c.name;
+      EXPECT_EQ(h.sv().livelloCaricato->toJson(), levels::JSLevelFileReader().caricaFile(c.later, 2)->toJson()) << c.name;
+      continue;
+    }
+    EXPECT_EQ(h.world().activeSceneName(), "StartMenuScene") << c.name;
+    EXPECT_EQ(h.text("lblMessaggioLivello"),
+              "Level 2 cannot be played: tile 0 is both the start and a destination: the match would end as the "
+              "character lands")
+        << c.name;
+    EXPECT_FALSE(h.sv().livelloCaricato.has_value()) << c.name;
+    EXPECT_EQ(h.store().getInt("nVite"), 5) << c.name;
   }
 }
 
