@@ -49,6 +49,8 @@ std::int32_t weightFromCode(const WeightCode& code, std::int32_t current, const 
   return draw(code.randomFrom, code.randomTo);
 }
 
+std::int32_t heaviestDraw(std::int32_t from, std::int32_t to) { return to > from ? to - 1 : from; }
+
 std::int32_t halvedWeight(std::int32_t weight) { return weight / 2; }
 
 // ---- Enemies --------------------------------------------------------------------------------

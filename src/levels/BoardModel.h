@@ -53,6 +53,10 @@ std::int32_t clampWeight(std::int64_t weight);
 // Draws a random integer from `from` (included) to `to` (excluded).
 using DrawWeight = std::function<std::int32_t(std::int32_t from, std::int32_t to)>;
 
+// The heaviest weight such a draw can give: to - 1, or `from` when the range is empty (the game's
+// generator then gives `from`). Drawn into a board, it makes the dearest board a level can deal.
+std::int32_t heaviestDraw(std::int32_t from, std::int32_t to);
+
 // The weight a code gives a tile whose weight is `current`: a code with no rule the game knows
 // leaves it as it was; a random code draws once; a code with a number that does not read gives 0.
 std::int32_t weightFromCode(const WeightCode& code, std::int32_t current, const DrawWeight& draw);

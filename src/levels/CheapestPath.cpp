@@ -111,6 +111,8 @@ CheapestPath findCheapestPath(const BoardGraph& g) {
     if (cost[i] < static_cast<std::uint64_t>(kNoWay)) r.costs[i] = static_cast<std::int32_t>(cost[i]);
   r.previous[static_cast<std::size_t>(g.start)] = -1;
 
+  const std::uint64_t destination = cost[static_cast<std::size_t>(g.destination)];
+  if (destination != kUnknown) r.fullCost = static_cast<std::int64_t>(destination);
   r.cost = r.costs[static_cast<std::size_t>(g.destination)];
   if (!r.reachable()) return r;
   for (int at = g.destination; at != g.start;) {

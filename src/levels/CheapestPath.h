@@ -22,6 +22,8 @@ struct CheapestPath {
   // kNoWay when the destination cannot be reached; a cost of 2^31 - 1 or more (tiles heavy beyond
   // any level) is reported as no way too, since it cannot be shown or paid.
   std::int32_t cost = kNoWay;
+  // The destination's cost however heavy, past 2^31 - 1 too; -1 when no way reaches it.
+  std::int64_t fullCost = -1;
   std::vector<int> path;           // from the tile before the destination back to the start
   std::vector<std::int32_t> costs; // best known cost of every tile (kNoWay where unreachable)
   std::vector<int> previous;       // the tile before each on its best way, -1 for none

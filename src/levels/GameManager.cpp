@@ -57,7 +57,8 @@ void GameManager::start() {
     sv.livelloCaricato = JSLevelFileReader::parseLine(testoLivelloPredefinito(sv.nPiastrelle)).level;
   }
   const JSLevel& lv = *sv.livelloCaricato;
-  // A record that cannot become a board is refused whole: no half-built match.
+  // A record that cannot be played is refused whole, for the reasons the start button gives: no
+  // half-built match, and none that could never end.
   if (const auto problems = problemiCostruzione(lv); !problems.empty()) {
     rifiutato = problems.front();
     engine::log::error("livello " + std::to_string(lv.level) + " rifiutato: " + rifiutato);
@@ -158,6 +159,8 @@ void GameManager::setEnergiaInizialeSuLunghezzaPercorso() {
   }
   const std::int32_t c = dijst->getLunghezzaPercorsoMinimo();
   const std::optional<std::int32_t> energy = startingEnergy(c, multiplierEnergiaDifficolta);
+  // start() refused every record whose energy might not fit for any draw; only weights changed on
+  // the board since then (the editor's tools) can still overflow, and then it gets the most there is.
   if (!energy) engine::log::error("l'energia iniziale di " + std::to_string(c) + " per il livello non sta in 32 bit");
   const std::int32_t e = energy.value_or(std::numeric_limits<std::int32_t>::max());
   pl->energia = e;

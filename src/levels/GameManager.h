@@ -53,7 +53,7 @@ class GameManager : public engine::Component {
   float timePass = 0.f;
   float multiplierEnergiaDifficolta = 1.f;
   match::GameOverManager* gameOverManager = nullptr;
-  std::string rifiutato;  // why the loaded record could not be built; empty when it was
+  std::string rifiutato;  // why the loaded record cannot be played (problemiCostruzione); empty when it can
 
   void generaNemici();
   void setEnergiaInizialeSuLunghezzaPercorso();

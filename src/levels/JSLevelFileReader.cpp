@@ -53,7 +53,12 @@ bool readFloat(const json& obj, const char* name, float& out, std::string& error
     error = std::string("member \"") + name + "\" must be a number";
     return false;
   }
-  out = it->get<float>();
+  // A number past the float range (1e40) reads as an infinity of its sign, never as whatever an
+  // out-of-range conversion happens to give.
+  const double d = it->get<double>();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  if (std::abs(d) > static_cast<double>(std::numeric_limits<float>::max())) out = d > 0 ? kInf : -kInf;
+  else out = static_cast<float>(d);
   return true;
 }
 

@@ -5,9 +5,10 @@
 
 namespace progress {
 
-levels::LevelReadResult leggiLivelloGiocabile(std::string_view txtLivelli, int numero) {
+levels::LevelReadResult leggiLivelloGiocabile(std::string_view txtLivelli, int numero,
+                                              const levels::JSLevel* giaGiocabile) {
   levels::LevelReadResult r = levels::JSLevelFileReader().leggi(txtLivelli, numero);
-  if (r.level)
+  if (r.level && !(giaGiocabile && *r.level == *giaGiocabile))
     if (const auto problemi = levels::problemiCostruzione(*r.level); !problemi.empty()) {
       r.reason = problemi.front();
       r.error = "line " + std::to_string(numero) + ": " + r.reason;
@@ -16,8 +17,9 @@ levels::LevelReadResult leggiLivelloGiocabile(std::string_view txtLivelli, int n
   return r;
 }
 
-levels::LevelReadResult caricaLivello(StaticValue& sv, std::string_view txtLivelli, int numero) {
-  levels::LevelReadResult r = leggiLivelloGiocabile(txtLivelli, numero);
+levels::LevelReadResult caricaLivello(StaticValue& sv, std::string_view txtLivelli, int numero,
+                                      const levels::JSLevel* giaGiocabile) {
+  levels::LevelReadResult r = leggiLivelloGiocabile(txtLivelli, numero, giaGiocabile);
   if (!r.level) return r;
   sv.livelloCaricato = r.level;
   sv.numLVLattuale = numero;

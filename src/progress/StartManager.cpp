@@ -124,10 +124,12 @@ void StartManager::btnStartGame() {
     return;
   }
   // A level that cannot be played is refused here, before a life or the overlay is involved.
-  if (const levels::LevelReadResult r = leggiLivelloGiocabile(txtLivelli, livello); !r.level) {
+  levels::LevelReadResult r = leggiLivelloGiocabile(txtLivelli, livello);
+  if (!r.level) {
     rifiutaLivello(livello, r.reason);
     return;
   }
+  livelloAccettato_ = std::move(r.level);
   if (getUpViteDisponibili() <= 0) {
     setTesto(lblTitoloEndLife, "NO more lives");
     mostra(animPanelEndLife);
@@ -143,7 +145,9 @@ void StartManager::btnStartGame() {
 void StartManager::caricaScenaGioco() {
   auto& sv = world().globals<StaticValue>();
   const int livello = sv.numLVLattuale;
-  const levels::LevelReadResult r = caricaLivello(sv, txtLivelli, livello);
+  const levels::LevelReadResult r =
+      caricaLivello(sv, txtLivelli, livello, livelloAccettato_ ? &*livelloAccettato_ : nullptr);
+  livelloAccettato_.reset();
   if (!r.level) {
     // The levels text changed since the button was pressed: back to the selection.
     mostraImgPanelHideLevel = false;

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/Clock.h"
 #include "engine/Component.h"
+#include "levels/JSLevel.h"
 
 namespace engine {
 class GameObject;
@@ -87,6 +89,9 @@ class StartManager : public engine::Component {
   void aggiornaCountdown();
 
   std::unique_ptr<ContatoreVite> vite_;
+  // The record the start button found playable, so that loading it a second later does not check
+  // the whole board again.
+  std::optional<levels::JSLevel> livelloAccettato_;
 };
 
 }  // namespace progress

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/Random.h"
 #include "levels/BoardModel.h"
 
 using levels::BoardGrid;
@@ -192,6 +193,19 @@ TEST(BoardModel, RandomCodesDrawOnceEachInTileOrder) {
       level(9, "S-V-0,R-1-100,N-0,R-1-50,R-a-9,D-R-2-3,F-S-R-4-10,V-2,R-20-30,R-1-100"), draw);
   EXPECT_EQ(asked, (std::vector<std::pair<std::int32_t, std::int32_t>>{{1, 100}, {1, 50}, {2, 3}, {4, 10}, {20, 30}}));
   EXPECT_EQ(weights(b), (std::vector<std::int32_t>{0, 101, 1000, 102, 0, 103, 104, 2, 105}));
+}
+
+// The heaviest draw is the largest weight the game's generator gives for the range, and it gives it.
+TEST(BoardModel, TheHeaviestDrawIsTheLargestTheGamesGeneratorGives) {
+  struct Range {
+    std::int32_t from, to;
+  } ranges[] = {{1, 10}, {5, 6}, {0, 2}, {7, 7}, {9, 3}};
+  engine::Random random(11);
+  for (const Range& r : ranges) {
+    std::int32_t largest = std::numeric_limits<std::int32_t>::min();
+    for (int i = 0; i < 500; ++i) largest = std::max(largest, random.range(r.from, r.to));
+    EXPECT_EQ(levels::heaviestDraw(r.from, r.to), largest) << r.from << " to " << r.to;
+  }
 }
 
 TEST(WeightRules, ACodeSetsTheWeightOrLeavesItAndHalvingGoesTowardZero) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
 #include "QuadraticReference.h"
 #include "engine/Random.h"
 #include "levels/CheapestPath.h"
@@ -123,6 +126,29 @@ TEST(CheapestPath, AgreesWithTheQuadraticSearchOnRandomBoards) {
     reachable += fast.reachable();
   }
   EXPECT_GT(reachable, 1500) << "the random boards should mostly be solvable, or the check says little";
+}
+
+// The solver reports a way past the 32-bit range as no way, for it cannot be paid; its whole cost
+// tells such a way from none.
+TEST(CheapestPath, TheWholeCostOfTheDestinationTellsAWayTooDearFromNoWay) {
+  const auto way = [](std::vector<std::int32_t> weights, std::vector<std::array<int, 4>> links) {
+    levels::BoardGraph g;
+    g.weights = std::move(weights);
+    g.links = std::move(links);
+    g.start = 0;
+    g.destination = 2;
+    return levels::findCheapestPath(g);
+  };
+  const std::array<int, 4> none{-1, -1, -1, -1};
+  const auto dear = way({0, 2000000000, 2000000000}, {{1, -1, -1, -1}, {2, -1, -1, -1}, none});
+  EXPECT_FALSE(dear.reachable());
+  EXPECT_EQ(dear.fullCost, 4000000000);
+  const auto cheap = way({0, 3, 4}, {{1, -1, -1, -1}, {2, -1, -1, -1}, none});
+  EXPECT_EQ(cheap.cost, 7);
+  EXPECT_EQ(cheap.fullCost, 7);
+  const auto cut = way({0, 3, 4}, {{1, -1, -1, -1}, none, none});
+  EXPECT_FALSE(cut.reachable());
+  EXPECT_EQ(cut.fullCost, -1);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/Settings.h"
 #include "levels/GameManager.h"
 #include "levels/JSLevelFileReader.h"
+#include "progress/StartManager.h"
 #include "progress/StatoSalvato.h"
 
 using starttest::StartHarness;
@@ -207,6 +208,21 @@ TEST(StartScene, ALevelThatCannotBePlayedIsRefusedWithItsReasonOnScreen) {
        "piastrelle has 3 codes for 9 tiles"},
       {"no start", good + "\n" + levels::JSLevel(2, 4, "V-1,V-1,V-3,D-V-5", 0, 0.f, "", "", "").toJson(),
        "no tile is the start"},
+      // Levels that would be played as nonsense: a match that never ends, one that cannot be won,
+      // one that starts with a wrapped energy or with less energy than the cheapest way costs.
+      {"the start is the destination", good + "\n" + levels::JSLevel(2, 4, "D-S-V-0,V-1,V-1,V-1", 0, 0.f, "", "", "").toJson(),
+       "tile 0 is both the start and a destination: the match would end as the character lands"},
+      {"no way to the destination", good + "\n" + levels::JSLevel(2, 4, "S-V-0,N-0,N-0,D-V-5", 0, 0.f, "", "", "").toJson(),
+       "the destination (tile 3) cannot be reached from the start (tile 0)"},
+      {"a starting energy past 32 bits for some draws",
+       good + "\n" + levels::JSLevel(2, 4, "S-V-0,N-0,R-1-2000000000,D-V-1", 20, 0.f, "", "", "").toJson(),
+       "the starting energy does not fit a 32-bit integer: the cheapest way costs up to 2000000000 with every random "
+       "tile at its heaviest, times 1.2 for bonusDifficolta 20"},
+      {"an endless bonus",
+       good + "\n{\"level\":2,\"dimensione\":4,\"piastrelle\":\"S-V-0,V-1,V-1,D-V-5\",\"bonusDifficolta\":1e40}",
+       "bonusDifficolta is inf, not a finite number"},
+      {"a negative bonus", good + "\n" + levels::JSLevel(2, 4, "S-V-0,V-1,V-1,D-V-5", -10, 0.f, "", "", "").toJson(),
+       "bonusDifficolta is -10, below 0: the starting energy would not pay for the cheapest way itself"},
       {"not a record", good + "\n{\"level\":2,\"dimensione\":", ""},
       {"a final line feed counts an empty level", good + "\n", ""},
   };
@@ -236,6 +252,46 @@ TEST(StartScene, ALevelThatCannotBePlayedIsRefusedWithItsReasonOnScreen) {
     ASSERT_TRUE(h.click("btnIndietro")) << c.name;
     ASSERT_TRUE(h.click("btnStartGame")) << c.name;
     EXPECT_EQ(h.text("lblMessaggioLivello"), "") << c.name;
+  }
+}
+
+// The button judges the level once; a second later the load takes that record as it is, unless the
+// levels text has changed under it since, and then the new line is judged again.
+TEST(StartScene, ALevelThatChangedSinceThePressIsJudgedAgainAtTheLoad) {
+  const std::string good = starttest::levelsText(2);
+  struct Case {
+    const char* name;
+    std::string later;  // the levels text when the level loads
+    bool plays;
+  } cases[] = {
+      {"unchanged", good, true},
+      {"changed but still playable",
+       starttest::smallLevel(1) + "\n" + levels::JSLevel(2, 4, "S-V-0,V-2,V-3,D-V-5", 0, 0.f, "", "", "").toJson(), true},
+      {"changed into a level that never ends",
+       starttest::smallLevel(1) + "\n" + levels::JSLevel(2, 4, "D-S-V-0,V-1,V-1,V-1", 0, 0.f, "", "", "").toJson(), false},
+  };
+  for (const auto& c : cases) {
+    StartHarness h(good);
+    h.given(5, std::nullopt, "3-");
+    h.open();
+    ASSERT_EQ(h.text("lblLevelSelect"), "2") << c.name;
+    ASSERT_TRUE(h.click("btnStartGame")) << c.name;
+    ASSERT_EQ(h.text("lblMessaggioLivello"), "") << c.name;
+    h.world().findComponent<progress::StartManager>()->txtLivelli = c.later;
+    h.wait(1.1);
+    if (c.plays) {
+      EXPECT_EQ(h.world().activeSceneName(), "p1") << c.name;
+      ASSERT_TRUE(h.sv().livelloCaricato.has_value()) << c.name;
+      EXPECT_EQ(h.sv().livelloCaricato->toJson(), levels::JSLevelFileReader().caricaFile(c.later, 2)->toJson()) << c.name;
+      continue;
+    }
+    EXPECT_EQ(h.world().activeSceneName(), "StartMenuScene") << c.name;
+    EXPECT_EQ(h.text("lblMessaggioLivello"),
+              "Level 2 cannot be played: tile 0 is both the start and a destination: the match would end as the "
+              "character lands")
+        << c.name;
+    EXPECT_FALSE(h.sv().livelloCaricato.has_value()) << c.name;
+    EXPECT_EQ(h.store().getInt("nVite"), 5) << c.name;
   }
 }
 

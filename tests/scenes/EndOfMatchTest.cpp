@@ -176,6 +176,34 @@ TEST_F(EndOfMatch, BoughtEnergyRevivesAndTheMatchGoesOn) {
   EXPECT_FALSE(shown("LevelFailedPanel"));
 }
 
+TEST_F(EndOfMatch, ArrivingBelowZeroReportsTwiceYetCountsOneAttemptAndShowsOneLosePanel) {
+  // The dear way lands on the destination with -2: the arrival asks for the end 2 s later, and the
+  // death that follows as the display runs below 0 asks again 3 s after the death.
+  play(3, 0, "3-1-", 3, kDear, 2);
+  for (int i = 0; i < 150 && sim->player()->chiamateGameOver() < 2; ++i) sim->wait(1.0 / 30.0);
+  ASSERT_EQ(sim->player()->chiamateGameOver(), 2);
+  EXPECT_FALSE(gom().vinta());
+  EXPECT_EQ(store().getInt("nTentativiLVL"), 3) << "one failed attempt, not two";
+  for (int i = 0; i < 150 && !shown("LosePanel"); ++i) sim->wait(1.0 / 30.0);
+  ASSERT_TRUE(shown("LosePanel"));
+  gom().OnClickBtnLosePanelClose(false);
+  sim->wait(4.0);
+  EXPECT_FALSE(shown("LosePanel")) << "no second lose panel after the first was closed";
+  EXPECT_TRUE(shown("LevelFailedPanel"));
+  EXPECT_EQ(store().getInt("nTentativiLVL"), 3);
+}
+
+TEST_F(EndOfMatch, TheLevelFailedPanelsBackLeadsToTheStartSceneASecondLater) {
+  play(1, 0, "0-", 2, kDear);
+  ASSERT_TRUE(sim->press("close"));
+  ASSERT_TRUE(sim->press("back"));
+  sim->wait(0.9);
+  EXPECT_EQ(sim->world().activeSceneName(), "p1");
+  EXPECT_FALSE(shown("LevelFailedPanel")) << "on its way out";
+  sim->wait(0.2);
+  EXPECT_EQ(sim->world().activeSceneName(), "StartMenuScene");
+}
+
 TEST_F(EndOfMatch, TheOverlayClearsAtTheStartAndCoversTheBoardAfterAWin) {
   play(1, 40, "0-", 3, kCheap);
   EXPECT_NEAR(gom().imgPanelHideLevel->color.a, 1.f, 0.01f) << "covering after the win";

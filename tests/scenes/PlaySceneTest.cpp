@@ -14,6 +14,7 @@
 #include "levels/GameManager.h"
 #include "levels/Piastrella.h"
 #include "match/GameOverManager.h"
+#include "match/GestTimer.h"
 #include "progress/StaticValue.h"
 #include "scenes/MatchSimulation.h"
 #include "scenes/PlayScene.h"
@@ -108,6 +109,28 @@ TEST(PlayScene, TilesLinkAtOneSecondAroundHolesAndForcedDirections) {
   };
   for (const auto& c : cases) EXPECT_EQ(m.link(c.tile, c.dir), c.expected) << c.tile << " " << static_cast<int>(c.dir);
   EXPECT_EQ(m.link(4, VICINI::AVANTI), -1) << "a hole never searches";
+}
+
+TEST(PlayScene, ACountThatIsNotASquareFillsRowsOfTheNextWholeSide) {
+  // 20 tiles: the board setup walks columns while c < sqrt(20) = 4.47, so 5 rows of 5 slots, of
+  // which 4 are full and the fifth stays empty.
+  std::string codes = "S-V-0";
+  for (int i = 1; i < 19; ++i) codes += ",V-1";
+  Match m(level(20, codes + ",D-V-1"));
+  const engine::Vec3 origin = m.tile(0).centro();
+  for (int k = 0; k < 20; ++k)
+    EXPECT_EQ(m.tile(k).centro() - origin,
+              engine::Vec3(3.5f * static_cast<float>(k / 5), 0.f, 3.5f * static_cast<float>(k % 5)))
+        << "tile " << k;
+  // The rays find the same rows.
+  m.until(1.0);
+  struct Case {
+    int tile;
+    VICINI dir;
+    int expected;
+  } cases[] = {{4, VICINI::AVANTI, -1}, {4, VICINI::DESTRA, 9}, {5, VICINI::DIETRO, -1}, {19, VICINI::SINISTRA, 14},
+               {15, VICINI::DESTRA, -1}, {19, VICINI::DESTRA, -1}};
+  for (const auto& c : cases) EXPECT_EQ(m.link(c.tile, c.dir), c.expected) << c.tile << " " << static_cast<int>(c.dir);
 }
 
 TEST(PlayScene, TheCheapestPathAtTwoSecondsBreaksTiesByTileNumber) {
@@ -210,6 +233,32 @@ TEST(PlayScene, TheDisplayCountsOneUnitAFrameAndGreysTheStarsThenDies) {
   EXPECT_EQ(m.player().energiaMostrata, 1);
 }
 
+TEST(PlayScene, RevivalGivesTheLastWeightAndThirtyAtHeightOneAndRestartsTheMoveTimer) {
+  // 2 x 2 with a move timer of 6 s: E = 2, and the swipe up lands on 40.
+  Match m(JSLevel(1, 4, "S-V-0,V-40,V-1,D-V-1", 0, 6.f, "", "", ""));
+  m.until(4.6);  // the timer has started
+  ASSERT_TRUE(m.sim->swipe(Kind::Up));
+  m.sim->wait(5.0);
+  ASSERT_TRUE(m.player().gameOver) << "dead on tile 1";
+  ASSERT_EQ(m.player().piastrellaAttuale->idPiastrella, 1);
+  match::GestTimer& timer = *m.player().gestTimer;
+  ASSERT_FALSE(timer.isStarted) << "stopped for good at the death";
+  const float standing = m.player().gameObject().position().y;
+  ASSERT_LT(standing, 0.95f);
+
+  m.player().rianima();
+  EXPECT_EQ(m.player().gameObject().position().y, 1.f);
+  EXPECT_EQ(m.player().energia, 40 + 30);
+  EXPECT_FALSE(m.player().gameOver);
+  EXPECT_FALSE(m.player().invocaGameOver);
+  EXPECT_TRUE(timer.isStarted);
+  EXPECT_EQ(timer.timeRestante, 6.f) << "from the full time";
+  m.sim->wait(1.0);
+  EXPECT_NEAR(timer.timeRestante, 5.f, 0.05f) << "and counting";
+  EXPECT_NEAR(m.player().gameObject().position().y, standing, 0.05f) << "back on its tile";
+  EXPECT_EQ(m.player().energia, 30) << "landing back on it paid its weight again";
+}
+
 TEST(PlayScene, RefusedSwipesCostNothingAndMoveNoEnemy) {
   // The start's left and back are the board's edge, forward is a hole, right has the bunny on it.
   Match m(level(9, "S-V-0,N-0,V-1,V-1,V-1,V-1,V-1,V-1,D-V-1", 0, "B-3"));
@@ -271,6 +320,89 @@ TEST(PlayScene, ZoesDoublingAndHalvingAreNotPaired) {
   std::vector<int> now;
   for (int i = 0; i < 9; ++i) now.push_back(m.tile(i).pesoPiastrella);
   EXPECT_NE(now, (std::vector<int>{0, 1, 1, 3, 5, 1, 1, 4, 1})) << "the board does not come back to the level's weights";
+}
+
+// A board where forced tiles decide every enemy's walk. Row 0 is the player's (the start, two tiles
+// of 1, the destination) and row 1 is holes; rows 2 and 3 (tiles 8 to 15) are the enemies' yard,
+// given code by code. Each swipe up or down between tiles 0 and 1 gives the enemies one turn.
+//   row 0:  0  1  2  3
+//   row 1:  4  5  6  7   (holes)
+//   row 2:  8  9 10 11
+//   row 3: 12 13 14 15
+JSLevel yard(const std::string& tiles8to15, const std::string& enemies) {
+  return level(16, "S-V-0,V-1,V-1,D-V-1,N-0,N-0,N-0,N-0," + tiles8to15, 300, enemies);
+}
+
+// The player's n-th swipe, back and forth, and the enemies' turn after it.
+void turn(Match& m, int n) {
+  ASSERT_TRUE(m.sim->swipe(n % 2 == 0 ? Kind::Up : Kind::Down)) << "swipe " << n;
+  m.sim->wait(3.0);
+}
+
+TEST(PlayScene, ABunnyWalkingABAAddsTwoAtEveryLanding) {
+  // A = tile 12 leads only to B = 13, which leads only back to A.
+  Match m(yard("V-1,V-1,V-1,V-1,F-S-V-5,F-G-V-1,V-1,V-1", "B-12"));
+  m.until(4.0);
+  ASSERT_EQ(m.enemy(0).piastrellaAttuale->idPiastrella, 12);
+  EXPECT_EQ(m.tile(12).pesoPiastrella, 7) << "the drop is a landing on A";
+  turn(m, 0);
+  ASSERT_EQ(m.enemy(0).piastrellaAttuale->idPiastrella, 13);
+  turn(m, 1);
+  ASSERT_EQ(m.enemy(0).piastrellaAttuale->idPiastrella, 12);
+  EXPECT_EQ(m.tile(12).pesoPiastrella, 5 + 4) << "A, B, A: A twice";
+  EXPECT_EQ(m.tile(13).pesoPiastrella, 1 + 2);
+  for (int t : {8, 9, 10, 11, 14, 15}) EXPECT_EQ(m.tile(t).pesoPiastrella, 1) << "tile " << t;
+}
+
+TEST(PlayScene, ZoeDoublesTheTilesBesideHerAndHalvesWhateverTheyWeighWhenSheLeaves) {
+  // Zoe lands on 12, between 8 (weight 3) and 13 (weight 4). The elephant on 8 can never move (8 is
+  // forced off the board), so Zoe's only way on is 13, and 13 leads only to 9, which leads nowhere.
+  // With a bunny on 14 (forced toward 13, ordered first) the bunny takes 13 on the first turn and
+  // stands on it while Zoe is ordered on the second; Zoe walks on the third.
+  const std::string tiles = "F-G-V-3,F-SX-V-1,V-1,V-1,V-1,F-SX-V-4,F-G-V-1,V-1";
+  struct Case {
+    const char* name;
+    std::string enemies;
+    int turns;
+    int weight13Before;  // the tile of weight 4 when Zoe leaves: 8, or 10 after a bunny's landing
+    int weight13After;
+  } cases[] = {
+      {"alone", "Z-12,E-8", 1, 8, 4},
+      {"a bunny on her tile's neighbour meanwhile", "B-14,Z-12,E-8", 3, 10, 5},
+  };
+  for (const auto& c : cases) {
+    Match m(yard(tiles, c.enemies));
+    m.until(4.0);
+    actors::Enemy& zoe = m.enemy(c.enemies[0] == 'Z' ? 0 : 1);
+    ASSERT_EQ(zoe.piastrellaAttuale->idPiastrella, 12) << c.name;
+    EXPECT_EQ(m.tile(8).pesoPiastrella, 6) << c.name;
+    EXPECT_EQ(m.tile(13).pesoPiastrella, 8) << c.name;
+    for (int n = 0; n + 1 < c.turns; ++n) turn(m, n);
+    ASSERT_EQ(zoe.piastrellaAttuale->idPiastrella, 12) << c.name << ": she has not moved yet";
+    EXPECT_EQ(m.tile(8).pesoPiastrella, 6) << c.name;
+    EXPECT_EQ(m.tile(13).pesoPiastrella, c.weight13Before) << c.name;
+    turn(m, c.turns - 1);
+    ASSERT_EQ(zoe.piastrellaAttuale->idPiastrella, 13) << c.name;
+    EXPECT_EQ(m.tile(8).pesoPiastrella, 3) << c.name;
+    EXPECT_EQ(m.tile(13).pesoPiastrella, c.weight13After) << c.name;
+  }
+}
+
+TEST(PlayScene, ATileReservedByAnEnemyKilledOnItsWayStaysOccupied) {
+  // The bunny on 12 can only go to 13. It is struck between its choice and its arrival.
+  Match m(yard("V-1,V-1,V-1,V-1,F-S-V-1,V-1,V-1,V-1", "B-12"));
+  m.until(4.0);
+  ASSERT_FALSE(m.tile(13).occupata);
+  ASSERT_TRUE(m.sim->swipe(Kind::Up));
+  for (int frame = 0; frame < 60 && !m.tile(13).occupata; ++frame) m.sim->wait(1.0 / 30.0);
+  ASSERT_TRUE(m.tile(13).occupata) << "reserved as the bunny chose it";
+  m.enemy(0).uccidiNemico();
+  m.sim->wait(6.0);
+  EXPECT_FALSE(m.enemy(0).gameObject().activeSelf()) << "gone 5 s after its death";
+  EXPECT_FALSE(m.tile(12).occupata) << "the tile it stood on is let go as its body falls through";
+  EXPECT_TRUE(m.tile(13).occupata) << "nothing lets go of the tile it never reached";
+  EXPECT_EQ(m.tile(13).pesoPiastrella, 1) << "it never landed there";
+  EXPECT_TRUE(engine::isZero(m.tile(9).getPosVicini(VICINI::DESTRA, false))) << "no way onto it";
 }
 
 TEST(PlayScene, TheElephantsTilesFallAwayAndTheirLinksWithThem) {
@@ -380,7 +512,10 @@ TEST(PlayScene, ARecordThatCannotBeBuiltIsRefusedWithItsReason) {
     int tiles;
     const char* reason;
   } cases[] = {{"S-V-0,D-V-1", 0, "tile count"}, {"S-V-0,D-V-1", 4, "2 codes for 4 tiles"},
-               {"V-1,V-1,V-1,D-V-1", 4, "no tile is the start"}, {"S-V-0,S-V-0,V-1,D-V-1", 4, "2 tiles are the start"}};
+               {"V-1,V-1,V-1,D-V-1", 4, "no tile is the start"}, {"S-V-0,S-V-0,V-1,D-V-1", 4, "2 tiles are the start"},
+               {"D-S-V-0,V-1,V-1,V-1", 4, "tile 0 is both the start and a destination"},
+               {"S-V-0,N-0,N-0,D-V-1", 4, "the destination (tile 3) cannot be reached"},
+               {"S-V-0,N-0,V-2000000000,D-V-2000000000", 4, "the starting energy does not fit a 32-bit integer"}};
   for (const auto& c : cases) {
     scenes::SimOptions o;
     o.levelsText = JSLevel(1, c.tiles, c.codes, 0, 0.f, "", "", "").toJson();
@@ -396,15 +531,25 @@ TEST(PlayScene, ARecordThatCannotBeBuiltIsRefusedWithItsReason) {
 
 TEST(PlayScene, TheBoardSetupItselfRefusesARecordThatCannotBeBuilt) {
   // However the record got into the shared values, the board is all or nothing.
-  engine::HeadlessRuntime rt;
-  scenes::registerPlayScene(rt.world());
-  rt.world().globals<progress::StaticValue>().livelloCaricato = JSLevel(1, 4, "V-1,V-1,V-1,D-V-1", 0, 0.f, "", "", "");
-  rt.world().loadScene(scenes::kPlaySceneNumber);
-  rt.stepFrame();
-  auto* gm = rt.world().findWithTag("GameManager")->getComponent<levels::GameManager>();
-  EXPECT_NE(gm->rifiutato.find("no tile is the start"), std::string::npos) << gm->rifiutato;
-  EXPECT_TRUE(gm->listPiastrelle.empty());
-  EXPECT_EQ(rt.world().findWithTag("Player"), nullptr);
+  struct Case {
+    const char* codes;
+    const char* reason;
+  } cases[] = {
+      {"V-1,V-1,V-1,D-V-1", "no tile is the start"},
+      // The character would land on the destination before the match is handed over: it never ends.
+      {"D-S-V-0,V-1,V-1,V-1", "tile 0 is both the start and a destination"},
+  };
+  for (const auto& c : cases) {
+    engine::HeadlessRuntime rt;
+    scenes::registerPlayScene(rt.world());
+    rt.world().globals<progress::StaticValue>().livelloCaricato = JSLevel(1, 4, c.codes, 0, 0.f, "", "", "");
+    rt.world().loadScene(scenes::kPlaySceneNumber);
+    rt.stepFrame();
+    auto* gm = rt.world().findWithTag("GameManager")->getComponent<levels::GameManager>();
+    EXPECT_NE(gm->rifiutato.find(c.reason), std::string::npos) << gm->rifiutato;
+    EXPECT_TRUE(gm->listPiastrelle.empty()) << c.codes;
+    EXPECT_EQ(rt.world().findWithTag("Player"), nullptr) << c.codes;
+  }
 }
 
 }  // namespace

@@ -45,25 +45,26 @@ TEST(BoardFromCodes, RandomCodesDrawFromOneGeneratorSeededWithTheSeed) {
   EXPECT_EQ(buildBoard(levelOf(4, "S-V-0,V-1,R-x-4,D-V-1"), 0).draws, 0);
 }
 
-TEST(BoardFromCodes, NotesSayWhichStartOrDestinationIsMissingOrTooMany) {
+// The board walks from the solver's start to its destination whatever the record says of them; that
+// a start is missing or doubled is the game's reason to refuse the record (levels::problemiCostruzione,
+// which the check reports), not a note of the board, or the check would say it twice.
+TEST(BoardFromCodes, StartsAndDestinationsMissingOrTooManyLeaveTheSolversRolesAndNoNote) {
   struct Case {
     const char* codes;
-    std::vector<std::string> notes;
+    int start, destination;
   } cases[] = {
-      {"S-V-0,V-1,V-1,D-V-1", {}},
-      {"V-1,S-V-0,S-V-0,D-V-1",
-       {"2 start tiles (1, 2); there must be exactly one, the walk would start on tile 2"}},
-      {"S-V-0,D-V-1,D-V-1,V-1", {}},  // several destinations are allowed
-      {"V-1,V-1,V-1,V-1",
-       {"no start tile among the 4 tiles; the walk would start on tile 0",
-        "no destination tile among the 4 tiles; the walk would end on tile 0"}},
-      // The fifth code is not a tile of four.
-      {"V-1,D-V-1,V-1,V-1,S-V-0", {"no start tile among the 4 tiles; the walk would start on tile 0"}},
+      {"S-V-0,V-1,V-1,D-V-1", 0, 3},
+      {"V-1,S-V-0,S-V-0,D-V-1", 2, 3},  // the last start
+      {"S-V-0,D-V-1,D-V-1,V-1", 0, 2},  // several destinations are allowed
+      {"V-1,V-1,V-1,V-1", 0, 0},        // tile 0 for both
+      {"V-1,D-V-1,V-1,V-1,S-V-0", 0, 1},  // the fifth code is not a tile of four
   };
   for (const Case& c : cases) {
     const auto b = buildBoard(levelOf(4, c.codes), 0);
     EXPECT_TRUE(b.usable()) << c.codes;
-    EXPECT_EQ(b.notes, c.notes) << c.codes;
+    EXPECT_EQ(b.model.start(), c.start) << c.codes;
+    EXPECT_EQ(b.model.destination(), c.destination) << c.codes;
+    EXPECT_EQ(b.notes, std::vector<std::string>{}) << c.codes;
   }
 }
 

@@ -33,10 +33,19 @@ TEST(LevelCheck, FindsEachKindOfProblemAndOnlyThatOne) {
       {record(1, 0, ""), 1, "dimensione is 0, not a tile count from 1 to 1048576"},
       {record(1, -4, kGood), 1, "dimensione is -4, not a tile count from 1 to 1048576"},
       {record(1, 9, kGood + ",V-1,V-1,V-1,V-1"), 1, "piastrelle has 8 codes for 9 tiles"},
-      {record(1, 4, "V-1,V-1,V-1,D-V-5"), 1, "no start tile among the 4 tiles"},
-      {record(1, 4, "V-1,V-1,V-1,D-V-5,S-V-0"), 1, "no start tile among the 4 tiles"},  // the fifth code is no tile
-      {record(1, 4, "S-V-0,S-V-0,V-1,D-V-5"), 1, "2 start tiles (0, 1)"},
-      {record(1, 4, "S-V-0,V-1,V-1,V-5"), 1, "no destination tile among the 4 tiles"},
+      {record(1, 4, "V-1,V-1,V-1,D-V-5"), 1, "no tile is the start"},
+      {record(1, 4, "V-1,V-1,V-1,D-V-5,S-V-0"), 1, "no tile is the start"},  // the fifth code is no tile
+      {record(1, 4, "S-V-0,S-V-0,V-1,D-V-5"), 1, "2 tiles are the start (0, 1); a board has one"},
+      {record(1, 4, "S-V-0,V-1,V-1,V-5"), 1, "no tile is the destination"},
+      {record(1, 4, "D-S-V-0,V-1,V-1,V-1"), 1, "tile 0 is both the start and a destination"},
+      {record(1, 1025 * 1025, kGood), 1, "dimensione is 1050625, not a tile count from 1 to 1048576"},
+      // The starting energy, for the draws of any seed.
+      {record(1, 4, "S-V-0,N-0,V-1000000000,D-V-1000000001", "\"bonusDifficolta\":20"), 1,
+       "the starting energy does not fit a 32-bit integer: the cheapest way costs up to 2000000001"},
+      {record(1, 4, "S-V-0,N-0,R-1-2000000000,D-V-1", "\"bonusDifficolta\":20"), 1,
+       "the cheapest way costs up to 2000000000 with every random tile at its heaviest"},
+      {record(1, 4, kGood, "\"bonusDifficolta\":1e40"), 1, "bonusDifficolta is inf, not a finite number"},
+      {record(1, 4, kGood, "\"bonusDifficolta\":-10"), 1, "bonusDifficolta is -10, below 0"},
       {record(1, 4, "S-V-0,N-0,N-0,D-V-5"), 1, "the destination (tile 3) cannot be reached from the start (tile 0)"},
       {record(1, 4, "S-V-0,F-G-V-1,F-SX-V-1,D-V-5"), 1, "the destination (tile 3) cannot be reached"},
       {record(1, 4, "S-V-0,D-N-0,V-1,V-1"), 1, "the destination (tile 1) cannot be reached"},
@@ -83,7 +92,7 @@ TEST(LevelCheck, ReportsEveryProblemOfEveryLineWithItsLine) {
   std::vector<std::pair<int, std::string>> got;
   for (const auto& p : problems) got.emplace_back(p.line, p.reason.substr(0, 12));
   EXPECT_EQ(got, (std::vector<std::pair<int, std::string>>{{2, "tile 1: code"},
-                                                          {2, "no destinati"},
+                                                          {2, "no tile is t"},
                                                           {2, "enemy \"B-7\":"},
                                                           {2, "power-up \"PQ"},
                                                           {3, "the line is "}}));
@@ -118,8 +127,7 @@ TEST_F(LevelCheckFile, ProblemsArePrintedOnePerLineAndFail) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.errLines(), (std::vector<std::string>{path + ":1: power-up \"PX\" is none of PT, PK, PL, PP",
-                                                    path + ":2: no destination tile among the 4 tiles; the walk would "
-                                                           "end on tile 0"}));
+                                                    path + ":2: no tile is the destination"}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "actors/Player.h"
 #include "engine/Random.h"
+#include "levels/BoardCheck.h"
 #include "levels/BoardModel.h"
 #include "levels/Dijst.h"
 #include "levels/GameManager.h"
@@ -53,6 +54,13 @@ int compareOnRandomBoards(std::uint64_t generatorSeed, int rounds, TileCount til
     o.seed = seed;
     scenes::MatchSimulation sim(o);
     std::string error;
+    // A record the game refuses (the start on the destination, no way there) never gets a board: the
+    // game says the reason the check says.
+    if (const std::vector<std::string> refused = levels::problemiCostruzione(lv); !refused.empty()) {
+      EXPECT_FALSE(sim.load(error)) << lv.piastrelle;
+      EXPECT_NE(error.find(refused.front()), std::string::npos) << error;
+      continue;
+    }
     EXPECT_TRUE(sim.load(error)) << error;
     if (!sim.gameManager()) continue;
     sim.wait(3.6);

@@ -11,12 +11,6 @@ using levels::WeightCode;
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
-std::string tileList(const std::vector<int>& tiles) {
-  std::string out;
-  for (std::size_t i = 0; i < tiles.size(); ++i) out += (i ? ", " : "") + std::to_string(tiles[i]);
-  return out;
-}
-
 // The problems of one code, each as a sentence naming the tile.
 void noteCode(int tile, std::string_view code, std::vector<std::string>& notes) {
   const WeightCode wc = levels::parseWeightCode(code);
@@ -57,32 +51,21 @@ BoardFromCodes buildBoard(const levels::JSLevel& level, std::uint64_t seed) {
     b.noBoard += (b.noBoard.empty() ? "" : "; ") + why;
     b.notes.push_back(std::move(why));
   };
-  if (n < 1 || n > levels::kMaxTiles) {
-    noBoard("dimensione is " + std::to_string(n) + ", not a tile count from 1 to " + std::to_string(levels::kMaxTiles));
+  // The tile count and the codes the game needs to lay the tiles out at all.
+  if (const std::vector<std::string> why = levels::problemiGriglia(level); !why.empty()) {
+    for (const std::string& reason : why) noBoard(reason);
     return b;
   }
   // The game plays such a board, but the levels are meant to be squares.
   if (!levels::BoardGrid::of(n).square())
     b.notes.push_back("dimensione is " + std::to_string(n) + ", not a perfect square: the game lays the tiles out in " +
                       layoutOf(n));
-  if (pieces.size() < static_cast<std::size_t>(n)) {
-    noBoard("piastrelle has " + std::to_string(pieces.size()) + " codes for " + std::to_string(n) + " tiles");
-    return b;
-  }
 
   engine::Random random(seed);
   b.model = levels::BoardModel::fromLevel(level, [&random, &b](std::int32_t from, std::int32_t to) {
     ++b.draws;
     return random.range(from, to);
   });
-
-  const std::vector<int>& starts = b.model.starts();
-  const std::string among = " among the " + std::to_string(n) + " tiles";
-  if (starts.empty()) b.notes.push_back("no start tile" + among + "; the walk would start on tile 0");
-  else if (starts.size() > 1)
-    b.notes.push_back(std::to_string(starts.size()) + " start tiles (" + tileList(starts) +
-                      "); there must be exactly one, the walk would start on tile " + std::to_string(b.model.start()));
-  if (b.model.destinations().empty()) b.notes.push_back("no destination tile" + among + "; the walk would end on tile 0");
   return b;
 }
 

@@ -16,13 +16,15 @@ namespace levelstool {
 // codes draw from one engine::Random seeded with the seed, once per random code in tile order, as
 // the game's board setup draws from a world seeded the same way.
 //
-// What is the tool's own is the reading of the record for its author: every code's faults, the
-// starts and destinations that are missing or too many, a tile count that is not a square, and why
-// there is no board at all.
+// What is the tool's own is the reading of the codes for the record's author: every code's faults
+// and a tile count that is not a square. Why there is no board at all is the game's own judgement
+// (levels::problemiGriglia), and so is whatever else makes the game refuse the record
+// (levels::problemiCostruzione: the start, the destination, the way, the energy), which the check
+// reports beside these notes.
 struct BoardFromCodes {
   levels::BoardModel model;  // no tiles when there is no board
   int draws = 0;             // how many random codes drew a weight
-  // What in the record is wrong or missing and how the board made do, one sentence each.
+  // What in the codes is wrong and why there is no board, one sentence each.
   std::vector<std::string> notes;
   std::string noBoard;  // why there is no board (also among the notes); empty when usable
 

@@ -1,8 +1,10 @@
 #include "LevelCheck.h"
 
+#include <algorithm>
+
 #include "BoardFromCodes.h"
+#include "levels/BoardCheck.h"
 #include "levels/BoardModel.h"
-#include "levels/CheapestPath.h"
 #include "levels/JSLevelFileReader.h"
 #include "levels/WeightCode.h"
 
@@ -44,16 +46,16 @@ void checkPowerUps(const levels::JSLevel& level, std::vector<std::string>& out) 
 }  // namespace
 
 std::vector<std::string> checkLevel(const levels::JSLevel& level) {
-  // Reachability does not depend on the weights, so any seed will do.
+  // What the game refuses the record for, said once for the game and the tool alike.
+  const std::vector<std::string> refused = levels::problemiCostruzione(level);
+  // The faults of the codes; why there is no board is the game's reason already among the refusals.
   const BoardFromCodes board = buildBoard(level, 0);
-  std::vector<std::string> out = board.notes;
+  std::vector<std::string> out;
+  for (const std::string& note : board.notes)
+    if (std::find(refused.begin(), refused.end(), note) == refused.end()) out.push_back(note);
+  out.insert(out.end(), refused.begin(), refused.end());
   checkEnemies(level, board, out);
   checkPowerUps(level, out);
-  // Without a start or a destination the missing one is already the problem.
-  if (board.usable() && !board.model.starts().empty() && !board.model.destinations().empty() &&
-      !levels::findCheapestPath(board.graph()).reachable())
-    out.push_back("the destination (tile " + std::to_string(board.model.destination()) +
-                  ") cannot be reached from the start (tile " + std::to_string(board.model.start()) + ")");
   return out;
 }
 

@@ -14,8 +14,9 @@ struct Problem {
   std::string reason;
 };
 
-// The problems of one record: its board's codes (see buildBoard), its enemies, its power-ups, and
-// whether the destination can be reached from the start.
+// The problems of one record: its codes (see buildBoard), every reason the game refuses it for
+// (levels::problemiCostruzione: the tile count, the start and the destination, the bonus, the way
+// and the starting energy), its enemies and its power-ups.
 std::vector<std::string> checkLevel(const levels::JSLevel& level);
 
 // The problems of a whole levels text, in line order: every line must be a record without problems
