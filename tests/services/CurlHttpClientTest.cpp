@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -195,12 +196,11 @@ TEST(CurlHttpClient, RequestsArriveAsSentAndEveryReplyComesBackThroughTheQueueOn
 
 TEST(CurlHttpClient, AnAttemptSentAgainGoesOutAsItWasAndCountsItsResends) {
   LoopbackHttpsServer server(test_support::makeServerCredentials(testAuthority(), "IP:127.0.0.1"));
-  int calls = 0;
+  std::atomic<int> calls = 0;
   server.post("/upuser.php", [&](const httplib::Request&, httplib::Response& res) {
-    // Called on the server's threads one at a time: the second attempt comes after the first ended.
-    ++calls;
-    res.status = calls < 3 ? 503 : 200;
-    res.set_content(calls < 3 ? "busy" : R"({"risp":"ok"})", "application/json");
+    const bool busy = ++calls < 3;
+    res.status = busy ? 503 : 200;
+    res.set_content(busy ? "busy" : R"({"risp":"ok"})", "application/json");
   });
   server.start();
   Net net(trusting(authorityFile()));
