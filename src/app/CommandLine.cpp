@@ -49,10 +49,11 @@ std::optional<LevelsText> readLevels(const std::optional<std::filesystem::path>&
 
 const char* usageText() {
   return "usage: passo [--levels FILE] [--scene 0|1] [--level N] [--seed N] [--fps N] [--size WxH]\n"
-         "             [--data-dir DIR] [--no-sound] [--verbose]\n"
+         "             [--data-dir DIR] [--online FILE | --offline] [--no-sound] [--verbose]\n"
          "             [--screenshot FILE.png [--after SECONDS] [--autoplay] [--press BUTTON]...]\n"
          "             [--frame-stats] [--max-seconds S] [--fixed-step S] [--hidden]\n"
          "       passo --headless [--levels FILE] [--level N] [--seed N] [--data-dir DIR]\n"
+         "                        [--online FILE | --offline]\n"
          "       passo --engine-demo [--seconds S] [--seed N]\n";
 }
 
@@ -71,8 +72,9 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
       c.mode = a == "--headless" ? ProgramMode::Headless : ProgramMode::EngineDemo;
       continue;
     }
-    if (a == "--autoplay" || a == "--frame-stats" || a == "--no-sound" || a == "--hidden") {
+    if (a == "--autoplay" || a == "--frame-stats" || a == "--no-sound" || a == "--hidden" || a == "--offline") {
       if (a == "--autoplay") o.autoplay = true;
+      if (a == "--offline") o.online.offline = true;
       if (a == "--frame-stats") o.frameStats = true;
       if (a == "--no-sound") o.sound = false;
       if (a == "--hidden") o.hidden = true;
@@ -80,7 +82,8 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
     }
     const bool known = a == "--seconds" || a == "--seed" || a == "--level" || a == "--scene" || a == "--levels" ||
                        a == "--fps" || a == "--fixed-step" || a == "--max-seconds" || a == "--after" ||
-                       a == "--screenshot" || a == "--press" || a == "--data-dir" || a == "--size";
+                       a == "--screenshot" || a == "--press" || a == "--data-dir" || a == "--size" ||
+                       a == "--online";
     if (!known) {
       error = "unknown option " + a;
       return std::nullopt;
@@ -136,6 +139,8 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
       o.autoplayPresses.push_back(v);
     } else if (a == "--data-dir") {
       o.dataDir = std::filesystem::path(v);
+    } else if (a == "--online") {
+      o.online.file = std::filesystem::path(v);
     } else if (a == "--size") {
       const auto x = v.find('x');
       const auto w = x == std::string::npos ? std::nullopt : readWholeNumber(std::string_view(v).substr(0, x), 64, 16384);
@@ -145,6 +150,10 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
       o.height = static_cast<int>(*h);
       o.fitToDisplay = false;
     }
+  }
+  if (o.online.offline && o.online.file) {
+    error = "--online and --offline do not go together";
+    return std::nullopt;
   }
   return c;
 }

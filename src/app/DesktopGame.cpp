@@ -24,6 +24,7 @@
 #include "scenes/Game.h"
 #include "scenes/PlayerDriver.h"
 #include "services/JsonLinesAnalytics.h"
+#include "services/OnlineConfig.h"
 #include "services/SqliteSettings.h"
 
 namespace app {
@@ -118,6 +119,12 @@ bool DesktopGame::init(std::string& error) {
     config.services.settings = std::make_unique<services::SqliteSettings>(settingsFile);
     config.services.analytics = std::make_unique<services::JsonLinesAnalytics>(analyticsFile);
   }
+  // The game server of the data folder's online.json; none for settings kept in memory.
+  const auto onlineFile =
+      options_.memorySettings ? std::nullopt : std::optional(services::OnlineConfig::defaultLocation(options_.dataDir));
+  online_ = setUpOnline(options_.online, onlineFile, config);
+  if (!online_.warning.empty()) std::fprintf(stderr, "passo: %s\n", online_.warning.c_str());
+  engine::log::info(online_.description);
   scenes::assembleGame(world_, std::move(config));
 
   video_ = std::make_unique<platform::SdlVideo>();

@@ -14,6 +14,7 @@
 
 #include <glm/vec2.hpp>
 
+#include "app/OnlineSetup.h"
 #include "engine/World.h"
 
 namespace app {
@@ -43,6 +44,9 @@ struct DesktopOptions {
   bool sound = true;
   std::optional<std::filesystem::path> dataDir;  // settings and analytics; default: the user's data folder
   bool memorySettings = false;      // keep settings in memory only (tests)
+  // The game server: --online FILE, --offline; else online.json of the data folder (none for
+  // settings in memory).
+  OnlineChoice online;
   // Screenshot: after this many seconds of game time, save the frame and stop.
   std::optional<std::filesystem::path> screenshot;
   double after = 2.0;
@@ -78,6 +82,8 @@ class DesktopGame {
   platform::Window& window() { return *window_; }
   platform::InputMapper& input() { return *input_; }
   const FrameStats& stats() const { return stats_; }
+  // Which game server the game talks to, as init() found it.
+  const OnlineSetup& online() const { return online_; }
   std::uint64_t framesRun() const { return frames_; }
   // The last drawn frame as RGBA8 rows from the top, and its size.
   std::vector<std::uint8_t> readFrame(int& width, int& height) const;
@@ -104,6 +110,7 @@ class DesktopGame {
   std::unique_ptr<render::FrameRenderer> renderer_;
   std::unique_ptr<AudioHook> audio_;
   FrameStats stats_;
+  OnlineSetup online_;
   std::uint64_t frames_ = 0;
   bool quit_ = false;
   bool screenshotTaken_ = false;

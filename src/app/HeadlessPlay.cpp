@@ -4,10 +4,15 @@
 #include <memory>
 
 #include "app/CommandLine.h"
+#include "engine/Digest.h"
+#include "engine/HttpClient.h"
+#include "engine/NetworkReachability.h"
 #include "engine/Settings.h"
+#include "engine/World.h"
 #include "scenes/Game.h"
 #include "scenes/MatchSimulation.h"
 #include "services/JsonLinesAnalytics.h"
+#include "services/OnlineConfig.h"
 #include "services/SqliteSettings.h"
 
 namespace app {
@@ -54,7 +59,21 @@ HeadlessRun playHeadless(const HeadlessOptions& options) {
   run.output += "passo, played headless: level " + std::to_string(options.level) + " of " + levels->name +
                 " from the start scene (stored settings: " + where + ")\n";
 
+  // The game server, as the window's game finds it.
+  scenes::GameConfig online;
+  const auto onlineFile =
+      options.dataDir ? std::optional(services::OnlineConfig::defaultLocation(*options.dataDir)) : std::nullopt;
+  const OnlineSetup setup = setUpOnline(options.online, onlineFile, online);
+  run.warning = setup.warning;
+  run.output += setup.description + "\n";
+
   scenes::MatchSimulation sim(o);
+  // The simulation assembles its own world and takes no online settings (SimOptions has no place
+  // for them yet): the services go onto its world before the first frame.
+  engine::World& world = sim.world();
+  if (online.services.digest) world.setDigest(std::move(online.services.digest));
+  if (online.services.reachability) world.setReachability(std::move(online.services.reachability));
+  if (online.services.http) world.setHttp(online.services.http(world.mainThreadQueue()));
   if (!sim.load(run.error)) {
     if (const auto last = sim.lastOpenLevel(); last && options.dataDir)
       run.error = "level " + std::to_string(options.level) + " is not open yet on the save in " + options.dataDir->string() +

@@ -41,7 +41,9 @@ int main(int argc, char** argv) {
     h.level = o.level;
     h.seed = command->seed;
     h.dataDir = o.dataDir;
+    h.online = o.online;
     const app::HeadlessRun run = app::playHeadless(h);
+    if (!run.warning.empty()) std::fprintf(stderr, "passo: %s\n", run.warning.c_str());
     std::fputs(run.output.c_str(), stdout);
     if (run.status != 0) std::fprintf(stderr, "passo: %s\n", run.error.c_str());
     return run.status;

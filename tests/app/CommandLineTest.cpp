@@ -85,4 +85,29 @@ TEST(CommandLine, TheHeadlessRunTakesTheLevelsFileAndTheDataFolder) {
   EXPECT_TRUE(window->desktop.autoplay);
 }
 
+// The game server for the window and the headless run alike: a settings file, or none at all.
+TEST(CommandLine, TheOnlineSettingsFileOrOfflineForEveryMode) {
+  std::string error;
+  for (const std::vector<std::string>& mode : {std::vector<std::string>{}, std::vector<std::string>{"--headless"}}) {
+    auto with = [&](std::vector<std::string> args) {
+      args.insert(args.begin(), mode.begin(), mode.end());
+      return parseCommandLine(args, error);
+    };
+    const auto named = with({"--online", "dev/online.json"});
+    ASSERT_TRUE(named.has_value()) << error;
+    EXPECT_EQ(named->desktop.online.file, std::filesystem::path("dev/online.json"));
+    EXPECT_FALSE(named->desktop.online.offline);
+
+    const auto offline = with({"--offline"});
+    ASSERT_TRUE(offline.has_value()) << error;
+    EXPECT_TRUE(offline->desktop.online.offline);
+    EXPECT_FALSE(offline->desktop.online.file.has_value());
+
+    EXPECT_FALSE(with({"--online"}).has_value());
+    EXPECT_NE(error.find("--online needs a value"), std::string::npos) << error;
+    EXPECT_FALSE(with({"--offline", "--online", "online.json"}).has_value());
+    EXPECT_NE(error.find("--online and --offline do not go together"), std::string::npos) << error;
+  }
+}
+
 }  // namespace

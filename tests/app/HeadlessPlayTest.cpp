@@ -50,6 +50,7 @@ class HeadlessPlayTest : public testing::Test {
     h.level = c->desktop.level;
     h.seed = c->seed;
     h.dataDir = c->desktop.dataDir;
+    h.online = c->desktop.online;
     return h;
   }
 
@@ -118,6 +119,35 @@ TEST_F(HeadlessPlayTest, ADataFolderIsTheSavePlayedAsItIs) {
   ASSERT_TRUE(std::getline(analytics, line)) << "no analytics in the data folder";
   EXPECT_NE(line.find("\"levelDone\""), std::string::npos) << line;
   EXPECT_FALSE(fs::exists(realSave_));
+}
+
+// The game server as the window's game finds it; settings that cannot be used are said on the
+// terminal and the level is played all the same, offline.
+TEST_F(HeadlessPlayTest, TheRunSaysWhichGameServerItPlaysWith) {
+  std::ofstream(folder_ / "broken.json") << "{\"baseUrl\": \"https://games.example.com/passo\"}";
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+    const char* warns;
+  };
+  const std::vector<Case> cases{
+      {{}, "game server: none (a save kept in memory plays offline unless --online names the settings)", ""},
+      {{"--offline"}, "game server: none (--offline)", ""},
+      {{"--online", (folder_ / "broken.json").string()}, "cannot be used)", "\"baseUrl\" does not end in \"/\""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"--headless", "--levels", levelsFile_.string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const app::HeadlessRun run = app::playHeadless(fromCommandLine(args));
+    ASSERT_EQ(run.status, 0) << run.error;
+    EXPECT_EQ(run.report["result"], "win");
+    EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+    if (*c.warns == '\0') {
+      EXPECT_EQ(run.warning, "");
+    } else {
+      EXPECT_NE(run.warning.find(c.warns), std::string::npos) << run.warning;
+    }
+  }
 }
 
 TEST_F(HeadlessPlayTest, AMissingLevelsFileIsAClearError) {

@@ -1,0 +1,61 @@
+#include "app/OnlineSetup.h"
+
+#include <memory>
+
+#include "engine/HttpClient.h"
+#include "engine/NetworkReachability.h"
+#include "scenes/Game.h"
+#include "services/CurlHttpClient.h"
+#include "services/InterfaceReachability.h"
+#include "services/OnlineConfig.h"
+#include "services/OpenSslDigest.h"
+
+namespace app {
+
+OnlineSetup setUpOnline(const OnlineChoice& choice, const std::optional<std::filesystem::path>& lookIn,
+                        scenes::GameConfig& config) {
+  OnlineSetup setup;
+  config.services.digest = std::make_unique<services::OpenSslDigest>();
+  auto offline = [&](bool forced, std::string why) {
+    auto reachability = std::make_unique<services::InterfaceReachability>();
+    reachability->setForcedOffline(forced);
+    config.services.reachability = std::move(reachability);
+    setup.description = "game server: none (" + why + ")";
+    return setup;
+  };
+
+  if (choice.offline) return offline(true, "--offline");
+  if (!choice.file && !lookIn) return offline(false, "a save kept in memory plays offline unless --online names the settings");
+  setup.file = choice.file ? *choice.file : *lookIn;
+  const services::OnlineConfig read = services::OnlineConfig::read(setup.file);
+  if (read.status == services::OnlineConfig::Status::Missing) {
+    if (choice.file) setup.warning = setup.file.string() + ": no such file; playing offline";
+    return offline(false, "no " + setup.file.string());
+  }
+  if (!read.loaded()) {
+    setup.warning = read.error + "; playing offline";
+    return offline(false, setup.file.string() + " cannot be used");
+  }
+
+  const services::OnlineSettings& s = read.settings;
+  config.online.baseUrl = s.baseUrl;
+  config.online.aaa = s.aaa;
+  config.online.bbb = s.bbb;
+  config.online.ccc = s.ccc;
+  config.online.ddd = s.ddd;
+  config.online.eee = s.eee;
+  config.online.fff = s.fff;
+  config.services.reachability =
+      std::make_unique<services::InterfaceReachability>(services::InterfaceReachability::isLoopbackUrl(s.baseUrl));
+  services::CurlHttpClient::Options http;
+  http.caFile = s.caFile;
+  config.services.http = [http](engine::MainThreadQueue& queue) -> std::unique_ptr<engine::HttpClient> {
+    return std::make_unique<services::CurlHttpClient>(queue, http);
+  };
+  setup.online = true;
+  setup.description = "game server: " + s.baseUrl + " (settings " + setup.file.string() +
+                      (s.caFile.empty() ? "" : ", trusting the authorities of " + s.caFile.string()) + ")";
+  return setup;
+}
+
+}  // namespace app
