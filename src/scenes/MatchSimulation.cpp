@@ -145,6 +145,10 @@ MatchSimulation::MatchSimulation(SimOptions options)
   if (options_.makeSettings) config.services.settings = options_.makeSettings();
   if (options_.makeAnalytics) config.services.analytics = options_.makeAnalytics();
   if (options_.clockStart) config.services.clock = std::make_unique<GameTimeClock>(*options_.clockStart, w.time());
+  config.online = options_.online;
+  if (options_.makeDigest) config.services.digest = options_.makeDigest();
+  if (options_.makeReachability) config.services.reachability = options_.makeReachability();
+  config.services.http = options_.makeHttp;
   assembleGame(w, std::move(config));
 }
 

@@ -13,6 +13,8 @@
 
 #include "engine/HeadlessRuntime.h"
 #include "engine/Ref.h"
+#include "online/ImpostazioniOnline.h"
+#include "scenes/Game.h"
 #include "scenes/PlayerDriver.h"
 
 namespace actors {
@@ -58,6 +60,15 @@ struct SimOptions {
   // Start from the start scene and reach the level through its selection and start button (and
   // the tutorial for level 1), as a player does, instead of loading the record directly.
   bool fromStart = false;
+
+  // The game server's address and salts; without a base URL every request ends as an unreachable
+  // server would.
+  online::ImpostazioniOnline online;
+  // The outside world of an online run: the real clients, or a test's fakes. Each left empty keeps
+  // the world's default: no digests, no network reachable, every request failing as "no network".
+  std::function<std::unique_ptr<engine::Digest>()> makeDigest;
+  std::function<std::unique_ptr<engine::NetworkReachability>()> makeReachability;
+  GameServices::MadeFor<engine::HttpClient> makeHttp;
 };
 
 // Plays a level headless: loads the record as the start scene would, runs the play scene at a fixed
