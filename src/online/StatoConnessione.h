@@ -9,6 +9,4 @@ enum class STATO_CONNESSIONE {
   FALLITO = 2,    // it failed for good
 };
 
-const char* toString(STATO_CONNESSIONE stato);
-
 }  // namespace online

@@ -427,6 +427,36 @@ TEST(SyncManagerFailures, ARequestThatKeepsFailingIsSentFiveTimesAndFailsForGood
   }
 }
 
+TEST(SyncManagerFailures, TheTransportOutcomeOfEachEndAndTheResendsItMakes) {
+  using S = online::STATO_CONNESSIONE;
+  const HttpResponse error = transportError();
+  struct Case {
+    const char* name;
+    std::vector<HttpResponse> attempts;  // how each attempt ends, in order
+    std::vector<S> seen;                 // what the handler is told at each end
+  } cases[] = {
+      {"errors every time", {error, error, error, error, error}, {S::RIPROVATO, S::RIPROVATO, S::FALLITO, S::RIPROVATO, S::RIPROVATO}},
+      {"a reply, whatever its status", {reply("x", 404)}, {S::RIUSCITO}},
+      {"timed out once connected: read as a reply", {HttpResponse::failed(HttpOutcome::TimedOut, "slow")}, {S::RIUSCITO}},
+      {"aborted: not sent again", {HttpResponse::failed(HttpOutcome::Aborted, "")}, {S::RIPROVATO}},
+      {"no connection in time: not sent again", {HttpResponse::failed(HttpOutcome::ConnectTimedOut, "")}, {S::RIPROVATO}},
+      {"an error, then a reply", {error, reply("{}")}, {S::RIPROVATO, S::RIUSCITO}},
+      {"aborted on the third resend still counts three", {error, error, error, HttpResponse::failed(HttpOutcome::Aborted, "")},
+       {S::RIPROVATO, S::RIPROVATO, S::FALLITO, S::FALLITO}},
+  };
+  for (const Case& c : cases) {
+    Client client;
+    client.http->script.assign(c.attempts.begin(), c.attempts.end());
+    std::vector<S> seen;
+    engine::World& w = client.world();
+    w.http().send(engine::HttpRequest::get("https://game.test/x"),
+                  [&](const engine::HttpReply& r) { seen.push_back(online::SyncManager::connessioneAttiva(w, r)); });
+    client.settle();
+    EXPECT_EQ(seen, c.seen) << c.name;
+    EXPECT_EQ(client.http->sent.size(), c.seen.size()) << c.name;
+  }
+}
+
 TEST(SyncManagerFailures, ALaterAttemptThatGetsThroughIsHandledAfterTheFailureWasPublished) {
   for (const Req r : kAll) {
     Client c;
