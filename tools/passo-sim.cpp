@@ -2,10 +2,13 @@
 //
 //   passo-sim --levels FILE --level N [--from-start] [--seed S] [--fps F] [--moves "up use:PK wait:2.5"]
 //             [--then "retry ..."] [--set KEY=VALUE]... [--clock "YYYY-MM-DD HH:MM:SS"]
-//             [--max-seconds T] [--data-dir DIR] [--verbose]
+//             [--max-seconds T] [--data-dir DIR] [--online FILE] [--verbose]
 //
 // Without --data-dir the stored settings and analytics of the run stay in memory; with it they are
-// the durable ones in DIR (settings.db, analytics.jsonl), as the game keeps them.
+// the durable ones in DIR (settings.db, analytics.jsonl), as the game keeps them. Without --online
+// the run has no network and no game server: every request fails as an unreachable server's would.
+// With it, FILE (online.json: baseUrl, the salts aaa..fff, caFile) names the game server the run
+// talks to, over the network, waiting for each reply in wall time before it plays on.
 
 #include <charconv>
 #include <cmath>
@@ -34,7 +37,7 @@ int usage(const char* why) {
   std::fprintf(stderr,
                "usage: passo-sim --levels FILE --level N [--from-start] [--seed S] [--fps F] [--moves \"up use:PK wait:2.5\"]\n"
                "                 [--then \"close retry\"] [--set KEY=VALUE]... [--clock \"YYYY-MM-DD HH:MM:SS\"]\n"
-               "                 [--max-seconds T] [--data-dir DIR] [--verbose]\n");
+               "                 [--max-seconds T] [--data-dir DIR] [--online FILE] [--verbose]\n");
   return 2;
 }
 
@@ -52,6 +55,7 @@ int main(int argc, char** argv) {
   std::string moves;
   std::string then;
   std::string dataDir;
+  std::string onlineFile;
   std::vector<std::pair<std::string, std::string>> sets;
   bool haveLevel = false;
   for (int i = 1; i < argc; ++i) {
@@ -112,6 +116,10 @@ int main(int argc, char** argv) {
       const char* v = value();
       if (!v) return usage("--data-dir needs a folder");
       dataDir = v;
+    } else if (a == "--online") {
+      const char* v = value();
+      if (!v) return usage("--online needs the game server's online.json");
+      onlineFile = v;
     } else {
       return usage(("unknown option " + a).c_str());
     }
@@ -140,6 +148,18 @@ int main(int argc, char** argv) {
     const std::filesystem::path dir(dataDir);
     options.makeSettings = [dir] { return std::make_unique<services::SqliteSettings>(dir / "settings.db"); };
     options.makeAnalytics = [dir] { return std::make_unique<services::JsonLinesAnalytics>(dir / "analytics.jsonl"); };
+  }
+
+  if (!onlineFile.empty()) {
+    // ---- The game server client: installed here, through the run's options. -----------------
+    // The online settings file is read by services::OnlineConfig (baseUrl and the salts into
+    // options.online, the certificate authorities of caFile for the client), the requests go
+    // through services::CurlHttpClient (options.makeHttp, made for the world's queue) and are
+    // signed with services::OpenSslDigest (options.makeDigest), and the desktop counts as online
+    // (options.makeReachability: engine::ManualReachability(true)). Until those clients are part
+    // of this build the option is refused rather than run offline under an online name.
+    std::fprintf(stderr, "passo-sim: --online %s: this build has no game server client yet\n", onlineFile.c_str());
+    return 2;
   }
 
   scenes::MatchSimulation sim(options);

@@ -44,7 +44,7 @@ HttpResponse HttpResponse::failed(HttpOutcome outcome, std::string error) {
 }
 
 HttpEnding::HttpEnding(HttpEnding&& other) noexcept
-    : queue_(other.queue_), call_(std::move(other.call_)), resends_(other.resends_) {}
+    : queue_(other.queue_), call_(std::move(other.call_)), resends_(other.resends_), inFlight_(std::move(other.inFlight_)) {}
 
 HttpEnding& HttpEnding::operator=(HttpEnding&& other) {
   if (this == &other) return *this;
@@ -52,6 +52,7 @@ HttpEnding& HttpEnding::operator=(HttpEnding&& other) {
   queue_ = other.queue_;
   call_ = std::move(other.call_);
   resends_ = other.resends_;
+  inFlight_ = std::move(other.inFlight_);
   return *this;
 }
 
@@ -71,6 +72,7 @@ void HttpEnding::operator()(HttpResponse response) {
     if (call->done) call->done(reply);
   });
   call_ = nullptr;
+  if (inFlight_) inFlight_->fetch_sub(1);
 }
 
 void HttpClient::send(HttpRequest request, HttpCallback done, Owner owner) {
@@ -81,7 +83,8 @@ void HttpClient::resend(const HttpReply& ended) { start(ended.call_, ended.resen
 
 void HttpClient::start(std::shared_ptr<const detail::HttpCall> call, int resends) {
   const std::shared_ptr<const detail::HttpCall> keep = call;  // the request outlives transmit()
-  transmit(keep->request, HttpEnding(*completions_, std::move(call), resends));
+  inFlight_->fetch_add(1);
+  transmit(keep->request, HttpEnding(*completions_, std::move(call), resends, inFlight_));
 }
 
 void OfflineHttpClient::transmit(const HttpRequest& /*request*/, HttpEnding ending) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -97,13 +99,15 @@ class HttpEnding {
 
  private:
   friend class HttpClient;
-  HttpEnding(MainThreadQueue& queue, std::shared_ptr<const detail::HttpCall> call, int resends)
-      : queue_(&queue), call_(std::move(call)), resends_(resends) {}
+  HttpEnding(MainThreadQueue& queue, std::shared_ptr<const detail::HttpCall> call, int resends,
+             std::shared_ptr<std::atomic<std::size_t>> inFlight)
+      : queue_(&queue), call_(std::move(call)), resends_(resends), inFlight_(std::move(inFlight)) {}
   void abandon();
 
   MainThreadQueue* queue_;
   std::shared_ptr<const detail::HttpCall> call_;
   int resends_;
+  std::shared_ptr<std::atomic<std::size_t>> inFlight_;  // the client's count of unreported attempts
 };
 
 // Asynchronous HTTP for the game. The game sends and re-sends; an implementation (in services/)
@@ -122,6 +126,11 @@ class HttpClient : public Service {
 
   MainThreadQueue& completions() const { return *completions_; }
 
+  // Attempts sent whose end has not been reported yet (a reported end may still wait in the queue
+  // for its callback). A driver that waits for replies between frames, as the simulator does,
+  // asks this and may call poll() meanwhile, on the main thread, to move the transfers on.
+  std::size_t inFlight() const { return inFlight_->load(); }
+
  protected:
   // Sends one attempt. Called on the main thread, inside send() or resend().
   virtual void transmit(const HttpRequest& request, HttpEnding ending) = 0;
@@ -130,6 +139,8 @@ class HttpClient : public Service {
   void start(std::shared_ptr<const detail::HttpCall> call, int resends);
 
   MainThreadQueue* completions_;
+  // Shared with the endings, which may outlive the client or report from other threads.
+  std::shared_ptr<std::atomic<std::size_t>> inFlight_ = std::make_shared<std::atomic<std::size_t>>(0);
 };
 
 // The client of a world with no network: every attempt ends as a transport Error "no network" at

@@ -8,6 +8,8 @@
 #include "engine/ui/UiAnimation.h"
 #include "engine/ui/Widgets.h"
 #include "levels/JSLevelFileReader.h"
+#include "online/StatusConnectionGUI.h"
+#include "online/SyncManager.h"
 #include "progress/CaricaLivello.h"
 #include "progress/ContatoreVite.h"
 #include "progress/NomiClip.h"
@@ -50,9 +52,13 @@ void StartManager::start() {
   engine::log::info("passo - 2016 - build 1");
   world().setVSyncCount(0);
   world().setTargetFrameRate(30);
-  // The game server client (registration of the installation, or the sync of progress and coins
-  // when "idInstallazione" is set) belongs here; it is not part of the game yet.
+  syncManager = getComponent<online::SyncManager>();
   concediPrimoAvvio(world().settings());
+  // In the background: the replies may change the coins and the progress later and refresh them here.
+  if (syncManager) {
+    if (StatoSalvato(world().settings()).idInstallazione() != predefiniti::idInstallazione) syncManager->setUp_Level();
+    else syncManager->getAppID_installazione();
+  }
   getUpViteDisponibili();
   getUpNCoins();
 
@@ -184,9 +190,21 @@ void StartManager::OnClickbtnGetMoreLifeOnUI() {
 }
 
 void StartManager::OnClickbtnGetMoreCoinsOnUI() {
-  // Opens the buy-coins panel when the device is online, else the connection error panel. Neither
-  // panel, nor the network reachability query, is part of the game yet.
-  engine::log::warning("nessun negozio di monete in questa scena");
+  if (!world().reachability().reachable()) {
+    // Offline: the connection error panel at once, and no shop.
+    if (connectionGUI) {
+      connectionGUI->mostraPanelLoadConnection();
+      connectionGUI->fineMostraPanelLoadConnection("error");
+    }
+    return;
+  }
+  // The coin shop (and what it is to buy) is not part of the game yet.
+  if (!animPanelBuyCoins) {
+    engine::log::warning("nessun negozio di monete in questa scena");
+    return;
+  }
+  mostra(animPanelBuyCoins);
+  setInterattivo(btnGetMoreCoinsOnUI, false);
 }
 
 void StartManager::OnClickBtnCloseGetMoreCoinsUI() {

@@ -17,14 +17,19 @@ class Label;
 class UiAnimation;
 }  // namespace ui
 }  // namespace engine
+namespace online {
+class StatusConnectionGUI;
+class SyncManager;
+}  // namespace online
 
 namespace progress {
 
 class ContatoreVite;
 
 // The conductor of the start scene. When the scene starts it sets the frame pacing, gives the
-// first-run grant, brings lives and coins up to date and opens the level selection, or the panel
-// for the end of lives when a retry found none. The start button starts the chosen level (through
+// first-run grant, starts the exchange with the game server (the registration of the installation,
+// or the sync of progress and coins once it has a number), brings lives and coins up to date and
+// opens the level selection, or the panel for the end of lives when a retry found none. The start button starts the chosen level (through
 // the tutorial for level 1) or says why not: no lives, no level past the last one, or a level
 // whose record cannot be read or built. Every frame it fades the overlay that covers scene changes
 // and counts down to the next life.
@@ -39,6 +44,7 @@ class StartManager : public engine::Component {
   engine::ui::UiAnimation* animPanelSelectLevel = nullptr;
   engine::ui::UiAnimation* animPanelEndLife = nullptr;
   engine::ui::UiAnimation* animPanelBuyCoins = nullptr;  // none until the coin shop exists
+  online::StatusConnectionGUI* connectionGUI = nullptr;  // the waiting and connection error panel
   engine::ui::Image* imgPanelHideLevel = nullptr;
   engine::ui::Label* lblTimeToNextLife = nullptr;
   engine::ui::Label* lblTimeToNextLifeOnUI = nullptr;
@@ -56,6 +62,7 @@ class StartManager : public engine::Component {
   engine::GameObject* panelTutorial = nullptr;
   engine::GameObject* panelEndLevel = nullptr;  // its animation has the clip "AnimTutorialHide"
 
+  online::SyncManager* syncManager = nullptr;  // the game server client on this object, taken at start
   bool mostraImgPanelHideLevel = false;  // the overlay's target: opaque or clear
   int nCoins = 0;
   int nViteDisponibili = 0;

@@ -35,6 +35,8 @@ void assembleGame(engine::World& world, GameConfig config) {
   if (config.services.http) world.setHttp(config.services.http(world.mainThreadQueue()));
   if (config.services.store) world.setStore(config.services.store(world.mainThreadQueue()));
   if (config.services.social) world.setSocial(config.services.social(world.mainThreadQueue()));
+  // Where the scenes' game server clients read the server's address and salts.
+  world.globals<online::ImpostazioniOnline>() = std::move(config.online);
   auto& assembly = world.globals<Assembly>();
   assembly.levelsText = config.levelsText ? std::move(*config.levelsText)
                                           : world.resources().loadText(kLevelsResource).value_or(std::string());

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 
 #include "actors/Enemy.h"
 #include "actors/Player.h"
@@ -48,6 +49,23 @@ std::optional<std::vector<SimMove>> parseMoves(std::string_view text, std::strin
         error = "bad power-up \"" + token + "\" (use:PK, use:PL, use:PP, use:PT)";
         return std::nullopt;
       }
+    } else if (token.rfind("press:", 0) == 0) {
+      m.kind = SimMove::Kind::Press;
+      m.target = token.substr(6);
+      if (m.target.empty()) {
+        error = "bad press \"" + token + "\": give the button's object name, as in press:btnStartGame";
+        return std::nullopt;
+      }
+    } else if (token.rfind("type:", 0) == 0) {
+      m.kind = SimMove::Kind::Type;
+      const std::string rest = token.substr(5);
+      const auto eq = rest.find('=');
+      if (eq == std::string::npos || eq == 0) {
+        error = "bad type \"" + token + "\": give the field's object name and the text, as in type:inputName=Bob";
+        return std::nullopt;
+      }
+      m.target = rest.substr(0, eq);
+      m.typed = rest.substr(eq + 1);
     } else if (token.rfind("wait:", 0) == 0) {
       char* end = nullptr;
       const std::string number = token.substr(5);
@@ -58,7 +76,7 @@ std::optional<std::vector<SimMove>> parseMoves(std::string_view text, std::strin
         return std::nullopt;
       }
     } else {
-      error = "unknown move \"" + token + "\" (up, down, left, right, wait:SECONDS, use:PK)";
+      error = "unknown move \"" + token + "\" (up, down, left, right, wait:SECONDS, use:PK, press:NAME, type:NAME=TEXT)";
       return std::nullopt;
     }
     out.push_back(std::move(m));
@@ -99,7 +117,9 @@ std::optional<Swipe> swipeOf(SimMove::Kind k) {
     case SimMove::Kind::Left: return Swipe::Left;
     case SimMove::Kind::Right: return Swipe::Right;
     case SimMove::Kind::Wait:
-    case SimMove::Kind::Use: break;
+    case SimMove::Kind::Use:
+    case SimMove::Kind::Press:
+    case SimMove::Kind::Type: break;
   }
   return std::nullopt;
 }
@@ -145,6 +165,10 @@ MatchSimulation::MatchSimulation(SimOptions options)
   if (options_.makeSettings) config.services.settings = options_.makeSettings();
   if (options_.makeAnalytics) config.services.analytics = options_.makeAnalytics();
   if (options_.clockStart) config.services.clock = std::make_unique<GameTimeClock>(*options_.clockStart, w.time());
+  config.online = options_.online;
+  if (options_.makeDigest) config.services.digest = options_.makeDigest();
+  if (options_.makeReachability) config.services.reachability = options_.makeReachability();
+  config.services.http = options_.makeHttp;
   assembleGame(w, std::move(config));
 }
 
@@ -179,8 +203,27 @@ void MatchSimulation::event(ordered_json e) {
 }
 
 void MatchSimulation::frame() {
+  awaitReplies();
   rt_->stepFrame();
   watch();
+}
+
+void MatchSimulation::awaitReplies() {
+  engine::HttpClient& http = world().http();
+  if (http.inFlight() == 0) {
+    inFlightSince_.reset();
+    return;
+  }
+  const auto now = std::chrono::steady_clock::now();
+  if (!inFlightSince_) inFlightSince_ = now;
+  const auto until = *inFlightSince_ + options_.replyWait;
+  // The world polls its services once a frame; between frames the client is polled here, so one
+  // driven by polling moves its transfers on too. What ends is handled at the next frame's drain.
+  while (http.inFlight() > 0 && std::chrono::steady_clock::now() < until) {
+    http.poll();
+    if (http.inFlight() == 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
 }
 
 // Notes what a player would notice after each frame: landings, enemies stepping, death, the end.
@@ -291,6 +334,28 @@ bool MatchSimulation::usePowerUp(const std::string& code) {
   return false;
 }
 
+bool MatchSimulation::pressButton(const std::string& name) {
+  if (clickWhenReady(name, 10.0)) {
+    event({{"type", "press"}, {"button", name}});
+    return true;
+  }
+  event({{"type", "press"}, {"button", name}, {"shown", false}});
+  return false;
+}
+
+bool MatchSimulation::typeText(const std::string& name, const std::string& text) {
+  for (int i = 0; i < static_cast<int>(10.0 / static_cast<double>(rt_->frameTime())); ++i) {
+    const bool typed = driver_.typeIfReady(name, text);
+    frame();
+    if (typed) {
+      event({{"type", "type"}, {"field", name}, {"text", text}});
+      return true;
+    }
+  }
+  event({{"type", "type"}, {"field", name}, {"text", text}, {"shown", false}});
+  return false;
+}
+
 bool MatchSimulation::waitFor(const std::function<bool()>& ready) {
   while (!ready()) {
     if (driver_.matchOver() || gameSeconds() >= options_.maxSeconds) return false;
@@ -383,6 +448,22 @@ bool MatchSimulation::run(std::string& error) {
       usePowerUp(m.power);
       continue;
     }
+    // A button or a field of any scene: a script that names one that never shows is wrong.
+    if (m.kind == SimMove::Kind::Press) {
+      if (!pressButton(m.target)) {
+        error = where + "no button \"" + m.target + "\" took a click in 10 s (the scene is \"" + world().activeSceneName() + "\")";
+        return false;
+      }
+      continue;
+    }
+    if (m.kind == SimMove::Kind::Type) {
+      if (!typeText(m.target, m.typed)) {
+        error = where + "no input field \"" + m.target + "\" took the text in 10 s (the scene is \"" +
+                world().activeSceneName() + "\")";
+        return false;
+      }
+      continue;
+    }
     // A swipe waits until the character takes one, as a player's finger would; once the match is
     // over the rest of the moves are dropped, and a swipe that can never be made is an error.
     if (!driver_.matchOver() && !waitFor([this] { return canMove(); }) && !driver_.matchOver()) {
@@ -434,7 +515,8 @@ ordered_json MatchSimulation::report() const {
   const auto& sv = rt_->world().globals<progress::StaticValue>();
   r["static"] = {{"numLVLattuale", sv.numLVLattuale},
                  {"nuoveStelleOttenute", sv.nuoveStelleOttenute},
-                 {"mostraPanelViteFinite", sv.mostraPanelViteFinite}};
+                 {"mostraPanelViteFinite", sv.mostraPanelViteFinite},
+                 {"risOperazioneServer", sv.risOperazioneServer}};
   if (rt_->world().activeSceneName() == kStartSceneName)
     if (const auto* selection = rt_->world().findComponent<progress::LevelManager>())
       r["static"]["lvlSelezionato"] = selection->lvlSelezionato();

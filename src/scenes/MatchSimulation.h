@@ -13,6 +13,9 @@
 
 #include "engine/HeadlessRuntime.h"
 #include "engine/Ref.h"
+#include "online/ImpostazioniOnline.h"
+#include "online/SyncManager.h"
+#include "scenes/Game.h"
 #include "scenes/PlayerDriver.h"
 
 namespace actors {
@@ -24,16 +27,21 @@ class GameManager;
 
 namespace scenes {
 
-// One step of a scripted match: a swipe, a wait in game seconds.
+// One step of a scripted run: a swipe, a wait in game seconds, a power-up, a button pressed or a
+// text typed in any scene.
 struct SimMove {
-  enum class Kind { Up, Down, Left, Right, Wait, Use };
+  enum class Kind { Up, Down, Left, Right, Wait, Use, Press, Type };
   Kind kind = Kind::Wait;
   double seconds = 0.0;
-  std::string text;   // the token as written
-  std::string power;  // Use: the level code of the power-up ("PK", "PL", "PP", "PT")
+  std::string text;    // the token as written
+  std::string power;   // Use: the level code of the power-up ("PK", "PL", "PP", "PT")
+  std::string target;  // Press: the button's object name; Type: the input field's object name
+  std::string typed;   // Type: the text the field gets
 };
 
-// Reads "up right wait:2.5 use:PK down"; nothing and a reason for a token it does not know.
+// Reads "up right wait:2.5 use:PK down press:btnGetMoreCoinsOnUI type:inputName=Bob"; nothing and a
+// reason for a token it does not know. Tokens are separated by spaces, tabs or commas, so a typed
+// text holds none of them.
 std::optional<std::vector<SimMove>> parseMoves(std::string_view text, std::string& error);
 
 // A button of an end-of-match panel, pressed once the panel shows: "continue" (win panel),
@@ -58,6 +66,22 @@ struct SimOptions {
   // Start from the start scene and reach the level through its selection and start button (and
   // the tutorial for level 1), as a player does, instead of loading the record directly.
   bool fromStart = false;
+
+  // The game server's address and salts; without a base URL every request ends as an unreachable
+  // server would.
+  online::ImpostazioniOnline online;
+  // The outside world of an online run: the real clients, or a test's fakes. Each left empty keeps
+  // the world's default: no digests, no network reachable, every request failing as "no network".
+  std::function<std::unique_ptr<engine::Digest>()> makeDigest;
+  std::function<std::unique_ptr<engine::NetworkReachability>()> makeReachability;
+  GameServices::MadeFor<engine::HttpClient> makeHttp;
+  // While requests are in flight the run lets this much wall time pass, at most, before it plays
+  // the next frame, so a reply that comes within it is handled on the frame after it was sent, as
+  // if the server had answered at once: a run against a real server sees what a player waiting for
+  // it sees, and is played the same way every time. The bound counts from when requests were first
+  // seen in flight, until none is; the client's own limits end an attempt sooner. 0: no wait.
+  std::chrono::milliseconds replyWait =
+      online::SyncManager::kTempoRichiesta + std::chrono::milliseconds(5'000);
 };
 
 // Plays a level headless: loads the record as the start scene would, runs the play scene at a fixed
@@ -95,12 +119,19 @@ class MatchSimulation {
   bool press(const std::string& token);
   // Presses the button of the power-up with that level code once it takes taps; false if none does.
   bool usePowerUp(const std::string& code);
+  // Clicks the button of that object name in whatever scene is open, once it takes a click, or
+  // sets the text of the input field of that name once it takes input; false when it never did
+  // within 10 s.
+  bool pressButton(const std::string& name);
+  bool typeText(const std::string& name, const std::string& text);
   // Waits for the match to start, then walks the cheapest path the game found, one swipe a tile;
   // the swipes made. Enemies may block a tile on the way, and that swipe is refused like any other.
   std::vector<SimMove::Kind> walkCheapestPath();
 
  private:
   void frame();
+  // Waits in wall time, within replyWait, for the requests in flight to end.
+  void awaitReplies();
   void watch();
   nlohmann::ordered_json matchReport() const;
   bool clickWhenReady(std::string buttonName, double seconds);
@@ -121,6 +152,8 @@ class MatchSimulation {
   std::vector<int> enemyTiles_;
   std::optional<int> lastOpenLevel_;
   nlohmann::ordered_json lastMatch_;  // the play scene as it was last seen after its end was called
+  // Since when requests have been in flight, while they are.
+  std::optional<std::chrono::steady_clock::time_point> inFlightSince_;
 };
 
 }  // namespace scenes

@@ -27,6 +27,8 @@
 #include "levels/Piastrella.h"
 #include "match/GameOverManager.h"
 #include "match/GestTimer.h"
+#include "online/ImpostazioniOnline.h"
+#include "online/SyncManager.h"
 #include "progress/GestPanelMenuSetting.h"
 #include "progress/GestPanelShowCoins.h"
 #include "progress/NomiClip.h"
@@ -34,6 +36,7 @@
 #include "scenery/SkyDriver.h"
 #include "scenes/PowerUpPanel.h"
 #include "scenes/SoundObject.h"
+#include "scenes/StatusConnectionPanel.h"
 
 namespace scenes {
 
@@ -358,6 +361,13 @@ void registerPlayScene(World& world) {
     buildEndPanels(w, gom);
     buildPowerUpPanels(w);
     buildSettingsMenu(w, soundManager, gom);
+
+    // The game server client and the waiting panel of the shop's purchases. No level selection
+    // here: a progress the server sends is stored, and shown when the start scene comes back.
+    GameObject& syncObject = w.createObject("SyncManager");
+    syncObject.setTag("SyncManager");
+    syncObject.addComponent<online::SyncManager>().impostazioni = w.globals<online::ImpostazioniOnline>();
+    buildStatusConnectionPanel(w);
 
     w.registerTemplate("Piastrella", buildTile);
     w.registerTemplate("Player", buildPlayer);

@@ -119,4 +119,13 @@ bool PlayerDriver::pressIfReady(std::string_view buttonName) const {
   return button->click();
 }
 
+bool PlayerDriver::typeIfReady(std::string_view fieldName, std::string text) const {
+  engine::GameObject* o = world_->find(fieldName);
+  auto* field = o ? o->getComponent<engine::ui::InputField>() : nullptr;
+  if (!field || !field->isInteractable()) return false;
+  if (auto* anim = o->getComponentInParent<engine::ui::UiAnimation>(); anim && anim->isPlaying()) return false;
+  field->setText(std::move(text));
+  return true;
+}
+
 }  // namespace scenes

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -55,6 +56,9 @@ class PlayerDriver {
   // Clicks the button of that name when it is shown, takes clicks and no panel animation is moving
   // it; true when it clicked.
   bool pressIfReady(std::string_view buttonName) const;
+  // Sets the text of the input field of that name on the same conditions, as a player's typing
+  // would (its change handlers run); true when it did.
+  bool typeIfReady(std::string_view fieldName, std::string text) const;
 
  private:
   engine::World* world_;

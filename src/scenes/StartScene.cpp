@@ -12,11 +12,14 @@
 #include "engine/ui/UiAnimation.h"
 #include "match/Suggerimenti.h"
 #include "match/TutorialManager.h"
+#include "online/ImpostazioniOnline.h"
+#include "online/SyncManager.h"
 #include "progress/LevelManager.h"
 #include "progress/NomiClip.h"
 #include "progress/SoundManager.h"
 #include "progress/StartManager.h"
 #include "scenes/SoundObject.h"
+#include "scenes/StatusConnectionPanel.h"
 
 namespace scenes {
 
@@ -247,11 +250,15 @@ void buildScene(World& w, const std::string& levelsText) {
 
   GameObject& managerObject = w.createObject("StartManager");
   managerObject.setTag("StartManager");
+  // The game server client first, so it has started when the manager starts its requests.
+  auto& sync = managerObject.addComponent<online::SyncManager>();
+  sync.impostazioni = w.globals<online::ImpostazioniOnline>();
   auto& sm = managerObject.addComponent<progress::StartManager>();
   sm.txtLivelli = levelsText;
   GameObject& levelObject = w.createObject("LevelManager");
   levelObject.setTag("LevelManager");
   auto& lm = levelObject.addComponent<progress::LevelManager>();
+  sync.lvlManager = &lm;
 
   GameObject& root = ui::makeCanvas(w, "StartCanvas").gameObject();
   // Later children are drawn over earlier ones: the panels, the counters over them, the overlay
@@ -263,6 +270,7 @@ void buildScene(World& w, const std::string& levelsText) {
   buildSoundSwitches(w, root);
   buildOverlay(root, sm);
   buildTutorial(root, sm);
+  sm.connectionGUI = &buildStatusConnectionPanel(w);
 
   for (std::size_t i = 0; i < kHints.size(); ++i) {
     const std::string name = "PanelSugg" + std::to_string(i);

@@ -212,17 +212,22 @@ TEST(ModelScene, TheGamesControllersAndEffectsComeOutInThePicture) {
     enemyRefs.emplace_back(e);
   }
   ASSERT_TRUE(m.sim->usePowerUp("PK"));
-  m.run(0.1);
+  // A re-strike may flicker out, leaving a frame with no bolt whatever the seed of its emitter: the
+  // bolt's reach is the highest particle over its first frames.
+  std::map<std::uint64_t, float> tops;
+  for (int i = 0; i < 3; ++i) {
+    m.run(m.dt());
+    for (auto* ps : m.systems("lightning")) {
+      float& top = tops.try_emplace(ps->id(), -1e9f).first->second;
+      for (const Particle& p : m.picture.effect(*ps).particles()) top = std::max(top, p.position.y);
+    }
+  }
   const auto bolts = m.systems("lightning");
   ASSERT_EQ(bolts.size(), 3u);
   std::vector<std::uint64_t> boltIds;
   for (auto* ps : bolts) {
     boltIds.push_back(ps->id());
-    const auto& ps3 = m.picture.effect(*ps).particles();
-    ASSERT_FALSE(ps3.empty());
-    float top = -1e9f;
-    for (const Particle& p : ps3) top = std::max(top, p.position.y);
-    EXPECT_GT(top, ps->gameObject().position().y + 4.f);
+    EXPECT_GT(tops[ps->id()], ps->gameObject().position().y + 4.f);
   }
   for (auto& ref : enemyRefs) {
     ASSERT_TRUE(ref.get());

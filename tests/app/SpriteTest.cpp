@@ -63,6 +63,8 @@ const std::vector<SpriteCase>& spriteCases() {
       {"pu-weight", {{0.5f, 0.5f}, {0.1f, 0.5f}}, {}},
       {"pu-time", {{0.5f, 0.5f}, {0.1f, 0.5f}}, {}},
       {"pu-freeze", {{0.5f, 0.5f}, {0.1f, 0.5f}}, {}},
+      {"connection-wait", {{0.5f, 0.76f}, {0.5f, 0.55f}, {0.5f, 0.25f}}, {{0.5f, 0.05f}, {0.1f, 0.6f}, {0.9f, 0.6f}}},
+      {"connection-error", {{0.5f, 0.76f}, {0.72f, 0.72f}, {0.5f, 0.25f}}, {{0.5f, 0.05f}, {0.1f, 0.6f}}},
   };
   return cases;
 }
@@ -101,8 +103,9 @@ TEST(Sprites, TheScenesNamesAreKnownAndNamesAreUnique) {
   const std::set<std::string_view> unique(names.begin(), names.end());
   EXPECT_EQ(unique.size(), names.size());
   // What the scenes put on their images, and what the power-ups call their icons.
-  for (std::string_view used : {"star", "coin", "heart", "imgPowerUp/powKillEnemy", "imgPowerUp/powLuci",
-                                "imgPowerUp/powPeso", "imgPowerUp/powTimer", "imgPowerUp/powFreeze"}) {
+  for (std::string_view used : {"star", "coin", "heart", "spinner", "connection-wait", "connection-error",
+                                "imgPowerUp/powKillEnemy", "imgPowerUp/powLuci", "imgPowerUp/powPeso", "imgPowerUp/powTimer",
+                                "imgPowerUp/powFreeze"}) {
     EXPECT_FALSE(paintSprite(used, 8).empty()) << used;
   }
 }

@@ -189,6 +189,49 @@ TEST(HttpClientEnding, EachAttemptEndsOnceOnTheMainThreadWhateverThreadReportsIt
   EXPECT_EQ(replies.size(), 3u);
 }
 
+TEST(HttpClientEnding, AnAttemptIsInFlightUntilItsEndIsReportedFromWhereverItEnds) {
+  World world;
+  Journal j;
+  auto owned = std::make_unique<ScriptedHttp>(world.mainThreadQueue(), j, world);
+  ScriptedHttp& http = *owned;
+  world.setHttp(std::move(owned));
+  int replies = 0;
+  auto count = [&](const HttpReply&) { ++replies; };
+  EXPECT_EQ(http.inFlight(), 0u);
+  http.send(HttpRequest::get("a"), count);
+  http.send(HttpRequest::get("b"), count);
+  http.send(HttpRequest::get("c"), count);
+  EXPECT_EQ(http.inFlight(), 3u);
+
+  // Reported on another thread, reported twice, moved into another ending and dropped.
+  std::thread worker([e = std::move(http.open[0])]() mutable { e(HttpResponse::finished(200, "")); });
+  worker.join();
+  EXPECT_EQ(http.inFlight(), 2u);
+  http.open[1](HttpResponse::failed(HttpOutcome::Error, "x"));
+  http.open[1](HttpResponse::failed(HttpOutcome::Error, "again"));
+  EXPECT_EQ(http.inFlight(), 1u);
+  {
+    HttpEnding moved = std::move(http.open[2]);
+    EXPECT_EQ(http.inFlight(), 1u) << "moving an ending ends nothing";
+  }
+  EXPECT_EQ(http.inFlight(), 0u) << "a dropped ending reports Aborted";
+  EXPECT_EQ(replies, 0) << "the callbacks still wait for the drain";
+  world.step(kDt);
+  EXPECT_EQ(replies, 3);
+
+  // A resend is one more attempt in flight; the offline client's attempts end inside send.
+  http.open.clear();
+  http.send(HttpRequest::get("d"), [&](const HttpReply& r) {
+    if (r.resends == 0) world.http().resend(r);
+  });
+  http.open[0](HttpResponse::failed(HttpOutcome::Error, "x"));
+  world.step(kDt);
+  EXPECT_EQ(http.inFlight(), 1u);
+  World offline;
+  offline.http().send(HttpRequest::get("e"), [](const HttpReply&) {});
+  EXPECT_EQ(offline.http().inFlight(), 0u);
+}
+
 TEST(ServicePoll, EveryServiceIsPolledOncePerFrameBeforeTheQueueAndWhatAPollEndsIsHandledThatFrame) {
   World world;
   Journal j;

@@ -25,6 +25,39 @@ void paintPuWeight(Canvas2D& c) { kit::paintPowerUp(c, kit::PowerUpIcon::Weight,
 void paintPuTime(Canvas2D& c) { kit::paintPowerUp(c, kit::PowerUpIcon::Time, {50.f, 50.f}, 46.f); }
 void paintPuFreeze(Canvas2D& c) { kit::paintPowerUp(c, kit::PowerUpIcon::Freeze, {50.f, 50.f}, 46.f); }
 
+// The network signal of the connection panel: a dot and three arcs spreading upwards from it.
+Shape signalShape() {
+  const Point source{50.f, 76.f};
+  std::vector<Shape> parts{circle(source, 7.f)};
+  for (const float radius : {21.f, 36.f, 51.f})
+    parts.push_back(arc(source, radius, 9.f, -0.75f * kit::kPi, 0.5f * kit::kPi));
+  return unite(parts);
+}
+
+// Waiting for the server: the signal in blue.
+void paintConnectionWait(Canvas2D& c) {
+  const Shape signal = signalShape();
+  kit::dropShadow(c, signal);
+  c.fill(grow(signal, 1.8f), kit::hex(0x1D3F7A));
+  c.fill(signal, kit::vertical(signal.bounds(), kit::hex(0x8FD3FF), kit::hex(0x2F7BE0)));
+}
+
+// No connection: the signal in grey, with a red badge crossed out over its corner.
+void paintConnectionError(Canvas2D& c) {
+  const Shape signal = signalShape();
+  kit::dropShadow(c, signal);
+  c.fill(grow(signal, 1.8f), kit::grey(0.35f));
+  c.fill(signal, kit::vertical(signal.bounds(), kit::grey(0.85f), kit::grey(0.6f)));
+  const Point centre{72.f, 72.f};
+  const Shape badge = circle(centre, 17.f);
+  kit::dropShadow(c, badge);
+  c.fill(grow(badge, 1.8f), kit::grey(1.f));
+  c.fill(badge, kit::vertical(badge.bounds(), kit::hex(0xFF6B5E), kit::hex(0xC8261B)));
+  const Shape cross = unite(segment(centre + Point{-7.f, -7.f}, centre + Point{7.f, 7.f}, 5.f),
+                            segment(centre + Point{-7.f, 7.f}, centre + Point{7.f, -7.f}, 5.f));
+  c.fill(cross, kit::grey(1.f));
+}
+
 constexpr std::array kSprites{
     SpriteEntry{"star", kit::paintStarMask, false, 0.f},
     SpriteEntry{"coin", kit::paintCoinMask, true, 0.f},
@@ -53,6 +86,8 @@ constexpr std::array kSprites{
     SpriteEntry{"pu-weight", paintPuWeight, false, 0.f},
     SpriteEntry{"pu-time", paintPuTime, false, 0.f},
     SpriteEntry{"pu-freeze", paintPuFreeze, false, 0.f},
+    SpriteEntry{"connection-wait", paintConnectionWait, false, 0.f},
+    SpriteEntry{"connection-error", paintConnectionError, false, 0.f},
 };
 
 // The names the power-ups give their icons (the image folder, then the pack's name).
