@@ -27,7 +27,11 @@
 #include "progress/DataOra.h"
 #include "progress/StatoSalvato.h"
 #include "scenes/MatchSimulation.h"
+#include "services/CurlHttpClient.h"
+#include "services/InterfaceReachability.h"
 #include "services/JsonLinesAnalytics.h"
+#include "services/OnlineConfig.h"
+#include "services/OpenSslDigest.h"
 #include "services/SqliteSettings.h"
 
 namespace {
@@ -151,15 +155,24 @@ int main(int argc, char** argv) {
   }
 
   if (!onlineFile.empty()) {
-    // ---- The game server client: installed here, through the run's options. -----------------
-    // The online settings file is read by services::OnlineConfig (baseUrl and the salts into
-    // options.online, the certificate authorities of caFile for the client), the requests go
-    // through services::CurlHttpClient (options.makeHttp, made for the world's queue) and are
-    // signed with services::OpenSslDigest (options.makeDigest), and the desktop counts as online
-    // (options.makeReachability: engine::ManualReachability(true)). Until those clients are part
-    // of this build the option is refused rather than run offline under an online name.
-    std::fprintf(stderr, "passo-sim: --online %s: this build has no game server client yet\n", onlineFile.c_str());
-    return 2;
+    // The game server of the settings file: its address and salts for the game, the libcurl client
+    // trusting the file's certificate authorities, OpenSSL's digests, and the device's interfaces
+    // (loopback counting for a server on this machine).
+    const services::OnlineConfig read = services::OnlineConfig::read(onlineFile);
+    if (!read.loaded()) {
+      std::fprintf(stderr, "passo-sim: --online %s: %s\n", onlineFile.c_str(),
+                   read.error.empty() ? "no such file" : read.error.c_str());
+      return 2;
+    }
+    services::copyServerSettings(read.settings, options.online);
+    services::CurlHttpClient::Options http;
+    http.caFile = read.settings.caFile;
+    options.makeHttp = [http](engine::MainThreadQueue& queue) -> std::unique_ptr<engine::HttpClient> {
+      return std::make_unique<services::CurlHttpClient>(queue, http);
+    };
+    options.makeDigest = [] { return std::make_unique<services::OpenSslDigest>(); };
+    const bool loopback = services::InterfaceReachability::isLoopbackUrl(read.settings.baseUrl);
+    options.makeReachability = [loopback] { return std::make_unique<services::InterfaceReachability>(loopback); };
   }
 
   scenes::MatchSimulation sim(options);

@@ -67,13 +67,15 @@ HeadlessRun playHeadless(const HeadlessOptions& options) {
   run.warning = setup.warning;
   run.output += setup.description + "\n";
 
+  // The simulation assembles its world from its options: the server's settings and the clients
+  // found for it go there.
+  o.online = online.online;
+  o.makeHttp = online.services.http;
+  auto digest = std::make_shared<std::unique_ptr<engine::Digest>>(std::move(online.services.digest));
+  if (*digest) o.makeDigest = [digest] { return std::move(*digest); };
+  auto reachability = std::make_shared<std::unique_ptr<engine::NetworkReachability>>(std::move(online.services.reachability));
+  if (*reachability) o.makeReachability = [reachability] { return std::move(*reachability); };
   scenes::MatchSimulation sim(o);
-  // The simulation assembles its own world and takes no online settings (SimOptions has no place
-  // for them yet): the services go onto its world before the first frame.
-  engine::World& world = sim.world();
-  if (online.services.digest) world.setDigest(std::move(online.services.digest));
-  if (online.services.reachability) world.setReachability(std::move(online.services.reachability));
-  if (online.services.http) world.setHttp(online.services.http(world.mainThreadQueue()));
   if (!sim.load(run.error)) {
     if (const auto last = sim.lastOpenLevel(); last && options.dataDir)
       run.error = "level " + std::to_string(options.level) + " is not open yet on the save in " + options.dataDir->string() +

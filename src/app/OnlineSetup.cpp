@@ -38,13 +38,7 @@ OnlineSetup setUpOnline(const OnlineChoice& choice, const std::optional<std::fil
   }
 
   const services::OnlineSettings& s = read.settings;
-  config.online.baseUrl = s.baseUrl;
-  config.online.aaa = s.aaa;
-  config.online.bbb = s.bbb;
-  config.online.ccc = s.ccc;
-  config.online.ddd = s.ddd;
-  config.online.eee = s.eee;
-  config.online.fff = s.fff;
+  services::copyServerSettings(s, config.online);
   config.services.reachability =
       std::make_unique<services::InterfaceReachability>(services::InterfaceReachability::isLoopbackUrl(s.baseUrl));
   services::CurlHttpClient::Options http;

@@ -18,6 +18,19 @@ struct OnlineSettings {
   std::filesystem::path caFile;  // empty: the system's certificate authorities
 };
 
+// Copies the address and the salts into the game's own settings (any record with the same
+// fields), which this layer may not name.
+template <class GameSettings>
+void copyServerSettings(const OnlineSettings& from, GameSettings& to) {
+  to.baseUrl = from.baseUrl;
+  to.aaa = from.aaa;
+  to.bbb = from.bbb;
+  to.ccc = from.ccc;
+  to.ddd = from.ddd;
+  to.eee = from.eee;
+  to.fff = from.fff;
+}
+
 // The online settings file, online.json:
 //
 //   {"baseUrl": "https://games.example.com/passo/",
