@@ -3,6 +3,8 @@
 // save's balance must be the sum of its ledger rows.
 
 #include <atomic>
+#include <set>
+#include <mutex>
 #include <thread>
 
 #include "ServerTestSupport.h"
@@ -298,6 +300,8 @@ TEST_P(ServerRules, ConcurrentRequestsOnOneAccountLoseNoUpdate) {
   constexpr int kThreads = 8, kRounds = 25;
   std::atomic<std::int64_t> taken{0};
   std::atomic<int> failures{0};
+  std::mutex takenMutex;
+  std::multiset<std::int64_t> found, left;  // of every movement taken, the balance it found and left
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
@@ -318,8 +322,14 @@ TEST_P(ServerRules, ConcurrentRequestsOnOneAccountLoseNoUpdate) {
                                         useCoinsForm(salts(), "42", id, std::to_string(used),
                                                      std::to_string(balance + used),
                                                      "op" + std::to_string(t) + "." + std::to_string(round), "0"));
-        if (moved.risp() == "ok") taken += used;
-        else if (moved.risp() != "rifiutato") ++failures;
+        if (moved.risp() == "ok") {
+          taken += used;
+          std::lock_guard lock(takenMutex);
+          found.insert(balance);
+          left.insert(balance + used);
+        } else if (moved.risp() != "rifiutato") {
+          ++failures;
+        }
       }
     });
   }
@@ -328,6 +338,13 @@ TEST_P(ServerRules, ConcurrentRequestsOnOneAccountLoseNoUpdate) {
   const auto [balance, progress] = held(devices[0], "42");
   EXPECT_EQ(balance, 400 + taken.load());
   EXPECT_EQ(progress, "3-3-3-3-3-3-3-3-");
+  // The movements taken follow each other: each found the balance the one before it left, the
+  // first 400, the last leaving the final balance. Two taken on the same balance would mean one
+  // decided on a balance that had already moved.
+  found.insert(balance);
+  left.insert(400);
+  EXPECT_EQ(found, left);
+  EXPECT_GT(left.size(), 10u);
   second.stop();
 }
 
