@@ -5,11 +5,11 @@
 // again from the start. Each thread takes a connection of its own from a pool; every statement is
 // prepared on the connection when it is opened.
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <pqxx/pqxx>
 #include <random>
-#include <regex>
 #include <thread>
 
 #include "server/Storage.h"
@@ -146,12 +146,25 @@ class PostgresTransaction final : public Transaction {
   pqxx::work& work_;
 };
 
-// The URL as the start line may show it: without a password.
-std::string withoutPassword(const std::string& url) {
-  static const std::regex password(R"(^([a-z]+://[^:/@?]*):[^@/?]*@)");
-  std::string shown = std::regex_replace(url, password, "$1:***@");
-  static const std::regex inQuery(R"(([?&]password=)[^&]*)");
-  return std::regex_replace(shown, inQuery, "$1***");
+// The URL as the start line may show it: without a password, in the user part
+// ("postgresql://user:secret@host/db") or in the query ("?password=secret").
+std::string withoutPassword(std::string url) {
+  const std::size_t scheme = url.find("://");
+  if (scheme != std::string::npos) {
+    const std::size_t start = scheme + 3;
+    const std::size_t end = std::min(url.find_first_of("/?", start), url.size());
+    const std::size_t at = url.rfind('@', end);
+    if (at != std::string::npos && at >= start) {
+      const std::size_t colon = url.find(':', start);
+      if (colon != std::string::npos && colon < at) url.replace(colon + 1, at - colon - 1, "***");
+    }
+  }
+  for (std::size_t found = url.find("password="); found != std::string::npos; found = url.find("password=", found + 1)) {
+    if (found == 0 || (url[found - 1] != '?' && url[found - 1] != '&')) continue;
+    const std::size_t value = found + 9;
+    url.replace(value, std::min(url.find('&', value), url.size()) - value, "***");
+  }
+  return url;
 }
 
 class PostgresStorage final : public Storage {

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
@@ -66,10 +65,24 @@ Json readSettings(const fs::path& path) {
 
 // The base URL with its port replaced; the host and the folder stay.
 std::string withPort(const std::string& baseUrl, int port, const fs::path& path) {
-  static const std::regex form(R"(^(https://(\[[^\]]+\]|[^:/\[\]]+))(:[0-9]+)?(/.*)$)");
-  std::smatch parts;
-  if (!std::regex_match(baseUrl, parts, form)) throw failure(path, "baseUrl is not an https URL");
-  return parts[1].str() + ":" + std::to_string(port) + parts[4].str();
+  const std::string scheme = "https://";
+  const auto bad = [&] { return failure(path, "baseUrl is not an https URL with a host and a folder"); };
+  if (baseUrl.rfind(scheme, 0) != 0) throw bad();
+  std::size_t hostEnd = scheme.size();
+  if (hostEnd < baseUrl.size() && baseUrl[hostEnd] == '[') {
+    hostEnd = baseUrl.find(']', hostEnd);
+    if (hostEnd == std::string::npos) throw bad();
+    ++hostEnd;
+  } else {
+    hostEnd = baseUrl.find_first_of(":/", hostEnd);
+  }
+  if (hostEnd == std::string::npos || hostEnd == scheme.size()) throw bad();
+  const std::size_t folder = baseUrl.find('/', hostEnd);
+  if (folder == std::string::npos) throw bad();
+  const std::string between = baseUrl.substr(hostEnd, folder - hostEnd);  // "" or ":443"
+  if (!between.empty() && (between[0] != ':' || between.find_first_not_of("0123456789", 1) != std::string::npos))
+    throw bad();
+  return baseUrl.substr(0, hostEnd) + ":" + std::to_string(port) + baseUrl.substr(folder);
 }
 
 }  // namespace

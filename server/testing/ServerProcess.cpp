@@ -8,7 +8,7 @@
 
 #include <cerrno>
 #include <fstream>
-#include <regex>
+#include <cstdlib>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -69,9 +69,11 @@ ServerProcess::ServerProcess(const std::filesystem::path& program, const std::ve
     line.append(buffer, static_cast<std::size_t>(n));
   }
   startLine_ = line.substr(0, line.find('\n'));
-  static const std::regex url(R"(https://[^ ]*:([0-9]+)/)");
-  std::smatch found;
-  if (std::regex_search(startLine_, found, url)) port_ = std::stoi(found[1].str());
+  // "passo-server: https://127.0.0.1:PORT/passo/ (...)"
+  const std::size_t url = startLine_.find("https://");
+  const std::size_t folder = url == std::string::npos ? url : startLine_.find('/', url + 8);
+  const std::size_t colon = folder == std::string::npos ? folder : startLine_.rfind(':', folder);
+  if (colon != std::string::npos && colon > url + 8) port_ = std::atoi(startLine_.substr(colon + 1, folder - colon - 1).c_str());
 }
 
 ServerProcess::~ServerProcess() {

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "ServerTestSupport.h"
@@ -32,10 +31,9 @@ TEST(ServerProgram, PrintsItsAddressServesAndStopsCleanlyOnASignal) {
     const fs::path errors = dir / ("stderr-" + std::to_string(signal));
     ServerProcess program(kProgram, {"--data-dir", (dir / "data").string(), "--port", "0"}, errors);
     ASSERT_GT(program.port(), 0) << program.startLine();
-    EXPECT_TRUE(std::regex_match(program.startLine(),
-                                 std::regex("passo-server: https://127\\.0\\.0\\.1:" + std::to_string(program.port()) +
-                                            "/passo/ \\(SQLite .*/passo-server\\.sqlite\\)")))
-        << program.startLine();
+    const std::string expected = "passo-server: https://127.0.0.1:" + std::to_string(program.port()) + "/passo/ (SQLite ";
+    EXPECT_EQ(program.startLine().rfind(expected, 0), 0u) << program.startLine();
+    EXPECT_TRUE(program.startLine().ends_with("/data/passo-server.sqlite)")) << program.startLine();
     EXPECT_EQ(GameClient(program.port(), dir / "data" / "server-cert.pem").get("check_conn.php?check=1").risp(), "ok");
     program.signal(signal);
     EXPECT_EQ(program.wait(), 0) << readFile(errors);
