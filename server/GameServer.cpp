@@ -27,6 +27,17 @@ thread_local RequestNote note;
 
 }  // namespace
 
+// httplib's server with a listen queue longer than the five connections it asks for, which a burst
+// of devices connecting at once would overflow into SYN retransmissions (a second each).
+class GameServer::Https final : public httplib::SSLServer {
+ public:
+  using httplib::SSLServer::SSLServer;
+  void lengthenListenQueue() {
+    const socket_t socket = svr_sock_;
+    if (socket != INVALID_SOCKET) ::listen(socket, SOMAXCONN);
+  }
+};
+
 struct GameServer::Handlers {
   Handlers(Storage& storage, const online::ImpostazioniOnline& salts, RulesOptions options)
       : rules(storage, std::move(options)), protocol(rules, salts) {}
@@ -43,7 +54,7 @@ GameServer::GameServer(ServerOptions options) : options_(std::move(options)) {
   storage_ = openStorage(options_.dataDir, options_.database);
   handlers_ = std::make_unique<Handlers>(*storage_, files_.settings, options_.rules);
 
-  http_ = std::make_unique<httplib::SSLServer>(files_.certificateFile.c_str(), files_.keyFile.c_str());
+  http_ = std::make_unique<Https>(files_.certificateFile.c_str(), files_.keyFile.c_str());
   if (!http_->is_valid()) throw std::runtime_error("the certificate or key of " + options_.dataDir.string() + " is unusable");
   const int threads = options_.threads > 0 ? options_.threads : 1;
   http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
@@ -133,6 +144,7 @@ GameServer::GameServer(ServerOptions options) : options_(std::move(options)) {
   }
   if (port_ <= 0)
     throw std::runtime_error("cannot listen on " + options_.listen + ":" + std::to_string(options_.port));
+  http_->lengthenListenQueue();
   publishBaseUrl(files_, options_.listen, port_);
 }
 

@@ -12,10 +12,6 @@
 #include "server/ServerFiles.h"
 #include "server/Storage.h"
 
-namespace httplib {
-class SSLServer;
-}
-
 // The game server over HTTPS: the endpoints under kBasePath, one log line per request.
 namespace server {
 
@@ -55,12 +51,13 @@ class GameServer {
   void stop();
 
  private:
+  class Https;
   struct Handlers;
   ServerOptions options_;
   ServerFiles files_;
   std::unique_ptr<Storage> storage_;
   std::unique_ptr<Handlers> handlers_;
-  std::unique_ptr<httplib::SSLServer> http_;
+  std::unique_ptr<Https> http_;
   int port_ = 0;
   std::thread thread_;
   std::mutex runMutex_;
