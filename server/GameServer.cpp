@@ -7,6 +7,7 @@
 #include <iostream>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include "server/Protocol.h"
 #include "server/Rules.h"
@@ -19,6 +20,7 @@ using Clock = std::chrono::steady_clock;
 // What the request log says of the request a thread is serving; httplib serves one request of a
 // connection at a time on one thread, from the pre-routing handler to the logger.
 struct RequestNote {
+  bool begun = false;  // false for what httplib could not read as a request
   Clock::time_point start;
   std::optional<std::int64_t> installation;
   std::string outcome;
@@ -70,7 +72,7 @@ GameServer::GameServer(ServerOptions options) : options_(std::move(options)) {
 
   Handlers& h = *handlers_;
   http_->set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
-    note = {Clock::now(), std::nullopt, ""};
+    note = {true, Clock::now(), std::nullopt, ""};
     return httplib::Server::HandlerResponse::Unhandled;
   });
   auto reply = [](httplib::Response& res, const Answer& answer) {
@@ -95,7 +97,9 @@ GameServer::GameServer(ServerOptions options) : options_(std::move(options)) {
                                                            const httplib::ContentReader& read) {
     const std::string endpoint = req.matches[1];
     const std::string type = req.get_header_value("Content-Type");
-    if (!type.empty() && type.rfind("application/x-www-form-urlencoded", 0) != 0) {
+    const bool form = type.empty() || type.rfind("application/x-www-form-urlencoded", 0) == 0;
+    if (req.is_multipart_form_data()) {
+      // httplib reads such a body only in parts; it is left unread, and the connection closed.
       res.set_header("Connection", "close");
       guarded(res, [] { return Answer{415, replyError(), "refused: the body is not a form", std::nullopt}; });
       return;
@@ -106,8 +110,13 @@ GameServer::GameServer(ServerOptions options) : options_(std::move(options)) {
       return body.size() <= kMostBodyBytes;
     });
     if (!whole || body.size() > kMostBodyBytes) {
+      // What is left of the body is not read; the client is told to close the connection.
       res.set_header("Connection", "close");
       guarded(res, [] { return Answer{413, replyError(), "refused: body over 16 KiB", std::nullopt}; });
+      return;
+    }
+    if (!form) {
+      guarded(res, [] { return Answer{415, replyError(), "refused: the body is not a form", std::nullopt}; });
       return;
     }
     guarded(res, [&] {
@@ -128,10 +137,18 @@ GameServer::GameServer(ServerOptions options) : options_(std::move(options)) {
   // One line per request. The path is logged without its query; the body, whose fields include
   // the signature, never.
   http_->set_logger([this, &h](const httplib::Request& req, const httplib::Response& res) {
-    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - note.start).count();
+    const RequestNote done = std::exchange(note, RequestNote{});
+    if (!done.begun) {
+      // Bytes that are no request (what follows a body left unread, a client speaking something
+      // else): httplib answers them and closes the connection.
+      std::lock_guard lock(h.logMutex);
+      options_.log("- - installation=- " + std::to_string(res.status) + " refused: not a request 0us");
+      return;
+    }
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - done.start).count();
     std::string line = req.method + " " + req.path + " installation=" +
-                       (note.installation ? std::to_string(*note.installation) : std::string("-")) + " " +
-                       std::to_string(res.status) + " " + (note.outcome.empty() ? "refused" : note.outcome) + " " +
+                       (done.installation ? std::to_string(*done.installation) : std::string("-")) + " " +
+                       std::to_string(res.status) + " " + (done.outcome.empty() ? "refused" : done.outcome) + " " +
                        std::to_string(micros) + "us";
     std::lock_guard lock(h.logMutex);
     options_.log(line);

@@ -88,8 +88,8 @@ GameClient::~GameClient() = default;
 GameClient::GameClient(GameClient&&) noexcept = default;
 GameClient& GameClient::operator=(GameClient&&) noexcept = default;
 
-Reply GameClient::post(const std::string& endpoint, const std::string& body) {
-  return readReply(client_->Post((std::string(kBasePath) + endpoint).c_str(), body, "application/x-www-form-urlencoded"));
+Reply GameClient::post(const std::string& endpoint, const std::string& body, const std::string& contentType) {
+  return readReply(client_->Post((std::string(kBasePath) + endpoint).c_str(), body, contentType.c_str()));
 }
 
 Reply GameClient::get(const std::string& pathAndQuery) {

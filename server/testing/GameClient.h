@@ -48,7 +48,8 @@ class GameClient {
   GameClient& operator=(GameClient&&) noexcept;
 
   // A POST of the form `body` to the endpoint ("setuser.php", ...) under the base path.
-  Reply post(const std::string& endpoint, const std::string& body);
+  Reply post(const std::string& endpoint, const std::string& body,
+             const std::string& contentType = "application/x-www-form-urlencoded");
   Reply get(const std::string& pathAndQuery);
 
  private:

@@ -205,6 +205,21 @@ TEST_F(Endpoints, BodiesOverSixteenKibibytesAreRefusedUnread) {
   EXPECT_EQ(client_.post("setuser.php", registration + "&pad=" + std::string(server::kMostBodyBytes, 'x')).status, 413);
   EXPECT_EQ(totals().installations, before.installations);
   EXPECT_EQ(totals().ledgerRows, before.ledgerRows);
+  // What was left unread of them does not spoil the next request.
+  EXPECT_EQ(client_.post("setuser.php", registration).risp(), "ok");
+}
+
+TEST_F(Endpoints, ABodyThatIsNotAFormIsRefused) {
+  const server::StorageTotals before = totals();
+  const std::string registration = registrationForm(salts(), "3-", "10");
+  for (const char* type : {"application/json", "multipart/form-data; boundary=x", "text/plain"}) {
+    const Reply reply = client_.post("setuser.php", registration, type);
+    EXPECT_EQ(reply.status, 415) << type;
+    EXPECT_EQ(reply.risp(), "error") << type;
+  }
+  EXPECT_EQ(totals(), before);
+  EXPECT_EQ(client_.post("setuser.php", registration).risp(), "ok");
+  EXPECT_EQ(client_.post("setuser.php", registration, "application/x-www-form-urlencoded; charset=UTF-8").risp(), "ok");
 }
 
 TEST_F(Endpoints, WhatIsNoEndpointGetsTheSameFailure) {
