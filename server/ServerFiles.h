@@ -33,9 +33,9 @@ struct ServerFiles {
 // start (std::runtime_error) rather than being replaced, since its clients would no longer match.
 ServerFiles prepareServerFiles(const std::filesystem::path& dataDir, const std::string& host);
 
-// Writes the base URL for `port` into online.json: a new one with the host given to
-// prepareServerFiles, or the one there with its port replaced. The file is written only when it
-// changes, by replacing it whole.
+// Writes the base URL for `port` into online.json with the salts and the certificate's path: a new
+// URL on `host` (127.0.0.1 for an address of every interface) when there is none yet, or the one
+// there with its port replaced. The file is written only when it changes, by replacing it whole.
 void publishBaseUrl(ServerFiles& files, const std::string& host, int port);
 
 // Writes `contents` to `path` with mode 0600, through a new file renamed over the old one, so a
