@@ -163,7 +163,18 @@ class SqliteStorage final : public Storage {
     }
     try {
       sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-      execute(db_, "PRAGMA journal_mode = WAL");
+      // Another process turning a new file to WAL at the same moment makes SQLite answer "busy" at
+      // once rather than wait; the switch is tried again for as long as the busy timeout.
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+      for (;;) {
+        try {
+          execute(db_, "PRAGMA journal_mode = WAL");
+          break;
+        } catch (const Conflict&) {
+          if (std::chrono::steady_clock::now() > giveUp) throw;
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+      }
       execute(db_, "PRAGMA synchronous = FULL");
       execute(db_, "PRAGMA foreign_keys = ON");
       // In a transaction of its own, so two processes starting on a new file make the tables once.
