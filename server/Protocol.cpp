@@ -41,8 +41,8 @@ bool isAccount(const std::string& text) {
          std::string::npos;
 }
 
-const std::function<std::string(std::string_view)>& md5() {
-  static const std::function<std::string(std::string_view)> function = [](std::string_view bytes) {
+const online::Md5Hex& md5() {
+  static const online::Md5Hex function = [](std::string_view bytes) {
     return md5Hex(bytes);
   };
   return function;
@@ -80,7 +80,7 @@ Answer Protocol::post(std::string_view endpoint, std::string_view body) {
 
   if (endpoint == "setuser.php") {
     if (auto no = missing(f, {"status", "ncoins", "dispositivo", "k"})) return *no;
-    if (!signedRight(online::firmaRegistrazione(f.at("status"), f.at("ncoins"), salts_, md5())))
+    if (!signedRight(online::firmaRegistrazione(salts_, f.at("status"), f.at("ncoins"), md5())))
       return refused(kForbidden, "refused: bad signature");
     const auto status = readProgress(f.at("status"));
     const auto coins = parseInteger(f.at("ncoins"), 0, kInt32Max);
@@ -97,7 +97,7 @@ Answer Protocol::post(std::string_view endpoint, std::string_view body) {
 
   if (endpoint == "upuser.php") {
     if (auto no = missing(f, {"status", "coins"})) return *no;
-    if (!signedRight(online::firmaSincronizzazione(fbx, f.at("id_app"), f.at("status"), f.at("coins"), salts_, md5())))
+    if (!signedRight(online::firmaSincronizzazione(salts_, fbx, f.at("id_app"), f.at("status"), f.at("coins"), md5())))
       return refused(kForbidden, "refused: bad signature", installation);
     if (!installation) return refused(kBadRequest, "refused: id_app is not an installation number");
     const auto status = readProgress(f.at("status"));
@@ -110,7 +110,7 @@ Answer Protocol::post(std::string_view endpoint, std::string_view body) {
   }
 
   if (endpoint == "fbconnect.php" || endpoint == "fbexchange.php") {
-    if (!signedRight(online::firmaCollegamento(fbx, f.at("id_app"), salts_, md5())))
+    if (!signedRight(online::firmaCollegamento(salts_, fbx, f.at("id_app"), md5())))
       return refused(kForbidden, "refused: bad signature", installation);
     if (!installation) return refused(kBadRequest, "refused: id_app is not an installation number");
     if (!isAccount(fbx)) return refused(kBadRequest, "refused: fbx is not an account", installation);
@@ -119,7 +119,7 @@ Answer Protocol::post(std::string_view endpoint, std::string_view body) {
 
   if (endpoint == "set_use_coins.php") {
     if (auto no = missing(f, {"coins_usati", "coins_restanti", "tipo_op", "costo"})) return *no;
-    if (!signedRight(online::firmaUsoCoins(fbx, f.at("id_app"), f.at("coins_restanti"), salts_, md5())))
+    if (!signedRight(online::firmaUsoCoins(salts_, fbx, f.at("id_app"), f.at("coins_restanti"), md5())))
       return refused(kForbidden, "refused: bad signature", installation);
     if (!installation) return refused(kBadRequest, "refused: id_app is not an installation number");
     const auto used = parseInteger(f.at("coins_usati"), kInt32Min, kInt32Max);

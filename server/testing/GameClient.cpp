@@ -10,7 +10,7 @@
 namespace server::testing {
 namespace {
 
-const std::function<std::string(std::string_view)> kMd5 = [](std::string_view bytes) { return md5Hex(bytes); };
+const online::Md5Hex kMd5 = [](std::string_view bytes) { return md5Hex(bytes); };
 
 Reply readReply(const httplib::Result& result) {
   Reply reply;
@@ -30,7 +30,7 @@ std::string registrationForm(const online::ImpostazioniOnline& salts, const std:
   return encodeForm({{"status", status},
                      {"ncoins", ncoins},
                      {"dispositivo", device},
-                     {"k", online::firmaRegistrazione(status, ncoins, salts, kMd5)}});
+                     {"k", online::firmaRegistrazione(salts, status, ncoins, kMd5)}});
 }
 
 std::string syncForm(const online::ImpostazioniOnline& salts, const std::string& fbx, const std::string& idApp,
@@ -39,11 +39,11 @@ std::string syncForm(const online::ImpostazioniOnline& salts, const std::string&
                      {"id_app", idApp},
                      {"status", status},
                      {"coins", coins},
-                     {"k", online::firmaSincronizzazione(fbx, idApp, status, coins, salts, kMd5)}});
+                     {"k", online::firmaSincronizzazione(salts, fbx, idApp, status, coins, kMd5)}});
 }
 
 std::string linkForm(const online::ImpostazioniOnline& salts, const std::string& fbx, const std::string& idApp) {
-  return encodeForm({{"fbx", fbx}, {"id_app", idApp}, {"k", online::firmaCollegamento(fbx, idApp, salts, kMd5)}});
+  return encodeForm({{"fbx", fbx}, {"id_app", idApp}, {"k", online::firmaCollegamento(salts, fbx, idApp, kMd5)}});
 }
 
 std::string useCoinsForm(const online::ImpostazioniOnline& salts, const std::string& fbx, const std::string& idApp,
@@ -55,7 +55,7 @@ std::string useCoinsForm(const online::ImpostazioniOnline& salts, const std::str
                      {"coins_restanti", coinsRestanti},
                      {"tipo_op", tipoOp},
                      {"costo", costo},
-                     {"k", online::firmaUsoCoins(fbx, idApp, coinsRestanti, salts, kMd5)}});
+                     {"k", online::firmaUsoCoins(salts, fbx, idApp, coinsRestanti, kMd5)}});
 }
 
 std::string Reply::risp() const {

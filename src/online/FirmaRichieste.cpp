@@ -1,37 +1,38 @@
 #include "online/FirmaRichieste.h"
 
+#include <initializer_list>
+
 namespace online {
 
-// Each piece is appended in the order of the formula; `md5` is applied inside out.
+namespace {
 
-std::string firmaRegistrazione(std::string_view status, std::string_view ncoins, const ImpostazioniOnline& sali,
-                               const std::function<std::string(std::string_view)>& md5) {
-  const std::string interna = md5(std::string(status).append(sali.aaa).append(ncoins));
-  return md5(std::string(sali.bbb).append(interna).append(sali.ccc));
+// The pieces joined with nothing between them.
+std::string unisci(std::initializer_list<std::string_view> pezzi) {
+  std::string out;
+  for (std::string_view p : pezzi) out += p;
+  return out;
 }
 
-std::string firmaSincronizzazione(std::string_view fbx, std::string_view idApp, std::string_view status,
-                                  std::string_view coins, const ImpostazioniOnline& sali,
-                                  const std::function<std::string(std::string_view)>& md5) {
-  const std::string account = md5(std::string(sali.aaa).append(fbx).append(sali.bbb));
-  const std::string progresso = md5(std::string(status).append(sali.ccc));
-  const std::string installazione = md5(std::string(idApp).append(sali.ddd));
-  return md5(std::string(coins).append(sali.eee).append(account).append(progresso).append(sali.fff).append(installazione));
+}  // namespace
+
+std::string firmaRegistrazione(const ImpostazioniOnline& s, std::string_view status, std::string_view ncoins, const Md5Hex& md5) {
+  return md5(unisci({s.bbb, md5(unisci({status, s.aaa, ncoins})), s.ccc}));
 }
 
-std::string firmaCollegamento(std::string_view fbx, std::string_view idApp, const ImpostazioniOnline& sali,
-                              const std::function<std::string(std::string_view)>& md5) {
-  const std::string account = md5(std::string(sali.aaa).append(fbx).append(sali.bbb));
-  const std::string installazione = md5(std::string(idApp).append(sali.ccc));
-  return md5(std::string(sali.ddd).append(account).append(sali.eee).append(installazione));
+std::string firmaSincronizzazione(const ImpostazioniOnline& s, std::string_view fbx, std::string_view idApp, std::string_view status,
+                                  std::string_view coins, const Md5Hex& md5) {
+  return md5(unisci({coins, s.eee, md5(unisci({s.aaa, fbx, s.bbb})), md5(unisci({status, s.ccc})), s.fff,
+                     md5(unisci({idApp, s.ddd}))}));
 }
 
-std::string firmaUsoCoins(std::string_view fbx, std::string_view idApp, std::string_view coinsRestanti,
-                          const ImpostazioniOnline& sali, const std::function<std::string(std::string_view)>& md5) {
-  const std::string account = md5(std::string(sali.aaa).append(fbx).append(sali.bbb));
-  const std::string restanti = md5(std::string(sali.ccc).append(coinsRestanti));
-  const std::string installazione = md5(std::string(idApp).append(sali.ddd));
-  return md5(std::string(sali.eee).append(account).append(restanti).append(installazione).append(sali.fff));
+std::string firmaCollegamento(const ImpostazioniOnline& s, std::string_view fbx, std::string_view idApp, const Md5Hex& md5) {
+  return md5(unisci({s.ddd, md5(unisci({s.aaa, fbx, s.bbb})), s.eee, md5(unisci({idApp, s.ccc}))}));
+}
+
+std::string firmaUsoCoins(const ImpostazioniOnline& s, std::string_view fbx, std::string_view idApp, std::string_view coinsRestanti,
+                          const Md5Hex& md5) {
+  return md5(unisci({s.eee, md5(unisci({s.aaa, fbx, s.bbb})), md5(unisci({s.ccc, coinsRestanti})), md5(unisci({idApp, s.ddd})),
+                     s.fff}));
 }
 
 }  // namespace online
