@@ -12,7 +12,10 @@ run: setup
 test: setup
 	./scripts/test.sh
 
+# The benchmarks, then the game server's load runs (LOAD_ARGS="--seconds 60 --installations 1000"
+# for the long one).
 bench: setup
 	cmake --preset release >/dev/null
-	cmake --build --preset release -j $$(nproc) --target passo_bench
+	cmake --build --preset release -j $$(nproc) --target passo_bench passo-server passo-server-load
 	./build/release/bench/passo_bench $(ARGS)
+	./build/release/server/passo-server-load $(LOAD_ARGS)

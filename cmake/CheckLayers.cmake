@@ -2,15 +2,17 @@
 #
 #   cmake [-DPASSO_ROOT=<tree>] [-DSTAMP=<file>] -P cmake/CheckLayers.cmake
 #
-# PASSO_ROOT is the top of a tree with src/ and tools/ (this repository unless told). The rules are
+# PASSO_ROOT is the top of a tree with src/, tools/ and server/ (this repository unless told). The rules are
 # the table of cmake/Layers.cmake. Every include that crosses them is reported as
 # "file:line: ..." with the layers that file may use, and the script fails; when none does, it
 # touches STAMP, so a build can run it as a step that is redone only when a file changes.
 #
 # Only quoted includes are checked. A quoted include is looked for the way the compiler does: first
 # beside the including file (so "Board.h" or "../scenes/Play.h" count as the file they reach), then
-# under src/, where its first folder names the layer ("engine/Log.h"), then under tools/. System
-# includes (<...>) and quoted headers of no layer (a library's) are left alone.
+# under src/, where its first folder names the layer ("engine/Log.h"), then under tools/, then from
+# the top of the tree ("server/Rules.h"). A file that a layer lists by name
+# (PASSO_LAYER_FILES_<layer>) belongs to that layer, not to its folder's. System includes (<...>)
+# and quoted headers of no layer (a library's) are left alone.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -22,6 +24,12 @@ get_filename_component(PASSO_ROOT "${PASSO_ROOT}" ABSOLUTE)
 
 # The layer of a path from the top of the tree, in `out`; empty when it is in none.
 function(layer_of path out)
+  foreach(layer ${PASSO_LAYERS})
+    if(path IN_LIST PASSO_LAYER_FILES_${layer})
+      set(${out} ${layer} PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
   foreach(layer ${PASSO_LAYERS})
     foreach(folder ${PASSO_LAYER_FOLDERS_${layer}})
       if(path MATCHES "^${folder}/")
@@ -40,9 +48,14 @@ function(layer_name layer short long)
     list(JOIN PASSO_GAME_FOLDERS "/ " folders)
     set(${short} "the game" PARENT_SCOPE)
     set(${long} "the game's folders (${folders}/)" PARENT_SCOPE)
-  elseif(layer STREQUAL "tools")
-    set(${short} "tools/" PARENT_SCOPE)
-    set(${long} "tools/" PARENT_SCOPE)
+  elseif(layer STREQUAL "tools" OR layer STREQUAL "server")
+    set(${short} "${layer}/" PARENT_SCOPE)
+    set(${long} "${layer}/" PARENT_SCOPE)
+  elseif(DEFINED PASSO_LAYER_FILES_${layer})
+    list(TRANSFORM PASSO_LAYER_FILES_${layer} REPLACE "^src/" "" OUTPUT_VARIABLE files)
+    list(JOIN files ", " files)
+    set(${short} "${layer}" PARENT_SCOPE)
+    set(${long} "the ${layer} files (${files})" PARENT_SCOPE)
   else()
     string(REGEX REPLACE "^src/" "" folder "${PASSO_LAYER_FOLDERS_${layer}}")
     set(${short} "${folder}/" PARENT_SCOPE)
@@ -63,12 +76,15 @@ function(layer_of_include file included out)
     if(NOT layer AND EXISTS "${PASSO_ROOT}/tools/${included}")
       set(layer tools)
     endif()
+    if(NOT layer AND EXISTS "${PASSO_ROOT}/${included}")
+      layer_of("${included}" layer)
+    endif()
   endif()
   set(${out} "${layer}" PARENT_SCOPE)
 endfunction()
 
 set(patterns)
-foreach(root src tools)
+foreach(root src tools server)
   foreach(ext ${PASSO_LAYER_CHECKED_EXTENSIONS})
     list(APPEND patterns "${PASSO_ROOT}/${root}/*.${ext}")
   endforeach()
@@ -118,10 +134,14 @@ foreach(file ${files})
       list(APPEND allowed "${name}")
     endforeach()
     list(JOIN allowed ", " allowed)
-    # The including folder: src/levels/Board.cpp is in levels/, tools/lib/Check.cpp in tools/.
+    # The including folder: src/levels/Board.cpp is in levels/, tools/lib/Check.cpp in tools/; a
+    # file of a layer's own list is named itself.
     string(REGEX REPLACE "^(src/)?([^/]+)/.*" "\\2/" who "${file}")
     if(layer STREQUAL "game")
       string(APPEND who ", a game folder,")
+    elseif(file IN_LIST PASSO_LAYER_FILES_${layer})
+      string(REGEX REPLACE "^src/" "" who "${file}")
+      string(APPEND who ", a ${layer} file,")
     endif()
     message("${file}:${number}: includes \"${included}\" (${what}); ${who} may include only ${allowed}")
     math(EXPR problems "${problems} + 1")

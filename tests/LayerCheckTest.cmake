@@ -53,6 +53,21 @@ set(entries
   "tools/main.cpp|#include \"lib/Check.h\"|ok"
   "tests/app/GameTest.cpp|#include \"levels/Board.h\"|ok"
   "bench/BoardBench.cpp|#include \"app/Window.h\"|ok"
+  "src/online/FirmaRichieste.h|#include \"online/ImpostazioniOnline.h\"|ok"
+  "src/online/FirmaRichieste.cpp|#include \"FirmaRichieste.h\"|ok"
+  "src/online/FirmaRichieste.cpp|#include \"engine/Digest.h\"|bad"
+  "src/online/FirmaRichieste.cpp|#include \"levels/Board.h\"|bad"
+  "src/online/SyncManager.cpp|#include \"online/FirmaRichieste.h\"|ok"
+  "src/online/SyncManager.cpp|#include \"engine/Digest.h\"|ok"
+  "src/scenes/Play.cpp|#include \"online/ImpostazioniOnline.h\"|ok"
+  "src/app/Game.cpp|#include \"online/ImpostazioniOnline.h\"|bad"
+  "server/Rules.h|#include <string>|ok"
+  "server/Rules.cpp|#include \"server/Rules.h\"|ok"
+  "server/Rules.cpp|#include \"online/FirmaRichieste.h\"|ok"
+  "server/Rules.cpp|#include \"online/SyncManager.h\"|bad"
+  "server/Rules.cpp|#include \"engine/Log.h\"|bad"
+  "server/Rules.cpp|#include \"scenes/Play.h\"|bad"
+  "src/levels/Board.cpp|#include \"server/Rules.h\"|bad"
   "src/shop/Cart.cpp|#include \"engine/Log.h\"|stray"
 )
 
@@ -135,9 +150,12 @@ elseif(CASE STREQUAL "rejects")
   # What a file may include is said with each report, from the table.
   foreach(said
       "src/engine/Log.cpp:6: includes \"levels/Board.h\" (the game); engine/ may include only engine/"
-      "includes \"app/Window.h\" (app/); levels/, a game folder, may include only engine/, the game's folders ("
+      "includes \"app/Window.h\" (app/); levels/, a game folder, may include only engine/, the protocol files (online/ImpostazioniOnline.h, online/FirmaRichieste.h, online/FirmaRichieste.cpp), the game's folders ("
       "src/app/Game.cpp:6: includes \"progress/Stars.h\" (the game); app/ may include only engine/, services/, scenes/, app/"
-      "src/scenes/Play.cpp:5: includes \"app/Window.h\" (app/); scenes/ may include only engine/, the game's folders (")
+      "src/scenes/Play.cpp:5: includes \"app/Window.h\" (app/); scenes/ may include only engine/, the protocol files (online/ImpostazioniOnline.h, online/FirmaRichieste.h, online/FirmaRichieste.cpp), the game's folders ("
+      "src/online/FirmaRichieste.cpp:5: includes \"engine/Digest.h\" (engine/); online/FirmaRichieste.cpp, a protocol file, may include only the protocol files ("
+      "server/Rules.cpp:7: includes \"engine/Log.h\" (engine/); server/ may include only the protocol files (online/ImpostazioniOnline.h, online/FirmaRichieste.h, online/FirmaRichieste.cpp), server/"
+      "src/levels/Board.cpp:9: includes \"server/Rules.h\" (server/); levels/, a game folder, may include only engine/, the protocol files (")
     string(FIND "${output}" "${said}" at)
     if(at EQUAL -1)
       list(APPEND failures "not said: ${said}")

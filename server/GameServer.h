@@ -1,0 +1,69 @@
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "server/Rules.h"
+#include "server/ServerFiles.h"
+#include "server/Storage.h"
+
+// The game server over HTTPS: the endpoints under kBasePath, one log line per request.
+namespace server {
+
+inline constexpr std::size_t kMostBodyBytes = 16 * 1024;
+
+struct ServerOptions {
+  std::filesystem::path dataDir;  // online.json, the certificate and key, the SQLite file
+  std::string listen = "127.0.0.1";
+  int port = 0;                   // 0: a free port, chosen when the server binds
+  std::string database;           // a postgresql:// URL; empty for SQLite in the data folder
+  int threads = 32;               // requests served at once (a connection kept alive holds one)
+  // Where the request lines go; standard error when empty.
+  std::function<void(const std::string&)> log;
+  RulesOptions rules;             // the resend window and the clock (tests set their own)
+};
+
+class GameServer {
+ public:
+  // Prepares the data folder, opens the storage, binds the port and publishes the base URL in
+  // online.json. Throws std::runtime_error when any of that fails (the port is taken, ...).
+  explicit GameServer(ServerOptions options);
+  ~GameServer();
+  GameServer(const GameServer&) = delete;
+  GameServer& operator=(const GameServer&) = delete;
+
+  int port() const { return port_; }
+  const ServerFiles& files() const { return files_; }
+  Storage& storage() { return *storage_; }
+  // "passo-server: https://127.0.0.1:PORT/passo/ (SQLite DIR/passo-server.sqlite)"
+  std::string startLine() const;
+
+  // Serves until stop(), on the calling thread.
+  void run();
+  // Serves on a thread of its own; stop() or the destructor ends it.
+  void start();
+  // Ends the serving: requests under way finish, then run() returns. Safe from any thread.
+  void stop();
+
+ private:
+  class Https;
+  struct Handlers;
+  ServerOptions options_;
+  ServerFiles files_;
+  std::unique_ptr<Storage> storage_;
+  std::unique_ptr<Handlers> handlers_;
+  std::unique_ptr<Https> http_;
+  int port_ = 0;
+  std::thread thread_;
+  std::mutex runMutex_;
+  bool stopRequested_ = false;
+  bool inRun_ = false;
+  std::atomic<bool> finished_ = false;
+};
+
+}  // namespace server

@@ -1,0 +1,358 @@
+// The SQLite backend: one file in WAL mode. Every request is one BEGIN IMMEDIATE transaction, which
+// takes the database's write lock at once, so a decision taken on what the transaction read holds
+// at its commit; other processes on the same file wait for that lock (the busy timeout). In this
+// process the transactions take turns on one connection.
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <string_view>
+#include <thread>
+
+#include "server/Storage.h"
+
+namespace server {
+namespace {
+
+constexpr int kBusyTimeoutMs = 10000;
+constexpr int kMostAttempts = 8;
+
+constexpr const char* kSchema = R"(
+CREATE TABLE saves (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  progress TEXT NOT NULL,
+  coins INTEGER NOT NULL DEFAULT 0 CHECK (coins >= 0)
+);
+CREATE TABLE accounts (
+  id TEXT PRIMARY KEY,
+  save INTEGER NOT NULL REFERENCES saves (id),
+  created_us INTEGER NOT NULL
+);
+CREATE TABLE installations (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  device TEXT NOT NULL,
+  own_save INTEGER NOT NULL REFERENCES saves (id),
+  account TEXT REFERENCES accounts (id),
+  created_us INTEGER NOT NULL
+);
+CREATE TABLE ledger (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  save INTEGER NOT NULL REFERENCES saves (id),
+  installation INTEGER NOT NULL REFERENCES installations (id),
+  account TEXT,
+  amount INTEGER NOT NULL,
+  operation TEXT NOT NULL,
+  price TEXT NOT NULL,
+  at_us INTEGER NOT NULL
+);
+CREATE INDEX ledger_by_save ON ledger (save);
+CREATE TABLE request_keys (
+  installation INTEGER NOT NULL REFERENCES installations (id),
+  key TEXT NOT NULL,
+  reply TEXT NOT NULL,
+  at_us INTEGER NOT NULL,
+  PRIMARY KEY (installation, key)
+);
+PRAGMA user_version = 1;
+)";
+
+// SQLite's answer as an exception: a busy or locked database is a conflict to run again; anything
+// else is a failure. SQLite's messages name tables and constraints, never values.
+[[noreturn]] void fail(sqlite3* db, int code, std::string_view what) {
+  const std::string message = std::string(what) + ": " + sqlite3_errmsg(db);
+  const int primary = code & 0xff;
+  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) throw Conflict(message);
+  throw std::runtime_error(message);
+}
+
+void execute(sqlite3* db, const char* sql) {
+  char* error = nullptr;
+  const int code = sqlite3_exec(db, sql, nullptr, nullptr, &error);
+  sqlite3_free(error);
+  if (code != SQLITE_OK) fail(db, code, "SQLite");
+}
+
+// One use of a prepared statement: parameters bound in order, rows stepped, reset at the end.
+class Statement {
+ public:
+  Statement(sqlite3* db, sqlite3_stmt* statement) : db_(db), statement_(statement) {}
+  ~Statement() {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+  }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  Statement& bind(std::int64_t value) {
+    check(sqlite3_bind_int64(statement_, ++next_, value));
+    return *this;
+  }
+  Statement& bind(const std::string& value) {
+    check(sqlite3_bind_text(statement_, ++next_, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT));
+    return *this;
+  }
+  Statement& bind(const std::optional<std::string>& value) {
+    if (value) return bind(*value);
+    check(sqlite3_bind_null(statement_, ++next_));
+    return *this;
+  }
+  // Whether a row came; false once the statement is done.
+  bool step() {
+    const int code = sqlite3_step(statement_);
+    if (code == SQLITE_ROW) return true;
+    if (code == SQLITE_DONE) return false;
+    fail(db_, code, "SQLite");
+  }
+  void run() {
+    while (step()) {
+    }
+  }
+  std::int64_t integer(int column) const { return sqlite3_column_int64(statement_, column); }
+  bool isNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
+  std::string text(int column) const {
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+    return bytes ? std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column))) : std::string();
+  }
+
+ private:
+  void check(int code) {
+    if (code != SQLITE_OK) fail(db_, code, "SQLite");
+  }
+  sqlite3* db_;
+  sqlite3_stmt* statement_;
+  int next_ = 0;
+};
+
+class SqliteStorage;
+
+class SqliteTransaction final : public Transaction {
+ public:
+  explicit SqliteTransaction(SqliteStorage& storage) : storage_(storage) {}
+  Id addSave(const std::string& progress) override;
+  Id addInstallation(const std::string& device, Id ownSave, std::int64_t atMicros) override;
+  std::optional<InstallationRecord> lockInstallation(Id id) override;
+  void setAccount(Id installation, const std::string& account) override;
+  std::optional<Id> lockAccount(const std::string& account) override;
+  void addAccount(const std::string& account, Id save, std::int64_t atMicros) override;
+  SaveRecord lockSave(Id id) override;
+  void setProgress(Id save, const std::string& progress) override;
+  void addLedgerRow(const LedgerRow& row, std::int64_t atMicros) override;
+  std::optional<KeptReply> keptReply(Id installation, const std::string& key) override;
+  void keepReply(Id installation, const std::string& key, const std::string& reply, std::int64_t atMicros) override;
+
+ private:
+  SqliteStorage& storage_;
+};
+
+class SqliteStorage final : public Storage {
+ public:
+  explicit SqliteStorage(const std::filesystem::path& file) : file_(file) {
+    // Made by us first, so the file (and the -wal and -shm files SQLite gives the same mode) is
+    // readable by the server's user only.
+    if (const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600); fd >= 0) ::close(fd);
+    const int code = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                     nullptr);
+    if (code != SQLITE_OK) {
+      const std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
+      sqlite3_close(db_);
+      throw std::runtime_error(file.string() + ": " + message);
+    }
+    try {
+      sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+      // Another process turning a new file to WAL at the same moment makes SQLite answer "busy" at
+      // once rather than wait; the switch is tried again for as long as the busy timeout.
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+      for (;;) {
+        try {
+          execute(db_, "PRAGMA journal_mode = WAL");
+          break;
+        } catch (const Conflict&) {
+          if (std::chrono::steady_clock::now() > giveUp) throw;
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+      }
+      execute(db_, "PRAGMA synchronous = FULL");
+      execute(db_, "PRAGMA foreign_keys = ON");
+      // In a transaction of its own, so two processes starting on a new file make the tables once.
+      run([&](Transaction&) {
+        bool empty = false;
+        {
+          Statement version(db_, prepare("PRAGMA user_version"));
+          empty = version.step() && version.integer(0) == 0;
+        }
+        if (empty) execute(db_, kSchema);
+      });
+    } catch (...) {
+      finalizeAll();
+      sqlite3_close(db_);
+      throw;
+    }
+  }
+
+  ~SqliteStorage() override {
+    finalizeAll();
+    sqlite3_close(db_);
+  }
+
+  std::string describe() const override { return "SQLite " + file_.string(); }
+
+  void run(const std::function<void(Transaction&)>& work) override {
+    std::lock_guard lock(mutex_);
+    for (int attempt = 1;; ++attempt) {
+      try {
+        execute(db_, "BEGIN IMMEDIATE");
+        try {
+          SqliteTransaction transaction(*this);
+          work(transaction);
+          execute(db_, "COMMIT");
+          return;
+        } catch (...) {
+          sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+          throw;
+        }
+      } catch (const Conflict& conflict) {
+        if (attempt >= kMostAttempts) throw StorageUnavailable(conflict.what());
+        std::this_thread::sleep_for(std::chrono::milliseconds(attempt * 5));
+      }
+    }
+  }
+
+  StorageTotals totals() override {
+    StorageTotals totals;
+    run([&](Transaction&) {
+      Statement count(db_, prepare("SELECT (SELECT count(*) FROM installations), (SELECT count(*) FROM accounts), "
+                                   "(SELECT count(*) FROM saves), (SELECT count(*) FROM ledger), "
+                                   "(SELECT count(*) FROM request_keys)"));
+      count.step();
+      totals = {count.integer(0), count.integer(1), count.integer(2), count.integer(3), count.integer(4)};
+    });
+    return totals;
+  }
+
+  std::vector<SaveAudit> audit() override {
+    std::vector<SaveAudit> saves;
+    run([&](Transaction&) {
+      saves.clear();
+      Statement rows(db_, prepare("SELECT s.id, s.coins, coalesce(sum(l.amount), 0), count(l.id) FROM saves s "
+                                  "LEFT JOIN ledger l ON l.save = s.id GROUP BY s.id ORDER BY s.id"));
+      while (rows.step()) saves.push_back({rows.integer(0), rows.integer(1), rows.integer(2), rows.integer(3)});
+    });
+    return saves;
+  }
+
+  Statement statement(const char* sql) { return Statement(db_, prepare(sql)); }
+  sqlite3* db() { return db_; }
+
+ private:
+  // The statement of `sql`, prepared once per connection and kept.
+  sqlite3_stmt* prepare(const char* sql) {
+    auto found = statements_.find(sql);
+    if (found != statements_.end()) return found->second;
+    sqlite3_stmt* statement = nullptr;
+    const int code = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+    if (code != SQLITE_OK) fail(db_, code, "SQLite prepare");
+    statements_.emplace(sql, statement);
+    return statement;
+  }
+  void finalizeAll() {
+    for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+    statements_.clear();
+  }
+
+  std::filesystem::path file_;
+  sqlite3* db_ = nullptr;
+  std::mutex mutex_;
+  std::map<std::string_view, sqlite3_stmt*> statements_;
+};
+
+Id SqliteTransaction::addSave(const std::string& progress) {
+  auto insert = storage_.statement("INSERT INTO saves (progress, coins) VALUES (?, 0) RETURNING id");
+  insert.bind(progress).step();
+  return insert.integer(0);
+}
+
+Id SqliteTransaction::addInstallation(const std::string& device, Id ownSave, std::int64_t atMicros) {
+  auto insert = storage_.statement(
+      "INSERT INTO installations (device, own_save, account, created_us) VALUES (?, ?, NULL, ?) RETURNING id");
+  insert.bind(device).bind(ownSave).bind(atMicros).step();
+  return insert.integer(0);
+}
+
+std::optional<InstallationRecord> SqliteTransaction::lockInstallation(Id id) {
+  auto select = storage_.statement("SELECT id, own_save, account FROM installations WHERE id = ?");
+  if (!select.bind(id).step()) return std::nullopt;
+  InstallationRecord record{select.integer(0), select.integer(1), std::nullopt};
+  if (!select.isNull(2)) record.account = select.text(2);
+  return record;
+}
+
+void SqliteTransaction::setAccount(Id installation, const std::string& account) {
+  storage_.statement("UPDATE installations SET account = ? WHERE id = ?").bind(account).bind(installation).run();
+}
+
+std::optional<Id> SqliteTransaction::lockAccount(const std::string& account) {
+  auto select = storage_.statement("SELECT save FROM accounts WHERE id = ?");
+  if (!select.bind(account).step()) return std::nullopt;
+  return select.integer(0);
+}
+
+void SqliteTransaction::addAccount(const std::string& account, Id save, std::int64_t atMicros) {
+  auto insert = storage_.statement("INSERT INTO accounts (id, save, created_us) VALUES (?, ?, ?) ON CONFLICT DO NOTHING");
+  insert.bind(account).bind(save).bind(atMicros).run();
+  if (sqlite3_changes(storage_.db()) == 0) throw Conflict("the account was made by another request");
+}
+
+SaveRecord SqliteTransaction::lockSave(Id id) {
+  auto select = storage_.statement("SELECT id, progress, coins FROM saves WHERE id = ?");
+  if (!select.bind(id).step()) throw std::logic_error("a save that an installation or account names is missing");
+  return {select.integer(0), select.text(1), select.integer(2)};
+}
+
+void SqliteTransaction::setProgress(Id save, const std::string& progress) {
+  storage_.statement("UPDATE saves SET progress = ? WHERE id = ?").bind(progress).bind(save).run();
+}
+
+void SqliteTransaction::addLedgerRow(const LedgerRow& row, std::int64_t atMicros) {
+  storage_
+      .statement("INSERT INTO ledger (save, installation, account, amount, operation, price, at_us) "
+                 "VALUES (?, ?, ?, ?, ?, ?, ?)")
+      .bind(row.save)
+      .bind(row.installation)
+      .bind(row.account)
+      .bind(row.amount)
+      .bind(row.operation)
+      .bind(row.price)
+      .bind(atMicros)
+      .run();
+  storage_.statement("UPDATE saves SET coins = coins + ? WHERE id = ?").bind(row.amount).bind(row.save).run();
+}
+
+std::optional<KeptReply> SqliteTransaction::keptReply(Id installation, const std::string& key) {
+  auto select = storage_.statement("SELECT reply, at_us FROM request_keys WHERE installation = ? AND key = ?");
+  if (!select.bind(installation).bind(key).step()) return std::nullopt;
+  return KeptReply{select.text(0), select.integer(1)};
+}
+
+void SqliteTransaction::keepReply(Id installation, const std::string& key, const std::string& reply,
+                                  std::int64_t atMicros) {
+  storage_
+      .statement("INSERT INTO request_keys (installation, key, reply, at_us) VALUES (?, ?, ?, ?) "
+                 "ON CONFLICT (installation, key) DO UPDATE SET reply = excluded.reply, at_us = excluded.at_us")
+      .bind(installation)
+      .bind(key)
+      .bind(reply)
+      .bind(atMicros)
+      .run();
+}
+
+}  // namespace
+
+std::unique_ptr<Storage> openSqliteStorage(const std::filesystem::path& file) {
+  return std::make_unique<SqliteStorage>(file);
+}
+
+}  // namespace server
