@@ -1,0 +1,97 @@
+// The game's own client in the real start and play scenes, on libcurl, OpenSSL and the device's
+// interfaces, against the real game server on loopback over HTTPS: what a player's first start, a
+// won level and a broken server look like on both ends.
+
+#include <gtest/gtest.h>
+
+#include "engine/NetworkReachability.h"
+#include "engine/Resources.h"
+#include "scenes/MatchSimulation.h"
+#include "server/ServerTestSupport.h"
+#include "services/CurlHttpClient.h"
+#include "services/OpenSslDigest.h"
+
+namespace {
+
+struct OnlineGame {
+  explicit OnlineGame(const std::string& area) : dir(test_support::freshTestFolder(area)), server(dir / "server", "") {}
+
+  // A run of the shipped levels from the start scene, talking to `settings`' server.
+  scenes::SimOptions options(const online::ImpostazioniOnline& settings, const char* moves, const char* then = "") {
+    scenes::SimOptions o;
+    o.levelsText = *engine::Resources().loadText("levels");
+    o.level = 1;
+    o.fromStart = true;
+    std::string error;
+    o.moves = *scenes::parseMoves(moves, error);
+    o.then = *scenes::parsePanelPresses(then, error);
+    o.online = settings;
+    services::CurlHttpClient::Options http;
+    http.caFile = server.server().files().certificateFile;
+    o.makeHttp = [http](engine::MainThreadQueue& q) -> std::unique_ptr<engine::HttpClient> {
+      return std::make_unique<services::CurlHttpClient>(q, http);
+    };
+    o.makeDigest = [] { return std::make_unique<services::OpenSslDigest>(); };
+    o.makeReachability = [] { return std::make_unique<engine::ManualReachability>(true); };
+    return o;
+  }
+
+  // The progress the server keeps for an installation.
+  std::string serverProgress(server::Id installation) {
+    std::string progress;
+    server.storage().run([&](server::Transaction& t) {
+      const auto record = t.lockInstallation(installation);
+      progress = record ? t.lockSave(record->ownSave).progress : "(no installation)";
+    });
+    return progress;
+  }
+
+  std::filesystem::path dir;
+  server_test::TestServer server;
+};
+
+TEST(GameServer, AFirstStartRegistersAndTheWonLevelReachesTheServerAtTheNextStart) {
+  OnlineGame game("integration");
+  scenes::MatchSimulation sim(game.options(game.server.salts(), "up up right right", "continue"));
+  std::string error;
+  ASSERT_TRUE(sim.load(error)) << error;
+  ASSERT_TRUE(sim.run(error)) << error;
+  const auto r = sim.report();
+  EXPECT_EQ(r["result"], "win");
+  ASSERT_EQ(r["settings"]["idInstallazione"], 1) << "the server's first installation number";
+  EXPECT_EQ(r["settings"]["statusLVL"], "3-");
+  EXPECT_EQ(r["static"]["risOperazioneServer"], "ok") << "the sync at the return to the start scene";
+  EXPECT_EQ(game.serverProgress(1), "3-");
+  const auto log = game.server.log();
+  const auto saw = [&log](const char* what) {
+    return std::any_of(log.begin(), log.end(), [what](const std::string& l) { return l.find(what) != std::string::npos; });
+  };
+  EXPECT_TRUE(saw("setuser.php installation=1 200 ok"));
+  EXPECT_TRUE(saw("upuser.php installation=1 200 ok"));
+}
+
+TEST(GameServer, ARequestSignedWithOtherSaltsIsRefusedAndNothingIsStored) {
+  OnlineGame game("integration");
+  online::ImpostazioniOnline forged = game.server.salts();
+  forged.bbb = "not" + forged.bbb.substr(3);
+  scenes::MatchSimulation sim(game.options(forged, "wait:3"));
+  std::string error;
+  ASSERT_TRUE(sim.load(error)) << error;
+  ASSERT_TRUE(sim.run(error)) << error;
+  EXPECT_EQ(sim.report()["settings"].value("idInstallazione", 0), 0) << "no number from a refused registration";
+  EXPECT_EQ(game.server.storage().totals(), server::StorageTotals{}) << "nothing stored";
+}
+
+TEST(GameServer, ASyncWithAServerThatIsDownPublishesTheFailure) {
+  OnlineGame game("integration");
+  online::ImpostazioniOnline settings = game.server.salts();
+  game.server.stop();
+  scenes::MatchSimulation sim(game.options(settings, "wait:5"));
+  sim.world().settings().setInt("idInstallazione", 7);  // a known installation syncs at the start
+  std::string error;
+  ASSERT_TRUE(sim.load(error)) << error;
+  ASSERT_TRUE(sim.run(error)) << error;
+  EXPECT_EQ(sim.report()["static"]["risOperazioneServer"], "No Interenet access. Try again later.");
+}
+
+}  // namespace
