@@ -5,9 +5,7 @@ setup:
 	./scripts/setup.sh
 
 run: setup
-	cmake --preset release >/dev/null
-	cmake --build --preset release -j $$(nproc) --target passo
-	./build/release/src/passo $(ARGS)
+	./scripts/run.sh $(ARGS)
 
 test: setup
 	./scripts/test.sh
