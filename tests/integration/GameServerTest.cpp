@@ -6,6 +6,9 @@
 
 #include "engine/NetworkReachability.h"
 #include "engine/Resources.h"
+#include "engine/World.h"
+#include "online/SyncManager.h"
+#include "progress/StaticValue.h"
 #include "scenes/MatchSimulation.h"
 #include "server/ServerTestSupport.h"
 #include "services/CurlHttpClient.h"
@@ -50,6 +53,27 @@ struct OnlineGame {
   server_test::TestServer server;
 };
 
+// A device in the start scene with its own save, talking to the game's server.
+struct Device {
+  Device(OnlineGame& game, const char* progress, int coins) : sim(game.options(game.server.salts(), "")) {
+    sim.world().settings().setString("statusLVL", progress);
+    sim.world().settings().setInt("nCoins", coins);
+    std::string error;
+    EXPECT_TRUE(sim.load(error)) << error;
+    sim.wait(3.0);  // the start scene registers the installation
+  }
+  online::SyncManager& sync() { return *sim.world().findComponent<online::SyncManager>(); }
+  // Runs until the request published its result (or 30 s of game time pass), as the shop's wait does.
+  std::string result() {
+    auto& sv = sim.world().globals<progress::StaticValue>();
+    for (int i = 0; i < 30 * 30 && sv.risOperazioneServer.empty(); ++i) sim.wait(1.0 / 30.0);
+    return sv.risOperazioneServer;
+  }
+  int intSetting(const char* key) { return sim.world().settings().getInt(key, -1); }
+  std::string textSetting(const char* key) { return sim.world().settings().getString(key, "?"); }
+  scenes::MatchSimulation sim;
+};
+
 TEST(GameServer, AFirstStartRegistersAndTheWonLevelReachesTheServerAtTheNextStart) {
   OnlineGame game("integration");
   scenes::MatchSimulation sim(game.options(game.server.salts(), "up up right right", "continue"));
@@ -92,6 +116,46 @@ TEST(GameServer, ASyncWithAServerThatIsDownPublishesTheFailure) {
   ASSERT_TRUE(sim.load(error)) << error;
   ASSERT_TRUE(sim.run(error)) << error;
   EXPECT_EQ(sim.report()["static"]["risOperazioneServer"], "No Interenet access. Try again later.");
+}
+
+TEST(GameServer, ASecondDeviceOfTheSameAccountGetsTheFirstOnesProgress) {
+  OnlineGame game("integration");
+  Device first(game, "3-2-", 0);
+  ASSERT_EQ(first.intSetting("idInstallazione"), 1);
+  first.sync().setsync_FBID_onServer("fb-77");
+  EXPECT_EQ(first.result(), "ok");
+  EXPECT_EQ(first.textSetting("idFacebook"), "fb-77");
+
+  Device second(game, "1-", 0);
+  ASSERT_EQ(second.intSetting("idInstallazione"), 2);
+  second.sync().setsync_FBID_onServer("fb-77");
+  EXPECT_EQ(second.result(), "ok");
+  EXPECT_EQ(second.textSetting("idFacebook"), "fb-77");
+  EXPECT_EQ(second.intSetting("fbauth"), 1);
+  EXPECT_EQ(second.textSetting("statusLVL"), "3-2-") << "the account's save, with the first device's stars";
+}
+
+TEST(GameServer, TheServersBalanceDecidesACoinUseAndAnOverdraftIsRefused) {
+  OnlineGame game("integration");
+  Device device(game, "0-", 100);  // registers with 100 coins
+  ASSERT_EQ(device.intSetting("idInstallazione"), 1);
+  // A spending of 30: 100 - 30 = 70 left, which the server confirms with its own balance.
+  device.sync().setUse_Coins(-30, 70, "0", "compraEnergia");
+  EXPECT_EQ(device.result(), "ok");
+  EXPECT_EQ(device.intSetting("nCoins"), 70);
+  // The device believes it has more than the server says: the use names a balance the server does
+  // not have and is refused, and the stored coins stay.
+  device.sim.world().settings().setInt("nCoins", 500);
+  device.sync().setUse_Coins(-200, 300, "0", "compraEnergia");
+  EXPECT_EQ(device.result(), online::SyncManager::kNoInternetAccess);
+  EXPECT_EQ(device.intSetting("nCoins"), 500);
+  // A spending past the balance is refused too.
+  device.sync().setUse_Coins(-90, -20, "0", "compraEnergia");
+  EXPECT_EQ(device.result(), online::SyncManager::kNoInternetAccess);
+  // The next sync brings the device back to the server's balance.
+  device.sync().setUp_Level();
+  EXPECT_EQ(device.result(), "ok");
+  EXPECT_EQ(device.intSetting("nCoins"), 70);
 }
 
 }  // namespace
