@@ -135,6 +135,29 @@ TEST(GameServer, ASecondDeviceOfTheSameAccountGetsTheFirstOnesProgress) {
   EXPECT_EQ(second.textSetting("statusLVL"), "3-2-") << "the account's save, with the first device's stars";
 }
 
+TEST(GameServer, ASyncStoresWhatTheServerKnowsBeyondTheDeviceAndNothingElse) {
+  struct Case {
+    const char* registered;  // the progress the device registered with
+    const char* now;         // the device's progress at the sync
+    const char* after;       // what the device stores after it
+  } cases[] = {
+      {"3-", "3-", "3-"},        // the same: "noSync", nothing changes
+      {"1-", "2-3-", "2-3-"},    // the device knows more: "noSync", and the server takes it
+      {"3-3-", "1-", "3-3-"},    // the server knows more: the merged string comes back
+      {"3-1-", "1-2-2-", "3-2-2-"},  // each level keeps its best stars, from either side
+  };
+  for (const Case& c : cases) {
+    OnlineGame game("integration");
+    Device device(game, c.registered, 0);
+    ASSERT_EQ(device.intSetting("idInstallazione"), 1) << c.registered;
+    device.sim.world().settings().setString("statusLVL", c.now);
+    device.sync().setUp_Level();
+    EXPECT_EQ(device.result(), "ok") << c.registered << " then " << c.now;
+    EXPECT_EQ(device.textSetting("statusLVL"), c.after) << c.registered << " then " << c.now;
+    EXPECT_EQ(game.serverProgress(1), c.after) << "the server keeps the merge too";
+  }
+}
+
 TEST(GameServer, TheServersBalanceDecidesACoinUseAndAnOverdraftIsRefused) {
   OnlineGame game("integration");
   Device device(game, "0-", 100);  // registers with 100 coins
