@@ -4,75 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/NetworkReachability.h"
-#include "engine/Resources.h"
-#include "engine/World.h"
-#include "online/SyncManager.h"
-#include "progress/StaticValue.h"
-#include "scenes/MatchSimulation.h"
-#include "server/ServerTestSupport.h"
-#include "services/CurlHttpClient.h"
-#include "services/OpenSslDigest.h"
+#include "integration/OnlineGame.h"
 
 namespace {
 
-struct OnlineGame {
-  explicit OnlineGame(const std::string& area) : dir(test_support::freshTestFolder(area)), server(dir / "server", "") {}
-
-  // A run of the shipped levels from the start scene, talking to `settings`' server.
-  scenes::SimOptions options(const online::ImpostazioniOnline& settings, const char* moves, const char* then = "") {
-    scenes::SimOptions o;
-    o.levelsText = *engine::Resources().loadText("levels");
-    o.level = 1;
-    o.fromStart = true;
-    std::string error;
-    o.moves = *scenes::parseMoves(moves, error);
-    o.then = *scenes::parsePanelPresses(then, error);
-    o.online = settings;
-    services::CurlHttpClient::Options http;
-    http.caFile = server.server().files().certificateFile;
-    o.makeHttp = [http](engine::MainThreadQueue& q) -> std::unique_ptr<engine::HttpClient> {
-      return std::make_unique<services::CurlHttpClient>(q, http);
-    };
-    o.makeDigest = [] { return std::make_unique<services::OpenSslDigest>(); };
-    o.makeReachability = [] { return std::make_unique<engine::ManualReachability>(true); };
-    return o;
-  }
-
-  // The progress the server keeps for an installation.
-  std::string serverProgress(server::Id installation) {
-    std::string progress;
-    server.storage().run([&](server::Transaction& t) {
-      const auto record = t.lockInstallation(installation);
-      progress = record ? t.lockSave(record->ownSave).progress : "(no installation)";
-    });
-    return progress;
-  }
-
-  std::filesystem::path dir;
-  server_test::TestServer server;
-};
-
-// A device in the start scene with its own save, talking to the game's server.
-struct Device {
-  Device(OnlineGame& game, const char* progress, int coins) : sim(game.options(game.server.salts(), "")) {
-    sim.world().settings().setString("statusLVL", progress);
-    sim.world().settings().setInt("nCoins", coins);
-    std::string error;
-    EXPECT_TRUE(sim.load(error)) << error;
-    sim.wait(3.0);  // the start scene registers the installation
-  }
-  online::SyncManager& sync() { return *sim.world().findComponent<online::SyncManager>(); }
-  // Runs until the request published its result (or 30 s of game time pass), as the shop's wait does.
-  std::string result() {
-    auto& sv = sim.world().globals<progress::StaticValue>();
-    for (int i = 0; i < 30 * 30 && sv.risOperazioneServer.empty(); ++i) sim.wait(1.0 / 30.0);
-    return sv.risOperazioneServer;
-  }
-  int intSetting(const char* key) { return sim.world().settings().getInt(key, -1); }
-  std::string textSetting(const char* key) { return sim.world().settings().getString(key, "?"); }
-  scenes::MatchSimulation sim;
-};
+using integration::Device;
+using integration::OnlineGame;
 
 TEST(GameServer, AFirstStartRegistersAndTheWonLevelReachesTheServerAtTheNextStart) {
   OnlineGame game("integration");
@@ -86,12 +23,8 @@ TEST(GameServer, AFirstStartRegistersAndTheWonLevelReachesTheServerAtTheNextStar
   EXPECT_EQ(r["settings"]["statusLVL"], "3-");
   EXPECT_EQ(r["static"]["risOperazioneServer"], "ok") << "the sync at the return to the start scene";
   EXPECT_EQ(game.serverProgress(1), "3-");
-  const auto log = game.server.log();
-  const auto saw = [&log](const char* what) {
-    return std::any_of(log.begin(), log.end(), [what](const std::string& l) { return l.find(what) != std::string::npos; });
-  };
-  EXPECT_TRUE(saw("setuser.php installation=1 200 ok"));
-  EXPECT_TRUE(saw("upuser.php installation=1 200 ok"));
+  EXPECT_TRUE(game.logged("setuser.php installation=1 200 ok"));
+  EXPECT_TRUE(game.logged("upuser.php installation=1 200 ok"));
 }
 
 TEST(GameServer, ARequestSignedWithOtherSaltsIsRefusedAndNothingIsStored) {
