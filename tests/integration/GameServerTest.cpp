@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <utility>
+
 #include "integration/OnlineGame.h"
 
 namespace {
@@ -51,21 +56,71 @@ TEST(GameServer, ASyncWithAServerThatIsDownPublishesTheFailure) {
   EXPECT_EQ(sim.report()["static"]["risOperazioneServer"], "No Interenet access. Try again later.");
 }
 
-TEST(GameServer, ASecondDeviceOfTheSameAccountGetsTheFirstOnesProgress) {
-  OnlineGame game("integration");
-  Device first(game, "3-2-", 0);
-  ASSERT_EQ(first.intSetting("idInstallazione"), 1);
-  first.sync().setsync_FBID_onServer("fb-77");
-  EXPECT_EQ(first.result(), "ok");
-  EXPECT_EQ(first.textSetting("idFacebook"), "fb-77");
+// The four answers of an account link, each seen on the device and on the server: a first link
+// brings the save along, linking the same account again changes nothing, leaving for a new account
+// starts over, and a second device that links an account with a save gets that save.
+TEST(GameServer, AnAccountLinkKeepsMovesOrRestoresTheSaveAsTheServerAnswers) {
+  server::RulesOptions rules;
+  rules.resendWindow = std::chrono::microseconds(0);  // every link below is a request of its own
+  OnlineGame game("integration", std::move(rules));
+  const char* powerUps[] = {"powTimer", "powKillEnemy", "powFreeze", "powLuci", "powPeso"};
 
-  Device second(game, "1-", 0);
-  ASSERT_EQ(second.intSetting("idInstallazione"), 2);
-  second.sync().setsync_FBID_onServer("fb-77");
-  EXPECT_EQ(second.result(), "ok");
-  EXPECT_EQ(second.textSetting("idFacebook"), "fb-77");
-  EXPECT_EQ(second.intSetting("fbauth"), 1);
-  EXPECT_EQ(second.textSetting("statusLVL"), "3-2-") << "the account's save, with the first device's stars";
+  Device a(game, "3-2-", 40);
+  ASSERT_EQ(a.intSetting("idInstallazione"), 1);
+  a.sim.world().settings().setInt("powTimer", 3);
+  const engine::Ref<online::SyncManager> firstScene(&a.sync());
+
+  // First link: a new account that takes this device's save; the scene stays.
+  a.sync().setsync_FBID_onServer("fb-1");
+  EXPECT_EQ(a.result(), "ok");
+  a.sim.wait(0.5);
+  EXPECT_EQ(a.textSetting("idFacebook"), "fb-1");
+  EXPECT_EQ(a.intSetting("fbauth"), 1);
+  EXPECT_EQ(a.textSetting("statusLVL"), "3-2-");
+  EXPECT_EQ(a.intSetting("nCoins"), 40);
+  EXPECT_EQ(a.intSetting("powTimer"), 3);
+  EXPECT_TRUE(firstScene) << "a link that keeps the save does not reload the scene";
+  EXPECT_EQ(game.accountSave("fb-1"), std::make_pair(std::string("3-2-"), std::int64_t{40}));
+
+  // The same account again, after the device forgot it: the server already links them, and the
+  // stars won since are kept.
+  a.sim.world().settings().setString("idFacebook", "0");
+  a.sim.world().settings().setString("statusLVL", "3-3-");
+  a.sync().setsync_FBID_onServer("fb-1");
+  EXPECT_EQ(a.result(), "ok");
+  a.sim.wait(0.5);
+  EXPECT_TRUE(game.logged("non_cambia_salvataggio"));
+  EXPECT_EQ(a.textSetting("idFacebook"), "fb-1");
+  EXPECT_EQ(a.textSetting("statusLVL"), "3-3-");
+  EXPECT_TRUE(firstScene);
+
+  // Another account, new to the server: the device leaves fb-1's save behind and starts over.
+  a.sync().setsync_FBID_onServer("fb-2");
+  EXPECT_EQ(a.result(), "ok");
+  a.sim.wait(0.5);
+  EXPECT_EQ(a.textSetting("idFacebook"), "fb-2");
+  EXPECT_EQ(a.textSetting("statusLVL"), "0-");
+  EXPECT_EQ(a.intSetting("nCoins"), 0);
+  for (const char* key : powerUps) EXPECT_EQ(a.intSetting(key), 2) << key;
+  EXPECT_FALSE(firstScene) << "a fresh start reloads the start scene";
+  EXPECT_EQ(game.accountSave("fb-1"), std::make_pair(std::string("3-2-"), std::int64_t{40}));
+
+  // A second device without an account links fb-1: it gets that save, its own stars and coins
+  // merged in, and both ends agree.
+  Device b(game, "1-", 5);
+  ASSERT_EQ(b.intSetting("idInstallazione"), 2);
+  const engine::Ref<online::SyncManager> secondScene(&b.sync());
+  b.sync().setsync_FBID_onServer("fb-1");
+  EXPECT_EQ(b.result(), "ok");
+  b.sim.wait(0.5);
+  EXPECT_TRUE(game.logged("recupera_salvataggio"));
+  EXPECT_EQ(b.textSetting("idFacebook"), "fb-1");
+  EXPECT_EQ(b.intSetting("fbauth"), 1);
+  EXPECT_EQ(b.textSetting("statusLVL"), "3-2-");
+  EXPECT_EQ(b.intSetting("nCoins"), 45);
+  for (const char* key : powerUps) EXPECT_EQ(b.intSetting(key), 0) << key;
+  EXPECT_FALSE(secondScene) << "a restored save reloads the start scene";
+  EXPECT_EQ(game.accountSave("fb-1"), std::make_pair(std::string("3-2-"), std::int64_t{45}));
 }
 
 TEST(GameServer, ASyncStoresWhatTheServerKnowsBeyondTheDeviceAndNothingElse) {
