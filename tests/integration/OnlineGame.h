@@ -87,9 +87,12 @@ struct OnlineGame {
 // A device in the start scene with its own save, talking to a game server: registered by the start
 // scene when `registerWith` is the game's server.
 struct Device {
-  explicit Device(scenes::SimOptions options, const char* progress = "0-", int coins = 0) : sim(std::move(options)) {
+  // `installation`: the number the device was registered with earlier, 0 for none yet.
+  explicit Device(scenes::SimOptions options, const char* progress = "0-", int coins = 0, int installation = 0)
+      : sim(std::move(options)) {
     sim.world().settings().setString("statusLVL", progress);
     sim.world().settings().setInt("nCoins", coins);
+    if (installation != 0) sim.world().settings().setInt("idInstallazione", installation);
     std::string error;
     EXPECT_TRUE(sim.load(error)) << error;
     sim.wait(3.0);  // the start scene registers the installation, or syncs a known one
