@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
   }
   o.levelsText = levels->text;
   o.levelsName = levels->name;
+  o.levelsFile = command->levelsFile;
   if (command->seedGiven) o.seed = command->seed;
   if (o.screenshot) {
     // A picture is the same every time: fixed game time per frame, no window on screen, no sound.

@@ -199,9 +199,9 @@ std::string EditorManager::statistiche() const {
     const auto board = levels::BoardModel::fromLevel(*r, [pesante](std::int32_t from, std::int32_t to) {
       return pesante ? levels::heaviestDraw(from, to) : from;
     });
-    if (board.starts().empty()) problema = "No start: the destination cannot be reached";
+    if (board.starts().empty()) problema = "No start: mark a tile with Start";
     else if (board.starts().size() > 1) problema = std::to_string(board.starts().size()) + " starts: a level has one";
-    else if (board.destinations().empty()) problema = "No destination";
+    else if (board.destinations().empty()) problema = "No destination: mark a tile with Goal";
     if (!problema.empty()) return std::nullopt;
     const levels::CheapestPath path = levels::findCheapestPath(board.graph());
     if (!path.reachable()) {

@@ -73,6 +73,15 @@ class Column {
     auto& l = engine::ui::makeLabel(parent_, name + "Label", anchor(), {p.x + 18.f, p.y}, {cellWidth(count) - 36.f, kRow - 6.f}, text);
     l.fontSize = 20.f;
     l.align = engine::ui::TextAlign::Left;
+    // The mark inside the box shows the state.
+    auto& mark = engine::ui::makeImage(t.gameObject(), name + "Mark", {0.5f, 0.5f}, {0.f, 0.f}, {18.f, 18.f},
+                                       engine::Color{0.1f, 0.75f, 0.25f, 1.f});
+    mark.raycastTarget = false;
+    mark.gameObject().setActive(on);
+    const engine::Ref<GameObject> markObject(&mark.gameObject());
+    t.addValueChangedHandler([markObject](bool isOn) {
+      if (GameObject* m = markObject.get()) m->setActive(isOn);
+    });
     return t;
   }
 
@@ -135,10 +144,9 @@ void buildSidePanel(World& w, GameObject& root, editor::EditorManager& em, int t
   c.next();
   em.lblApriLivello = &c.field(0, 2, "lblApriLivello", "1");
   c.button(1, 2, "btnApri", "Open level").addClickHandler([&em] { em.OnClickApri(); });
-  c.next();
-  auto& stats = c.label(0, 1, "lblStatistiche", "", 3.f);
-  stats.fontSize = 17.f;
-  stats.align = engine::ui::TextAlign::TopLeft;
+  // The live figures over the board, between the two panels.
+  auto& stats = engine::ui::makeLabel(root, "lblStatistiche", {0.5f, 1.f}, {0.f, -34.f}, {1280.f - 2.f * kPanelWidth - 20.f, 60.f}, "");
+  stats.fontSize = 20.f;
   em.lblStatistiche = &stats;
 }
 
