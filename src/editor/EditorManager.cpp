@@ -80,6 +80,9 @@ void EditorManager::start() {
     StatoEditor::Pannello p = std::move(*stato.daMostrare);
     stato.daMostrare.reset();
     mostraRecord(p.record);
+    // The board setup's own colours (the character's landing, the solver's destination) come
+    // after this; the tiles then show their codes again.
+    invoke("ricolora", 2.1f, [this] { ricolora(); });
     if (lblLivello) lblLivello->setText(p.livello);
     if (lblSetBonusDiff) lblSetBonusDiff->setText(p.bonus);
     if (lblTimeToMove) lblTimeToMove->setText(p.tempo);
@@ -265,11 +268,27 @@ void EditorManager::mostraRecord(const JSLevel& record) {
                                                                    : EditorPiastrella::NEMICI::BUNNY;
     ep->mettiNemico(tipo);
   }
+  // The character stands on the record's start and the star over its destination, as in a match.
+  const levels::BoardModel board = levels::BoardModel::fromLevel(record, [](std::int32_t from, std::int32_t) { return from; });
+  if (levels::Piastrella* start = board.starts().empty() ? nullptr : gm->piastrellaAt(board.start()); start && gm->player)
+    gm->player->setPosition(start->centro() + engine::Vec3(0.f, 5.f, 0.f));
+  if (levels::Piastrella* goal = board.destinations().empty() ? nullptr : gm->piastrellaAt(board.destination());
+      goal && gm->stella)
+    gm->stella->setPosition(goal->centro() + engine::Vec3(0.f, 2.f, 0.f));
   if (toggleLuceGenerale) toggleLuceGenerale->setIsOn(!record.isNight());
   if (togglePowerKill) togglePowerKill->setIsOn(offre(record.powerUP, "PK"));
   if (togglePowerLuce) togglePowerLuce->setIsOn(offre(record.powerUP, "PL"));
   if (togglePowerTimer) togglePowerTimer->setIsOn(offre(record.powerUP, "PT"));
   if (togglePowerPeso) togglePowerPeso->setIsOn(offre(record.powerUP, "PP"));
+}
+
+void EditorManager::ricolora() {
+  if (!gm) return;
+  for (const auto& ref : gm->listPiastrelle) {
+    engine::GameObject* o = ref.get();
+    auto* ep = o ? o->getComponent<EditorPiastrella>() : nullptr;
+    if (ep && !ep->pAttiva()) ep->pAttiva(false);
+  }
 }
 
 void EditorManager::ricaricaCon(const JSLevel& record) {

@@ -82,6 +82,7 @@ class EditorManager : public engine::Component {
   std::optional<std::string> stampa(std::optional<levels::JSLevel>* record) const;
   void mostraRecord(const levels::JSLevel& record);
   void ricaricaCon(const levels::JSLevel& record);
+  void ricolora();
 
   std::string ultimaMisura_;  // the record the figures were last measured on
 };

@@ -135,8 +135,25 @@ void buildSidePanel(World& w, GameObject& root, editor::EditorManager& em, int t
     if (hooks.copy && em.lblOutputJson) hooks.copy(em.lblOutputJson->text());
   });
   c.next();
-  c.field(0, 1, "lblOutputJson", "", 4.f).placeholder = "the printed level";
-  c.next(4.f);
+  auto& output = c.field(0, 1, "lblOutputJson", "");
+  output.placeholder = "the printed level";
+  c.next();
+  // The output again, wrapped to be read whole.
+  auto& whole = c.label(0, 1, "lblOutputTesto", "", 3.f);
+  whole.fontSize = 15.f;
+  whole.align = engine::ui::TextAlign::TopLeft;
+  const engine::Ref<engine::ui::Label> wholeRef(&whole);
+  output.addChangedHandler([wholeRef](const std::string& text) {
+    engine::ui::Label* l = wholeRef.get();
+    if (!l) return;
+    // A record has no spaces to break at: the copy shown may break after its commas.
+    l->text.clear();
+    for (char ch : text) {
+      l->text += ch;
+      if (ch == ',') l->text += ' ';
+    }
+  });
+  c.next(3.f);
   c.button(0, 2, "btnSalva", "Save").addClickHandler([&em] { em.OnClickSalva(); });
   auto& play = c.button(1, 2, "btnProva", "Play");
   play.style = engine::ui::ButtonStyle::Primary;
