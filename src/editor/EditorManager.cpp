@@ -74,7 +74,7 @@ void EditorManager::start() {
   if (lblNPiastrelle && lblNPiastrelle->text().empty())
     lblNPiastrelle->setText(std::to_string(w.globals<progress::StaticValue>().nPiastrelle));
 
-  if (gm && !gm->rifiutato.empty() && lblOutputJson) lblOutputJson->setText("NO BOARD: " + gm->rifiutato);
+  if (gm && !gm->rifiutato.empty()) esito("NO BOARD: " + gm->rifiutato);
   // A level opened from the file, or the board as it was before a trial match.
   if (stato.daMostrare) {
     StatoEditor::Pannello p = std::move(*stato.daMostrare);
@@ -105,6 +105,11 @@ void EditorManager::update() {
       lblStatistiche->text = statistiche();
     }
   }
+}
+
+void EditorManager::esito(const std::string& testo) {
+  if (lblEsito) lblEsito->text = testo;
+  engine::log::info(testo);
 }
 
 void EditorManager::disabilitaPlayer() {
@@ -307,16 +312,16 @@ void EditorManager::OnClickSalva() {
   std::optional<JSLevel> record;
   const auto out = stampa(&record);
   if (!out) {
-    if (lblOutputJson) lblOutputJson->setText("NOT SAVED: the bonus and the time must be whole numbers");
+    esito("NOT SAVED: the bonus and the time must be whole numbers");
     return;
   }
   if (lblOutputJson) lblOutputJson->setText(*out);
-  if (!record) return;  // the print's message says what is missing
+  if (!record) return esito("NOT SAVED: " + *out);
   auto& stato = world().globals<StatoEditor>();
   auto rifiuta = [this](const std::string& perche) {
-    if (lblOutputJson) lblOutputJson->setText("NOT SAVED: " + perche);
+    esito("NOT SAVED: " + perche);
   };
-  if (!stato.controlla || !stato.scrivi) return rifiuta("this editor has no levels file to save into");
+  if (!stato.controlla || !stato.scrivi) return rifiuta("this editor has no levels file to save into (open it with --levels FILE)");
   std::string perche;
   const auto nuovo = testoConRecord(testoLivelli(), *record, perche);
   if (!nuovo) return rifiuta(perche);
@@ -331,23 +336,23 @@ void EditorManager::OnClickSalva() {
   const int n = levels::JSLevelFileReader().getNumLivelli(*nuovo);
   if (lblNumLivelli) lblNumLivelli->text = "/" + std::to_string(n);
   engine::log::info("livello " + std::to_string(record->level) + " salvato in " + stato.nomeFile);
-  if (lblOutputJson) lblOutputJson->setText("SAVED AS LEVEL " + std::to_string(record->level) + " OF " + stato.nomeFile + ": " + *out);
+  esito("SAVED AS LEVEL " + std::to_string(record->level) + " OF " + stato.nomeFile);
 }
 
 void EditorManager::OnClickApri() {
   const std::string t = lblApriLivello ? lblApriLivello->text() : std::string();
   const auto n = levels::parseDecimal(t);
   if (!n || *n < 1) {
-    if (lblOutputJson) lblOutputJson->setText("NOT OPENED: give a level number from 1");
+    esito("NOT OPENED: give a level number from 1");
     return;
   }
   const levels::LevelReadResult r = levels::JSLevelFileReader().leggi(testoLivelli(), *n);
   if (!r.level) {
-    if (lblOutputJson) lblOutputJson->setText("NOT OPENED: level " + t + ": " + r.reason);
+    esito("NOT OPENED: level " + t + ": " + r.reason);
     return;
   }
   if (const auto problemi = levels::problemiGriglia(*r.level); !problemi.empty()) {
-    if (lblOutputJson) lblOutputJson->setText("NOT OPENED: level " + t + ": " + problemi.front());
+    esito("NOT OPENED: level " + t + ": " + problemi.front());
     return;
   }
   ricaricaCon(*r.level);
@@ -357,9 +362,10 @@ void EditorManager::OnClickProva() {
   std::optional<JSLevel> record;
   const auto out = stampa(&record);
   auto rifiuta = [this](const std::string& perche) {
-    if (lblOutputJson) lblOutputJson->setText("CANNOT PLAY: " + perche);
+    esito("CANNOT PLAY: " + perche);
   };
   if (!out) return rifiuta("the bonus and the time must be whole numbers");
+  if (lblOutputJson) lblOutputJson->setText(*out);  // the board is printed as it is played
   if (!record) return rifiuta(*out);
   if (const auto problemi = levels::problemiCostruzione(*record); !problemi.empty()) return rifiuta(problemi.front());
   auto& stato = world().globals<StatoEditor>();

@@ -50,6 +50,7 @@ class EditorManager : public engine::Component {
   // The designer's additions, set by the scene: the live figures and the number of the level to open.
   engine::ui::Label* lblStatistiche = nullptr;
   engine::ui::InputField* lblApriLivello = nullptr;
+  engine::ui::Label* lblEsito = nullptr;  // what the last save, open or play did
 
   void disabilitaPlayer();
   void stampaJsonLivello();
@@ -83,6 +84,7 @@ class EditorManager : public engine::Component {
   void mostraRecord(const levels::JSLevel& record);
   void ricaricaCon(const levels::JSLevel& record);
   void ricolora();
+  void esito(const std::string& testo);
 
   std::string ultimaMisura_;  // the record the figures were last measured on
 };

@@ -161,6 +161,11 @@ void buildSidePanel(World& w, GameObject& root, editor::EditorManager& em, int t
   c.next();
   em.lblApriLivello = &c.field(0, 2, "lblApriLivello", "1");
   c.button(1, 2, "btnApri", "Open level").addClickHandler([&em] { em.OnClickApri(); });
+  c.next();
+  auto& status = c.label(0, 1, "lblEsito", "", 2.f);
+  status.fontSize = 15.f;
+  status.align = engine::ui::TextAlign::TopLeft;
+  em.lblEsito = &status;
   // The live figures over the board, between the two panels.
   auto& stats = engine::ui::makeLabel(root, "lblStatistiche", {0.5f, 1.f}, {0.f, -34.f}, {1280.f - 2.f * kPanelWidth - 20.f, 60.f}, "");
   stats.fontSize = 20.f;

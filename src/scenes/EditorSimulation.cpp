@@ -152,6 +152,7 @@ ordered_json EditorSimulation::report() const {
     panel["togglePowerTimer"] = on(em->togglePowerTimer);
     panel["togglePowerPeso"] = on(em->togglePowerPeso);
     panel["figures"] = em->lblStatistiche ? em->lblStatistiche->text : "";
+    panel["status"] = em->lblEsito ? em->lblEsito->text : "";
   }
   r["panel"] = panel;
   r["nPiastrelle"] = w.globals<progress::StaticValue>().nPiastrelle;

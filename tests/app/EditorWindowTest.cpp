@@ -189,7 +189,9 @@ TEST_F(EditorWindow, BuildsAThreeByThreeLevelWithMouseAndKeysSavesItAndPlaysIt) 
 
   // Saved into the file as level 3, the old levels kept beside it.
   click("btnSalva");
-  EXPECT_EQ(output().rfind("SAVED AS LEVEL 3", 0), 0u) << output();
+  const std::string status = world().find("lblEsito")->getComponent<engine::ui::Label>()->text;
+  EXPECT_EQ(status.rfind("SAVED AS LEVEL 3", 0), 0u) << status;
+  EXPECT_EQ(output(), record);
   EXPECT_EQ(slurp(file_), kLevels + "\n" + record);
   EXPECT_EQ(slurp(fs::path(file_) += ".bak"), kLevels);
 

@@ -42,6 +42,7 @@ struct Editor {
     press("btnSet");
     press("btnDeselect");
   }
+  std::string status() { return em().lblEsito->text; }
   std::string figures() {
     sim->wait(0.05);
     return em().lblStatistiche->text;
@@ -179,13 +180,14 @@ TEST(EditorPlay, RefusesABoardTheGameWouldRefuse) {
   Editor ed(4);
   ed.type("lblSetBonusDiff", "20");
   ed.press("btnProva");
-  EXPECT_EQ(ed.sim->output(), "CANNOT PLAY: DESTINAZIONE MANCANTE");
+  EXPECT_EQ(ed.status(), "CANNOT PLAY: DESTINAZIONE MANCANTE");
+  EXPECT_EQ(ed.sim->output(), "DESTINAZIONE MANCANTE") << "the print's own answer stays in the output";
   ed.setCode(0, "S-V-0");
   ed.setCode(3, "D-V-5");
   ed.setCode(1, "N-0");
   ed.setCode(2, "N-0");
   ed.press("btnProva");
-  EXPECT_NE(ed.sim->output().find("cannot be reached"), std::string::npos) << ed.sim->output();
+  EXPECT_NE(ed.status().find("cannot be reached"), std::string::npos) << ed.status();
   EXPECT_EQ(ed.sim->world().activeSceneName(), "p1Editor");
 }
 
@@ -194,7 +196,7 @@ TEST(EditorOpen, RefusesALevelThatIsNotThere) {
   for (const char* n : {"2", "0", "x"}) {
     ed.type("lblApriLivello", n);
     ed.press("btnApri");
-    EXPECT_EQ(ed.sim->output().rfind("NOT OPENED", 0), 0u) << n << ": " << ed.sim->output();
+    EXPECT_EQ(ed.status().rfind("NOT OPENED", 0), 0u) << n << ": " << ed.status();
     EXPECT_EQ(ed.em().gm->listPiastrelle.size(), 4u);
   }
 }

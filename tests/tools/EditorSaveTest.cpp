@@ -60,7 +60,8 @@ class EditorSave : public ::testing::Test {
 
 TEST_F(EditorSave, AppendsAThreeByThreeLevelThatPassesTheCheck) {
   const auto r = run(kBuild3x3 + "press:btnSalva");
-  EXPECT_EQ(r["output"].get<std::string>().rfind("SAVED AS LEVEL 3", 0), 0u) << r["output"];
+  EXPECT_EQ(r["panel"]["status"].get<std::string>().rfind("SAVED AS LEVEL 3 OF levels.txt", 0), 0u) << r["panel"];
+  EXPECT_EQ(r["output"], levels::JSLevelFileReader().leggi(slurp(file_), 3).level->toJson()) << "the output keeps the record";
   const std::string now = slurp(file_);
   EXPECT_EQ(now.rfind(kTwoLevels + "\n", 0), 0u) << "the old levels stay as they were";
   EXPECT_NE(now.back(), '\n') << "no line feed after the last level";
@@ -97,9 +98,9 @@ TEST_F(EditorSave, RefusesWhatTheCheckRefusesAndLeavesTheFileAlone) {
   };
   for (const Case& c : cases) {
     const auto r = run(c.moves + " press:btnSalva");
-    const std::string out = r["output"];
+    const std::string out = r["panel"]["status"];
     EXPECT_NE(out.find(c.said), std::string::npos) << c.what << ": " << out;
-    EXPECT_EQ(out.rfind("SAVED", 0), std::string::npos) << c.what;
+    EXPECT_EQ(out.rfind("NOT SAVED: ", 0), 0u) << c.what;
     EXPECT_EQ(slurp(file_), kTwoLevels) << c.what;
     EXPECT_FALSE(fs::exists(fs::path(file_) += ".bak")) << c.what;
   }
