@@ -141,29 +141,16 @@ void EditorManager::componi(std::string& piastrelle, std::string& nemici) const 
 }
 
 std::optional<std::string> EditorManager::stampa(std::optional<JSLevel>* record) const {
-  std::string piastrelle, nemici, extra, powerUP;
-  componi(piastrelle, nemici);
-  if (!acceso(toggleLuceGenerale)) extra += "LOFF-";
-  if (acceso(togglePowerKill)) powerUP += "PK-";
-  if (acceso(togglePowerLuce)) powerUP += "PL-";
-  if (acceso(togglePowerTimer)) powerUP += "PT-";
-  if (acceso(togglePowerPeso)) powerUP += "PP-";
-  togliUltimo(piastrelle);
-  togliUltimo(nemici);
-  togliUltimo(extra);
-  togliUltimo(powerUP);
-  const std::string testoBonus = lblSetBonusDiff ? lblSetBonusDiff->text() : std::string();
-  const auto bonus = levels::parseDecimal(testoBonus);
-  const auto tempo = levels::parseDecimal(lblTimeToMove ? lblTimeToMove->text() : std::string());
-  if (!bonus || !tempo) return std::nullopt;
-  if (testoBonus == "0") return std::string("NESSUN BONUS DIFFICOLTA' IMPOSTATO");
+  const auto r = recordComposto();
+  if (!r) return std::nullopt;  // the bonus or the time is not a whole number
+  // The bonus is judged on its text: "00" passes.
+  if (lblSetBonusDiff && lblSetBonusDiff->text() == "0") return std::string("NESSUN BONUS DIFFICOLTA' IMPOSTATO");
   if (livello == 0) return std::string("NUMERO LIVELLO MANCANTE");
-  if (piastrelle.find('D') == std::string::npos) return std::string("DESTINAZIONE MANCANTE");
-  if (piastrelle.find('S') == std::string::npos) return std::string("PARTENZA MANCANTE");
-  const JSLevel r(livello, world().globals<progress::StaticValue>().nPiastrelle, piastrelle, *bonus,
-                  static_cast<float>(*tempo), nemici, extra, powerUP);
-  if (record) *record = r;
-  return r.toJson();
+  // Plain searches for the letters anywhere in the codes, forced directions included.
+  if (r->piastrelle.find('D') == std::string::npos) return std::string("DESTINAZIONE MANCANTE");
+  if (r->piastrelle.find('S') == std::string::npos) return std::string("PARTENZA MANCANTE");
+  if (record) *record = *r;
+  return r->toJson();
 }
 
 void EditorManager::stampaJsonLivello() {
@@ -175,20 +162,21 @@ void EditorManager::stampaJsonLivello() {
 }
 
 std::optional<JSLevel> EditorManager::recordComposto() const {
-  std::string piastrelle, nemici;
+  std::string piastrelle, nemici, extra, powerUP;
   componi(piastrelle, nemici);
-  togliUltimo(piastrelle);
-  togliUltimo(nemici);
-  const auto bonus = levels::parseDecimal(lblSetBonusDiff ? lblSetBonusDiff->text() : std::string());
-  const auto tempo = levels::parseDecimal(lblTimeToMove ? lblTimeToMove->text() : std::string());
-  if (!bonus || !tempo) return std::nullopt;
-  std::string extra = acceso(toggleLuceGenerale) ? "" : "LOFF";
-  std::string powerUP;
+  if (!acceso(toggleLuceGenerale)) extra += "LOFF-";
   if (acceso(togglePowerKill)) powerUP += "PK-";
   if (acceso(togglePowerLuce)) powerUP += "PL-";
   if (acceso(togglePowerTimer)) powerUP += "PT-";
   if (acceso(togglePowerPeso)) powerUP += "PP-";
+  // Each text loses its last separator.
+  togliUltimo(piastrelle);
+  togliUltimo(nemici);
+  togliUltimo(extra);
   togliUltimo(powerUP);
+  const auto bonus = levels::parseDecimal(lblSetBonusDiff ? lblSetBonusDiff->text() : std::string());
+  const auto tempo = levels::parseDecimal(lblTimeToMove ? lblTimeToMove->text() : std::string());
+  if (!bonus || !tempo) return std::nullopt;
   return JSLevel(livello, world().globals<progress::StaticValue>().nPiastrelle, piastrelle, *bonus,
                  static_cast<float>(*tempo), nemici, extra, powerUP);
 }
