@@ -20,6 +20,7 @@
 #include "progress/StaticValue.h"
 #include "scenes/EditorScene.h"
 #include "scenes/EditorSimulation.h"
+#include "scenes/MatchSimulation.h"
 
 using editor::EditorPiastrella;
 using scenes::EditorSimulation;
@@ -154,6 +155,53 @@ TEST(EditorScene, PrintsTheWorkedTwoByTwoExampleWithItsMembersInOrder) {
   const auto read = levels::JSLevelFileReader::parseLine(out);
   ASSERT_TRUE(read.level) << read.error;
   EXPECT_EQ(*read.level, levels::JSLevel(4, 4, "S-V-0,D-V-5,R-1-10,F-DX-V-3", 20, 7.f, "B-2", "LOFF", "PK-PT"));
+}
+
+TEST(EditorScene, ThePrintedRecordBuildsTheBoardTheEditorShowed) {
+  // 3x3: a start with an arrow forward, a hole, a heavy tile, an elephant, the destination.
+  Editor ed(9);
+  ed.select({0});
+  ed.press("btnSetStart");
+  ed.press("btnSoloSu");
+  ed.select({4});
+  ed.press("btnSetNulla");
+  ed.select({2});
+  ed.type("lblSetValore", "12");
+  ed.press("btnSetValue");
+  ed.select({7});
+  ed.press("btnEllephant");
+  ed.select({8});
+  ed.type("lblSetValore", "3");
+  ed.press("btnSetValue");
+  ed.press("btnSetDest");
+  ed.press("btnDeselect");
+  ed.type("lblSetBonusDiff", "30");
+  const std::string record = ed.print();
+  ASSERT_EQ(record.front(), '{') << record;
+
+  scenes::SimOptions o;
+  o.levelsText = record;
+  o.level = 1;
+  scenes::MatchSimulation game(o);
+  std::string error;
+  ASSERT_TRUE(game.load(error)) << error;
+  game.wait(3.4);  // the elephant has dropped onto its tile
+  levels::GameManager& gm = *game.gameManager();
+  ASSERT_EQ(gm.listPiastrelle.size(), 9u);
+  EXPECT_TRUE(gm.piastrellaAt(0)->isPartenza);
+  EXPECT_EQ(gm.piastrellaAt(0)->forzaDirezione, levels::VICINI::AVANTI);
+  EXPECT_FALSE(gm.piastrellaAt(4)->gameObject().activeSelf()) << "the hole";
+  EXPECT_EQ(gm.piastrellaAt(2)->pesoPiastrella, 12);
+  EXPECT_TRUE(gm.piastrellaAt(8)->isDestinazione);
+  EXPECT_EQ(gm.piastrellaAt(8)->pesoPiastrella, 3);
+  for (int i : {1, 3, 5, 6, 7}) {
+    EXPECT_GE(gm.piastrellaAt(i)->pesoPiastrella, 1) << i;
+    EXPECT_LE(gm.piastrellaAt(i)->pesoPiastrella, 9) << i;
+  }
+  ASSERT_EQ(game.player()->lstEnemy.size(), 1u);
+  EXPECT_EQ(game.player()->lstEnemy[0]->name(), "Elephant");
+  const auto report = game.report();
+  EXPECT_EQ(report["enemies"][0]["tile"], 7);
 }
 
 TEST(EditorScene, AnOpenedLevelPrintsBackTheSameRecord) {
