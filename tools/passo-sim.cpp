@@ -157,13 +157,16 @@ int main(int argc, char** argv) {
     return usage("--levels and --level are needed");
   }
 
+  // The editor may start a levels file of its own: one that is not there yet is empty until saved.
+  std::error_code missing;
+  const bool newFile = scene == 2 && !std::filesystem::exists(file, missing);
   std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  if (!in && !newFile) {
     std::fprintf(stderr, "%s: cannot read the file\n", file.c_str());
     return 1;
   }
   std::ostringstream text;
-  text << in.rdbuf();
+  if (!newFile) text << in.rdbuf();
   options.levelsText = text.str();
   options.levelsName = file;
 

@@ -42,6 +42,12 @@ bool offre(std::string_view powerUP, std::string_view token) {
   return false;
 }
 
+// The levels of a text as the reader counts them; a text with nothing in it (a file the editor
+// starts) holds none, not one empty level, so the first level proposed is 1.
+int numeroLivelli(std::string_view testo) {
+  return testo.empty() ? 0 : levels::JSLevelFileReader().getNumLivelli(testo);
+}
+
 }  // namespace
 
 void EditorManager::start() {
@@ -63,7 +69,7 @@ void EditorManager::start() {
 
   auto& stato = w.globals<StatoEditor>();
   stato.provaInCorso = false;
-  const int n = levels::JSLevelFileReader().getNumLivelli(testoLivelli());
+  const int n = numeroLivelli(testoLivelli());
   if (lblNumLivelli) lblNumLivelli->text = "/" + std::to_string(n);
   // The number a level appended to the levels text would get.
   if (lblLivello) {
@@ -321,7 +327,7 @@ void EditorManager::OnClickSalva() {
   }
   if (const std::string errore = stato.scrivi(*nuovo); !errore.empty()) return rifiuta(errore);
   stato.testoLivelli = *nuovo;
-  const int n = levels::JSLevelFileReader().getNumLivelli(*nuovo);
+  const int n = numeroLivelli(*nuovo);
   if (lblNumLivelli) lblNumLivelli->text = "/" + std::to_string(n);
   engine::log::info("livello " + std::to_string(record->level) + " salvato in " + stato.nomeFile);
   esito("SAVED AS LEVEL " + std::to_string(record->level) + " OF " + stato.nomeFile);

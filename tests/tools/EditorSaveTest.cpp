@@ -75,6 +75,17 @@ TEST_F(EditorSave, AppendsAThreeByThreeLevelThatPassesTheCheck) {
   EXPECT_EQ(r["panel"]["levels"], "/3") << "the count follows the file";
 }
 
+TEST_F(EditorSave, StartsANewFileWithLevelOne) {
+  fs::remove(file_);
+  const auto r = run(kBuild3x3 + "press:btnSalva");
+  EXPECT_EQ(r["panel"]["levels"], "/1");
+  EXPECT_EQ(r["panel"]["lblLivello"], "1") << "an empty file holds no level: the first is 1";
+  const std::string now = slurp(file_);
+  EXPECT_EQ(now, r["output"].get<std::string>());
+  EXPECT_TRUE(levelstool::checkText(now).empty());
+  EXPECT_FALSE(fs::exists(fs::path(file_) += ".bak")) << "there was nothing to keep";
+}
+
 TEST_F(EditorSave, ReplacesTheLevelOfItsNumber) {
   run(kBuild3x3 + "type:lblLivello=1 press:btnSalva");
   const std::string now = slurp(file_);
