@@ -322,6 +322,19 @@ TEST(EditorScene, RebuildsOnlyWithASquareTileCount) {
       EXPECT_EQ(ed.code(4), "N-0") << c.text << ": the board stays as it was";
     }
   }
+  // 0 is a square, but no board: the editor says why and a square count brings a board back.
+  {
+    Editor ed(16);
+    ed.type("lblDimensione", "0");
+    ed.press("btnRigenera");
+    ed.sim->wait(0.1);
+    EXPECT_TRUE(ed.em().gm->listPiastrelle.empty());
+    EXPECT_EQ(ed.em().lblEsito->text.rfind("NO BOARD: ", 0), 0u) << ed.em().lblEsito->text;
+    ed.type("lblDimensione", "9");
+    ed.press("btnRigenera");
+    ed.sim->wait(0.1);
+    EXPECT_EQ(ed.em().gm->listPiastrelle.size(), 9u);
+  }
   // A text that is no number changes nothing, not even the output.
   Editor ed(16);
   ed.type("lblDimensione", "sixteen");
