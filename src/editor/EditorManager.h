@@ -70,6 +70,8 @@ class EditorManager : public engine::Component {
   void OnClickApri();
   // Plays the board in the play scene; its way back returns to this board.
   void OnClickProva();
+  // Tells the designer, under the panel, what the last action did.
+  void esito(const std::string& testo);
 
  protected:
   void start() override;
@@ -84,7 +86,6 @@ class EditorManager : public engine::Component {
   void mostraRecord(const levels::JSLevel& record);
   void ricaricaCon(const levels::JSLevel& record);
   void ricolora();
-  void esito(const std::string& testo);
 
   std::string ultimaMisura_;  // the record the figures were last measured on
 };

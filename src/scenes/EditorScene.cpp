@@ -132,7 +132,9 @@ void buildSidePanel(World& w, GameObject& root, editor::EditorManager& em, int t
   c.button(0, 2, "btnStampa", "Print (P)").addClickHandler([&em] { em.stampaJsonLivello(); });
   c.button(1, 2, "btnCopia", "Copy").addClickHandler([&w, &em] {
     auto& hooks = w.globals<EditorHooks>();
-    if (hooks.copy && em.lblOutputJson) hooks.copy(em.lblOutputJson->text());
+    if (!hooks.copy || !em.lblOutputJson) return em.esito("NOT COPIED: there is no clipboard here");
+    hooks.copy(em.lblOutputJson->text());
+    em.esito("COPIED TO THE CLIPBOARD");
   });
   c.next();
   auto& output = c.field(0, 1, "lblOutputJson", "");
