@@ -3,6 +3,12 @@
 //   passo-sim --levels FILE --level N [--from-start] [--seed S] [--fps F] [--moves "up use:PK wait:2.5"]
 //             [--then "retry ..."] [--set KEY=VALUE]... [--clock "YYYY-MM-DD HH:MM:SS"]
 //             [--max-seconds T] [--data-dir DIR] [--online FILE] [--verbose]
+//   passo-sim --scene 2 --levels FILE [--tiles N] [--seed S] [--moves "tile:0 press:btnSetStart key:P"]
+//
+// The second form plays the level editor on its default board of N tiles (16): tile:N presses the
+// pointer on tile N, press:NAME clicks a button or flips a toggle, type:NAME=TEXT types into a
+// field, key:P prints and key:L shows the codes. Its report holds the output field and every
+// tile's codes and colour; the editor's Save writes into FILE (keeping FILE.bak).
 //
 // Without --data-dir the stored settings and analytics of the run stay in memory; with it they are
 // the durable ones in DIR (settings.db, analytics.jsonl), as the game keeps them. Without --online
@@ -23,9 +29,11 @@
 #include <string>
 
 #include "engine/Log.h"
+#include "lib/EditorFile.h"
 #include "levels/WeightCode.h"
 #include "progress/DataOra.h"
 #include "progress/StatoSalvato.h"
+#include "scenes/EditorSimulation.h"
 #include "scenes/MatchSimulation.h"
 #include "services/CurlHttpClient.h"
 #include "services/InterfaceReachability.h"
@@ -41,7 +49,8 @@ int usage(const char* why) {
   std::fprintf(stderr,
                "usage: passo-sim --levels FILE --level N [--from-start] [--seed S] [--fps F] [--moves \"up use:PK wait:2.5\"]\n"
                "                 [--then \"close retry\"] [--set KEY=VALUE]... [--clock \"YYYY-MM-DD HH:MM:SS\"]\n"
-               "                 [--max-seconds T] [--data-dir DIR] [--online FILE] [--verbose]\n");
+               "                 [--max-seconds T] [--data-dir DIR] [--online FILE] [--verbose]\n"
+               "       passo-sim --scene 2 --levels FILE [--tiles N] [--seed S] [--fps F] [--moves \"tile:0 press:btnSetStart key:P\"]\n");
   return 2;
 }
 
@@ -62,6 +71,8 @@ int main(int argc, char** argv) {
   std::string onlineFile;
   std::vector<std::pair<std::string, std::string>> sets;
   bool haveLevel = false;
+  int scene = -1;
+  int tiles = 16;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -81,6 +92,16 @@ int main(int argc, char** argv) {
       if (!level || *level < 1) return usage("--level needs a level number from 1 to 2147483647");
       options.level = *level;
       haveLevel = true;
+    } else if (a == "--scene") {
+      const char* v = value();
+      const auto number = v ? levels::parseDecimal(v) : std::nullopt;
+      if (!number || (*number != 1 && *number != 2)) return usage("--scene needs 1 (play, the default) or 2 (the editor)");
+      scene = *number;
+    } else if (a == "--tiles") {
+      const char* v = value();
+      const auto count = v ? levels::parseDecimal(v) : std::nullopt;
+      if (!count || *count < 1 || *count > 4096) return usage("--tiles needs a tile count from 1 to 4096");
+      tiles = *count;
     } else if (a == "--seed") {
       const char* v = value();
       const std::string_view t = v ? std::string_view(v) : std::string_view();
@@ -128,21 +149,52 @@ int main(int argc, char** argv) {
       return usage(("unknown option " + a).c_str());
     }
   }
-  if (file.empty() || !haveLevel) return usage("--levels and --level are needed");
+  if (scene == 2) {
+    if (file.empty()) return usage("--levels is needed: the editor counts its levels and saves into it");
+    if (haveLevel || options.fromStart || !then.empty() || !onlineFile.empty() || !dataDir.empty() || !sets.empty())
+      return usage("--scene 2 takes --levels, --tiles, --seed, --fps and --moves");
+  } else if (file.empty() || !haveLevel) {
+    return usage("--levels and --level are needed");
+  }
 
+  // The editor may start a levels file of its own: one that is not there yet is empty until saved.
+  std::error_code missing;
+  const bool newFile = scene == 2 && !std::filesystem::exists(file, missing);
   std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  if (!in && !newFile) {
     std::fprintf(stderr, "%s: cannot read the file\n", file.c_str());
     return 1;
   }
   std::ostringstream text;
-  text << in.rdbuf();
+  if (!newFile) text << in.rdbuf();
   options.levelsText = text.str();
   options.levelsName = file;
 
   std::string error;
   auto parsed = scenes::parseMoves(moves, error);
   if (!parsed) return usage(error.c_str());
+  if (scene == 2) {
+    scenes::EditorSimOptions editorOptions;
+    editorOptions.levelsText = options.levelsText;
+    editorOptions.levelsName = file;
+    editorOptions.seed = options.seed;
+    editorOptions.fps = options.fps;
+    editorOptions.tiles = tiles;
+    editorOptions.moves = std::move(*parsed);
+    editorOptions.file = levelstool::editorLevelsFile(file);
+    scenes::EditorSimulation editorSim(std::move(editorOptions));
+    if (!editorSim.load(error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
+    const bool played = editorSim.run(error);
+    std::cout << editorSim.report().dump() << "\n";
+    if (!played) {
+      std::fprintf(stderr, "%s: %s\n", file.c_str(), error.c_str());
+      return 1;
+    }
+    return 0;
+  }
   options.moves = std::move(*parsed);
   auto presses = scenes::parsePanelPresses(then, error);
   if (!presses) return usage(error.c_str());

@@ -11,6 +11,7 @@
 #include "progress/CaricaLivello.h"
 #include "progress/StaticValue.h"
 #include "progress/StatoSalvato.h"
+#include "scenes/EditorScene.h"
 #include "scenes/PlayScene.h"
 #include "scenes/StartScene.h"
 
@@ -43,6 +44,7 @@ void assembleGame(engine::World& world, GameConfig config) {
   assembly.levelsName = std::move(config.levelsName);
   registerStartScene(world, assembly.levelsText);
   registerPlayScene(world);
+  registerEditorScene(world);
 }
 
 const std::string& levelsText(engine::World& world) { return world.globals<Assembly>().levelsText; }
@@ -50,7 +52,7 @@ const std::string& levelsText(engine::World& world) { return world.globals<Assem
 bool openScene(engine::World& world, int scene, int level, std::string& error) {
   if (!world.hasScene(scene)) {
     error = "there is no scene " + std::to_string(scene) + " (" + std::to_string(kStartSceneNumber) + ": start, " +
-            std::to_string(kPlaySceneNumber) + ": play)";
+            std::to_string(kPlaySceneNumber) + ": play, " + std::to_string(kEditorSceneNumber) + ": editor)";
     return false;
   }
   if (scene == kPlaySceneNumber) {

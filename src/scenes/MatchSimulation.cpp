@@ -13,6 +13,7 @@
 #include "levels/GameManager.h"
 #include "levels/JSLevelFileReader.h"
 #include "levels/Piastrella.h"
+#include "levels/WeightCode.h"
 #include "match/GameOverManager.h"
 #include "progress/StaticValue.h"
 #include "powerups/PowerUp.h"
@@ -66,6 +67,22 @@ std::optional<std::vector<SimMove>> parseMoves(std::string_view text, std::strin
       }
       m.target = rest.substr(0, eq);
       m.typed = rest.substr(eq + 1);
+    } else if (token.rfind("tile:", 0) == 0) {
+      m.kind = SimMove::Kind::Tile;
+      const auto n = levels::parseDecimal(std::string_view(token).substr(5));
+      if (!n || *n < 0) {
+        error = "bad tile \"" + token + "\": give the tile's number from 0, as in tile:5";
+        return std::nullopt;
+      }
+      m.tile = *n;
+    } else if (token.rfind("key:", 0) == 0) {
+      m.kind = SimMove::Kind::Key;
+      const std::string k = token.substr(4);
+      if (k != "P" && k != "L") {
+        error = "bad key \"" + token + "\" (key:P prints the level, key:L shows the codes)";
+        return std::nullopt;
+      }
+      m.key = k[0];
     } else if (token.rfind("wait:", 0) == 0) {
       char* end = nullptr;
       const std::string number = token.substr(5);
@@ -76,7 +93,7 @@ std::optional<std::vector<SimMove>> parseMoves(std::string_view text, std::strin
         return std::nullopt;
       }
     } else {
-      error = "unknown move \"" + token + "\" (up, down, left, right, wait:SECONDS, use:PK, press:NAME, type:NAME=TEXT)";
+      error = "unknown move \"" + token + "\" (up, down, left, right, wait:SECONDS, use:PK, press:NAME, type:NAME=TEXT, tile:N, key:P, key:L)";
       return std::nullopt;
     }
     out.push_back(std::move(m));
@@ -119,7 +136,9 @@ std::optional<Swipe> swipeOf(SimMove::Kind k) {
     case SimMove::Kind::Wait:
     case SimMove::Kind::Use:
     case SimMove::Kind::Press:
-    case SimMove::Kind::Type: break;
+    case SimMove::Kind::Type:
+    case SimMove::Kind::Tile:
+    case SimMove::Kind::Key: break;
   }
   return std::nullopt;
 }
@@ -455,6 +474,10 @@ bool MatchSimulation::run(std::string& error) {
         return false;
       }
       continue;
+    }
+    if (m.kind == SimMove::Kind::Tile || m.kind == SimMove::Kind::Key) {
+      error = where + "tiles and keys are the editor's: play the editor scene (--scene 2)";
+      return false;
     }
     if (m.kind == SimMove::Kind::Type) {
       if (!typeText(m.target, m.typed)) {

@@ -30,17 +30,19 @@ namespace scenes {
 // One step of a scripted run: a swipe, a wait in game seconds, a power-up, a button pressed or a
 // text typed in any scene.
 struct SimMove {
-  enum class Kind { Up, Down, Left, Right, Wait, Use, Press, Type };
+  enum class Kind { Up, Down, Left, Right, Wait, Use, Press, Type, Tile, Key };
   Kind kind = Kind::Wait;
   double seconds = 0.0;
   std::string text;    // the token as written
   std::string power;   // Use: the level code of the power-up ("PK", "PL", "PP", "PT")
   std::string target;  // Press: the button's object name; Type: the input field's object name
   std::string typed;   // Type: the text the field gets
+  int tile = -1;       // Tile: the editor's tile the pointer presses
+  char key = 0;        // Key: the key pressed, 'P' or 'L' (the editor's print and show-codes keys)
 };
 
-// Reads "up right wait:2.5 use:PK down press:btnGetMoreCoinsOnUI type:inputName=Bob"; nothing and a
-// reason for a token it does not know. Tokens are separated by spaces, tabs or commas, so a typed
+// Reads "up right wait:2.5 use:PK down press:btnGetMoreCoinsOnUI type:inputName=Bob", and the
+// editor's "tile:5 key:P key:L"; nothing and a reason for a token it does not know. Tokens are separated by spaces, tabs or commas, so a typed
 // text holds none of them.
 std::optional<std::vector<SimMove>> parseMoves(std::string_view text, std::string& error);
 

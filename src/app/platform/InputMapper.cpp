@@ -31,6 +31,8 @@ std::optional<engine::Key> keyOf(const SDL_Keysym& k) {
     case SDL_SCANCODE_SPACE: return engine::Key::Space;
     case SDL_SCANCODE_BACKSPACE: return engine::Key::Backspace;
     case SDL_SCANCODE_F11: return engine::Key::F11;
+    case SDL_SCANCODE_P: return engine::Key::P;
+    case SDL_SCANCODE_L: return engine::Key::L;
     default: break;
   }
   if (k.sym == SDLK_PLUS) return engine::Key::Plus;
