@@ -148,8 +148,13 @@ async function main() {
       if (s.canMove && s.next) {
         await swipe(s.next);
         ++swipes;
-        // The character walks for a moment before it takes the next swipe.
-        await until("the move to start", 5, async () => !(await probe([])).canMove || (await probe([])).matchOver);
+        // The character walks for a moment before it takes the next swipe; a swipe the game did
+        // not take leaves it ready, and the next round swipes again.
+        for (let i = 0; i < 30; ++i) {
+          const now = await probe([]);
+          if (!now.canMove || now.matchOver) break;
+          await sleep(100);
+        }
       }
       return null;
     });
