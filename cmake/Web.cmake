@@ -20,6 +20,11 @@ if(NOT EXISTS "${PASSO_WEB_FONT}")
   message(FATAL_ERROR "${PASSO_WEB_FONT} is missing: run scripts/setup.sh (fonts-dejavu-core)")
 endif()
 
+set(PASSO_WEB_MD5 "/usr/share/javascript/blueimp-md5/md5.js")
+if(NOT EXISTS "${PASSO_WEB_MD5}")
+  message(FATAL_ERROR "${PASSO_WEB_MD5} is missing: run scripts/setup.sh (node-blueimp-md5)")
+endif()
+
 include(cmake/Layers.cmake)
 
 # The game catches what it can recover from (a level that cannot be built, a handler that fails):
@@ -110,7 +115,9 @@ target_link_options(passo PRIVATE
   "-sEXPORTED_RUNTIME_METHODS=['ccall','UTF8ToString']"
   -lopenal
   "SHELL:--preload-file ${bundle}/assets@/assets"
-  "SHELL:--preload-file ${bundle}/fonts@/fonts")
+  "SHELL:--preload-file ${bundle}/fonts@/fonts"
+  # MD5 for the signed requests: blueimp-md5 of Debian's node-blueimp-md5, ahead of the program.
+  "SHELL:--pre-js ${PASSO_WEB_MD5}")
 
 # The page around the program.
 foreach(page index.html)

@@ -11,7 +11,7 @@ packages=(
   libgl1-mesa-dri xvfb xauth
   libcurl4-openssl-dev libssl-dev libcpp-httplib-dev libpqxx-dev postgresql util-linux
   # The browser build and its test: Emscripten, and chromium driven by Playwright (from npm).
-  emscripten chromium
+  emscripten chromium node-blueimp-md5
 )
 
 missing=()

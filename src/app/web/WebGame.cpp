@@ -6,6 +6,7 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <chrono>
 #include <cmath>
 #include <optional>
@@ -19,7 +20,11 @@
 #include "app/render/Text.h"
 #include "engine/ui/Canvas.h"
 #include "scenes/Game.h"
+#include "engine/Log.h"
 #include "services/StorageSettings.h"
+#include "services/web/BrowserDigest.h"
+#include "services/web/BrowserReachability.h"
+#include "services/web/FetchHttpClient.h"
 #include "services/web/LocalStorage.h"
 
 // Tells the page that the first frame is on the canvas (it hides the loading bar then).
@@ -27,9 +32,62 @@ EM_JS(void, passo_page_first_frame, (), {
   if (typeof Module.onFirstFrame === "function") Module.onFirstFrame();
 });
 
+// The game server's settings the page found beside itself (online.json, read before the
+// program started), with the base URL made absolute against the page's address; empty without.
+EM_JS(int, passo_page_online_size, (), {
+  var text = typeof Module.passoOnline === "string" ? Module.passoOnline : "";
+  try {
+    var o = JSON.parse(text);
+    if (o && typeof o.baseUrl === "string") o.baseUrl = new URL(o.baseUrl, document.baseURI).href;
+    Module.passoOnlineResolved = JSON.stringify(o);
+  } catch (e) {
+    Module.passoOnlineResolved = text;
+  }
+  return lengthBytesUTF8(Module.passoOnlineResolved) + 1;
+});
+
+EM_JS(void, passo_page_online_copy, (char* out, int size), {
+  stringToUTF8(Module.passoOnlineResolved || "", out, size);
+  Module.passoOnlineResolved = "";
+});
+
 namespace app {
 
 namespace {
+
+// The address and salts of the game server from the page's online.json: every one a text, the
+// address an http(s) one ending in "/". Anything else plays offline, with one line in the log
+// that names what is wrong and never a salt.
+online::ImpostazioniOnline pageOnlineSettings() {
+  std::vector<char> buffer(static_cast<std::size_t>(std::max(passo_page_online_size(), 1)), '\0');
+  passo_page_online_copy(buffer.data(), static_cast<int>(buffer.size()));
+  online::ImpostazioniOnline out;
+  const std::string text(buffer.data());
+  if (text.empty()) return out;
+  const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  auto field = [&j](const char* name) -> std::optional<std::string> {
+    if (!j.is_object() || !j.contains(name) || !j[name].is_string() || j[name].get<std::string>().empty()) return std::nullopt;
+    return j[name].get<std::string>();
+  };
+  const auto base = field("baseUrl");
+  const bool web = base && (base->rfind("https://", 0) == 0 || base->rfind("http://", 0) == 0) && base->back() == '/';
+  if (!web) {
+    engine::log::warning("online.json della pagina: manca un baseUrl http(s) che finisca con /; si gioca offline");
+    return out;
+  }
+  std::string* salts[] = {&out.aaa, &out.bbb, &out.ccc, &out.ddd, &out.eee, &out.fff};
+  const char* names[] = {"aaa", "bbb", "ccc", "ddd", "eee", "fff"};
+  for (std::size_t i = 0; i < 6; ++i) {
+    const auto salt = field(names[i]);
+    if (!salt) {
+      engine::log::warning(std::string("online.json della pagina: manca ") + names[i] + "; si gioca offline");
+      return {};
+    }
+    *salts[i] = *salt;
+  }
+  out.baseUrl = *base;
+  return out;
+}
 
 constexpr std::size_t kKeptFrames = 600;
 // The canvas is drawn at the screen's pixels up to this many per CSS pixel: a phone's 3x screen
@@ -142,6 +200,13 @@ WebGame::~WebGame() {
 bool WebGame::init(std::string& error) {
   scenes::GameConfig config;
   config.services.settings = std::make_unique<services::StorageSettings>(std::make_unique<services::LocalStorage>());
+  config.online = pageOnlineSettings();
+  if (config.online.configurate()) {
+    engine::log::info("server di gioco: " + config.online.baseUrl);
+    config.services.digest = std::make_unique<services::BrowserDigest>();
+    config.services.reachability = std::make_unique<services::BrowserReachability>();
+    config.services.http = [](engine::MainThreadQueue& q) { return std::make_unique<services::FetchHttpClient>(q); };
+  }
   scenes::assembleGame(world_, std::move(config));
 
   EmscriptenWebGLContextAttributes attributes;
