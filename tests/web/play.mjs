@@ -5,13 +5,19 @@
 // checks that the level selection still shows them (the browser's storage kept the progress),
 // and saves a screenshot of the win.
 //
-//   node tests/web/play.mjs [--page DIR] [--out DIR] [--measure]
+//   node tests/web/play.mjs [--page DIR] [--out DIR] [--server PASSO_SERVER] [--measure]
 //
+// --server serves the page from the game server itself (passo-server --web, over HTTPS on
+// loopback, with a data folder of its own under --out) instead of a plain static server, and
+// checks that the page registered the installation there: a request the server verified,
+// signed in the page and sent through the browser's fetch.
 // --measure also prints the page's figures: time from navigation to the first frame, and the
 // frame time of the biggest board in chromium's software WebGL.
 
 import { chromium } from "playwright-core";
 import { createServer } from "node:http";
+import { spawn } from "node:child_process";
+import { rm } from "node:fs/promises";
 import { readFile, mkdir, writeFile } from "node:fs/promises";
 import { extname, join, resolve, normalize, sep } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -25,6 +31,7 @@ const option = (name, fallback) => {
 const pageDir = resolve(option("--page", join(here, "../../build/web")));
 const outDir = resolve(option("--out", join(here, "../../build/web-test")));
 const measure = args.includes("--measure");
+const serverProgram = option("--server", null);
 const chromiumPath = process.env.PASSO_CHROMIUM || "/usr/bin/chromium";
 
 const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".data": "application/octet-stream" };
@@ -49,6 +56,25 @@ function serve(root) {
   return new Promise((ok) => server.listen(0, "127.0.0.1", () => ok(server)));
 }
 
+// The game server serving the page: its origin, its request lines, and how to stop it.
+async function startGameServer(program, root) {
+  const data = join(outDir, "server-data");
+  await rm(data, { recursive: true, force: true });
+  const child = spawn(program, ["--data-dir", data, "--web", root], { stdio: ["ignore", "pipe", "pipe"] });
+  const lines = [];
+  child.stderr.on("data", (d) => lines.push(...d.toString().split("\n").filter(Boolean)));
+  const origin = await new Promise((ok, no) => {
+    let out = "";
+    child.stdout.on("data", (d) => {
+      out += d.toString();
+      const m = /(https:\/\/[^/\s]+)\//.exec(out);
+      if (m) ok(m[1]);
+    });
+    child.on("exit", (code) => no(new Error(`passo-server ended (${code}): ${lines.join(" / ")}`)));
+  });
+  return { origin, lines, close: () => child.kill("SIGTERM") };
+}
+
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 
 function fail(message) {
@@ -71,8 +97,8 @@ const dark = (o) => o && o.shown && o.color && o.color[0] < 0.1 && o.color[1] < 
 
 async function main() {
   await mkdir(outDir, { recursive: true });
-  const server = await serve(pageDir);
-  const origin = `http://127.0.0.1:${server.address().port}`;
+  const server = serverProgram ? await startGameServer(serverProgram, pageDir) : await serve(pageDir);
+  const origin = serverProgram ? server.origin : `http://127.0.0.1:${server.address().port}`;
   const browser = await chromium.launch({
     executablePath: chromiumPath,
     headless: true,
@@ -82,7 +108,9 @@ async function main() {
   const logs = [];
   try {
     // A phone in portrait.
-    const context = await browser.newContext({ viewport: { width: 390, height: 780 }, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
+    const context = await browser.newContext({ viewport: { width: 390, height: 780 }, deviceScaleFactor: 1, isMobile: true, hasTouch: true,
+      // The game server's certificate is its own, made in its data folder.
+      ignoreHTTPSErrors: Boolean(serverProgram) });
     const page = await context.newPage();
     page.on("console", (m) => logs.push(`[${m.type()}] ${m.text()}`));
     page.on("pageerror", (e) => logs.push(`[pageerror] ${e.stack || e.message}`));
@@ -124,6 +152,12 @@ async function main() {
     const tutorial = Array.from({ length: 9 }, (_, i) => `btnContinueTutorial${i + 1}`);
     const stars = ["imgStar0", "imgStar1", "imgStar2"];
     const selection = ["btnStartGame", "btnIndietro", "lblLevelSelect", ...stars];
+
+    if (serverProgram) {
+      // The start scene registers a new installation: signed in the page, verified by the server.
+      await until("the installation registered with the game server", 30, () =>
+        server.lines.some((l) => /^POST \/passo\/setuser\.php installation=\d+ 200 /.test(l)));
+    }
 
     // A fresh storage: level 1 has no star yet.
     const fresh = await until("the level selection", 30, async () => {
@@ -181,6 +215,7 @@ async function main() {
     const report = { swipes, firstFrameMs, secondFirstFrameMs, seconds: (Date.now() - started) / 1000, levelAfterReload: again.objects.lblLevelSelect.text };
     if (measure) report.frames = await measureFrames(page, probe);
     await writeFile(join(outDir, "report.json"), JSON.stringify(report, null, 2));
+    if (serverProgram && process.env.PASSO_WEB_TEST_VERBOSE) console.log(server.lines.join("\n"));
     console.log(`web test: won level 1 with ${swipes} swipes, three stars kept after the reload (${report.seconds.toFixed(1)} s)`);
     if (measure) console.log(JSON.stringify(report, null, 2));
   } catch (e) {
