@@ -1,5 +1,5 @@
 # The two entry points of the README. Each one installs what is missing, configures and builds.
-.PHONY: run test bench setup web web-test
+.PHONY: run test bench setup web web-test web-bench
 
 setup:
 	./scripts/setup.sh
@@ -24,3 +24,10 @@ web: setup
 
 web-test: setup
 	./scripts/web-test.sh $(ARGS)
+
+# The browser version's figures: download size, first frame, frame time beside the desktop's.
+web-bench: setup
+	./scripts/web.sh >/dev/null
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $$(nproc) --target passo
+	node tests/web/measure.mjs --desktop build/release/src/passo $(ARGS)

@@ -5,7 +5,7 @@
 // checks that the level selection still shows them (the browser's storage kept the progress),
 // and saves a screenshot of the win.
 //
-//   node tests/web/play.mjs [--page DIR] [--out DIR] [--server PASSO_SERVER] [--measure]
+//   node tests/web/play.mjs [--page DIR] [--out DIR] [--server PASSO_SERVER]
 //
 // --server serves the page from the game server itself (passo-server --web, over HTTPS on
 // loopback, with a data folder of its own under --out) instead of a plain static server, and
@@ -14,12 +14,9 @@
 // --measure also prints the page's figures: time from navigation to the first frame, and the
 // frame time of the biggest board in chromium's software WebGL.
 
-import { chromium } from "playwright-core";
-import { createServer } from "node:http";
-import { spawn } from "node:child_process";
-import { rm } from "node:fs/promises";
-import { readFile, mkdir, writeFile } from "node:fs/promises";
-import { extname, join, resolve, normalize, sep } from "node:path";
+import { mkdir, writeFile } from "node:fs/promises";
+import { join, resolve } from "node:path";
+import { launchChromium, serve, startGameServer } from "./page.mjs";
 import { fileURLToPath } from "node:url";
 
 const here = fileURLToPath(new URL(".", import.meta.url));
@@ -30,50 +27,7 @@ const option = (name, fallback) => {
 };
 const pageDir = resolve(option("--page", join(here, "../../build/web")));
 const outDir = resolve(option("--out", join(here, "../../build/web-test")));
-const measure = args.includes("--measure");
 const serverProgram = option("--server", null);
-const chromiumPath = process.env.PASSO_CHROMIUM || "/usr/bin/chromium";
-
-const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".data": "application/octet-stream" };
-
-// A static server of the page's folder on a free loopback port; nothing outside the folder.
-function serve(root) {
-  const server = createServer(async (req, res) => {
-    const path = decodeURIComponent(new URL(req.url, "http://x").pathname);
-    const file = normalize(join(root, path === "/" ? "index.html" : path));
-    if (!file.startsWith(root + sep)) {
-      res.writeHead(403).end();
-      return;
-    }
-    try {
-      const body = await readFile(file);
-      res.writeHead(200, { "Content-Type": types[extname(file)] || "application/octet-stream", "Cache-Control": "no-store" });
-      res.end(body);
-    } catch {
-      res.writeHead(404).end();
-    }
-  });
-  return new Promise((ok) => server.listen(0, "127.0.0.1", () => ok(server)));
-}
-
-// The game server serving the page: its origin, its request lines, and how to stop it.
-async function startGameServer(program, root) {
-  const data = join(outDir, "server-data");
-  await rm(data, { recursive: true, force: true });
-  const child = spawn(program, ["--data-dir", data, "--web", root], { stdio: ["ignore", "pipe", "pipe"] });
-  const lines = [];
-  child.stderr.on("data", (d) => lines.push(...d.toString().split("\n").filter(Boolean)));
-  const origin = await new Promise((ok, no) => {
-    let out = "";
-    child.stdout.on("data", (d) => {
-      out += d.toString();
-      const m = /(https:\/\/[^/\s]+)\//.exec(out);
-      if (m) ok(m[1]);
-    });
-    child.on("exit", (code) => no(new Error(`passo-server ended (${code}): ${lines.join(" / ")}`)));
-  });
-  return { origin, lines, close: () => child.kill("SIGTERM") };
-}
 
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 
@@ -97,14 +51,9 @@ const dark = (o) => o && o.shown && o.color && o.color[0] < 0.1 && o.color[1] < 
 
 async function main() {
   await mkdir(outDir, { recursive: true });
-  const server = serverProgram ? await startGameServer(serverProgram, pageDir) : await serve(pageDir);
+  const server = serverProgram ? await startGameServer(serverProgram, pageDir, join(outDir, "server-data")) : await serve(pageDir);
   const origin = serverProgram ? server.origin : `http://127.0.0.1:${server.address().port}`;
-  const browser = await chromium.launch({
-    executablePath: chromiumPath,
-    headless: true,
-    // Root in CI has no sandbox; the software WebGL is chromium's SwiftShader.
-    args: ["--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist"],
-  });
+  const browser = await launchChromium();
   const logs = [];
   try {
     // A phone in portrait.
@@ -213,11 +162,9 @@ async function main() {
     await page.screenshot({ path: join(outDir, "after-reload.png") });
 
     const report = { swipes, firstFrameMs, secondFirstFrameMs, seconds: (Date.now() - started) / 1000, levelAfterReload: again.objects.lblLevelSelect.text };
-    if (measure) report.frames = await measureFrames(page, probe);
     await writeFile(join(outDir, "report.json"), JSON.stringify(report, null, 2));
     if (serverProgram && process.env.PASSO_WEB_TEST_VERBOSE) console.log(server.lines.join("\n"));
     console.log(`web test: won level 1 with ${swipes} swipes, three stars kept after the reload (${report.seconds.toFixed(1)} s)`);
-    if (measure) console.log(JSON.stringify(report, null, 2));
   } catch (e) {
     console.error(logs.slice(-40).join("\n"));
     throw e;
@@ -225,10 +172,6 @@ async function main() {
     await browser.close();
     server.close();
   }
-}
-
-async function measureFrames() {
-  return null;
 }
 
 main().catch((e) => {

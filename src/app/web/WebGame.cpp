@@ -51,6 +51,15 @@ EM_JS(void, passo_page_online_copy, (char* out, int size), {
   Module.passoOnlineResolved = "";
 });
 
+// Where the page's address says to start (?scene=1&level=N) and the levels text it named (?levels=).
+EM_JS(int, passo_page_scene, (), { return Module.passoScene === 1 ? 1 : 0; });
+EM_JS(int, passo_page_level, (), { return Number.isInteger(Module.passoLevel) && Module.passoLevel > 0 ? Module.passoLevel : 1; });
+EM_JS(int, passo_page_levels_size, (), { return lengthBytesUTF8(Module.passoLevels || "") + 1; });
+EM_JS(void, passo_page_levels_copy, (char* out, int size), {
+  stringToUTF8(Module.passoLevels || "", out, size);
+  Module.passoLevels = "";
+});
+
 namespace app {
 
 namespace {
@@ -199,6 +208,14 @@ WebGame::~WebGame() {
 
 bool WebGame::init(std::string& error) {
   scenes::GameConfig config;
+  {
+    std::vector<char> levels(static_cast<std::size_t>(std::max(passo_page_levels_size(), 1)), '\0');
+    passo_page_levels_copy(levels.data(), static_cast<int>(levels.size()));
+    if (levels[0] != '\0') {
+      config.levelsText = std::string(levels.data());
+      config.levelsName = "the page's levels";
+    }
+  }
   config.services.settings = std::make_unique<services::StorageSettings>(std::make_unique<services::LocalStorage>());
   config.online = pageOnlineSettings();
   if (config.online.configurate()) {
@@ -233,7 +250,7 @@ bool WebGame::init(std::string& error) {
   if (!renderer_->init(world_.resources(), error)) return false;
   audio_ = audio::OpenAlOutput::open();
   registerEvents();
-  return scenes::openScene(world_, 0, 1, error);
+  return scenes::openScene(world_, passo_page_scene(), passo_page_level(), error);
 }
 
 void WebGame::registerEvents() {
@@ -295,7 +312,11 @@ void WebGame::frame() {
   renderer_->update(world_, dt);
   renderer_->draw(world_, drawable_);
   renderer_->present(drawable_);
-  if (measuring_) glFinish();
+  if (measuring_) {
+    // WebGL's finish does not wait for the GPU process; reading a pixel back does.
+    std::uint8_t pixel[4];
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+  }
   const double end = emscripten_get_now();
 
   if (++framesDrawn_ == 1) passo_page_first_frame();
