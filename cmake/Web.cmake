@@ -72,7 +72,8 @@ target_link_libraries(passo_scenes PUBLIC passo_game)
 
 # The browser's adapters: stored settings, HTTP through fetch, the digest, the reachability.
 passo_web_library(passo_services_web services/web)
-target_sources(passo_services_web PRIVATE "${CMAKE_SOURCE_DIR}/src/services/StorageSettings.cpp")
+target_sources(passo_services_web PRIVATE "${CMAKE_SOURCE_DIR}/src/services/StorageSettings.cpp"
+  "${CMAKE_SOURCE_DIR}/src/services/FormBody.cpp")
 target_link_libraries(passo_services_web PUBLIC passo_engine)
 
 # The front end: the drawing, sound and input model shared with the desktop, and the platform

@@ -389,7 +389,7 @@ TEST_P(SettingsBehaviour, HoldsWhatWasWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    BothBackends, SettingsBehaviour, testing::Combine(testing::ValuesIn(backends()), testing::ValuesIn(behaviourCases())),
+    EveryBackend, SettingsBehaviour, testing::Combine(testing::ValuesIn(backends()), testing::ValuesIn(behaviourCases())),
     [](const testing::TestParamInfo<SettingsBehaviour::ParamType>& p) {
       return std::get<0>(p.param).name + "_" + std::get<1>(p.param).name;
     });

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "services/FormBody.h"
+
 namespace services {
 
 namespace {
@@ -39,31 +41,6 @@ void onSuccess(emscripten_fetch_t* fetch) { report(fetch, true); }
 void onError(emscripten_fetch_t* fetch) { report(fetch, false); }
 
 }  // namespace
-
-std::string formBody(const std::vector<engine::FormField>& form) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  auto escape = [](std::string& out, const std::string& s) {
-    for (const char c : s) {
-      const auto b = static_cast<unsigned char>(c);
-      if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' || b == '.' || b == '_' ||
-          b == '~') {
-        out.push_back(c);
-      } else {
-        out.push_back('%');
-        out.push_back(kHex[b >> 4]);
-        out.push_back(kHex[b & 0xF]);
-      }
-    }
-  };
-  std::string out;
-  for (const engine::FormField& f : form) {
-    if (!out.empty()) out.push_back('&');
-    escape(out, f.name);
-    out.push_back('=');
-    escape(out, f.value);
-  }
-  return out;
-}
 
 void FetchHttpClient::transmit(const engine::HttpRequest& request, engine::HttpEnding ending) {
   auto attempt = std::make_unique<Attempt>(Attempt{std::move(ending), {}, {}, 0.0, 0.0});

@@ -24,8 +24,4 @@ class FetchHttpClient final : public engine::HttpClient {
   void transmit(const engine::HttpRequest& request, engine::HttpEnding ending) override;
 };
 
-// The body of a form post, as libcurl's client sends it: name=value pairs joined by "&", every
-// byte but letters, digits and "-._~" written as %XX.
-std::string formBody(const std::vector<engine::FormField>& form);
-
 }  // namespace services
