@@ -3,7 +3,8 @@
 // browser delivers as touchstart / touchmove / touchend (through the DevTools protocol, as a
 // touch screen sends them). It checks that the win panel lights three stars, reloads the page and
 // checks that the level selection still shows them (the browser's storage kept the progress),
-// and saves a screenshot of the win.
+// and saves a screenshot of the win. On the way it hides the page for a moment: the game stands
+// still while hidden.
 //
 //   node tests/web/play.mjs [--page DIR] [--out DIR] [--server PASSO_SERVER]
 //
@@ -114,6 +115,20 @@ async function main() {
       return s.scene === "StartMenuScene" && s.objects.btnStartGame.ready && s.objects.lblLevelSelect.text === "1" && s;
     });
     if (!stars.every((n) => dark(fresh.objects[n]))) fail(`a fresh page shows stars: ${JSON.stringify(fresh.objects)}`);
+
+    // A hidden page stands still: its game time does not move until the page is shown again.
+    const setHidden = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
+      Object.defineProperty(document, "visibilityState", { configurable: true, get: () => (h ? "hidden" : "visible") });
+      document.dispatchEvent(new Event("visibilitychange"));
+    }, hidden);
+    await setHidden(true);
+    const hiddenAt = (await probe([])).time;
+    await sleep(1500);
+    const stillAt = (await probe([])).time;
+    await setHidden(false);
+    if (stillAt !== hiddenAt) fail(`the game ran while the page was hidden: ${hiddenAt} s, then ${stillAt} s`);
+    await until("the game time moving again once shown", 10, async () => (await probe([])).time > stillAt + 0.2);
 
     // Start level 1, through the tutorial, and walk the cheapest way with swipes.
     let swipes = 0;
