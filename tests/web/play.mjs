@@ -157,6 +157,9 @@ async function main() {
       return null;
     });
     if (swipes === 0) fail("the level was won without a swipe");
+    // The taps started the sound (Web Audio waits for a gesture the browser counts).
+    const sound = await page.evaluate(() => (typeof AL === "object" && AL.currentCtx ? AL.currentCtx.audioCtx.state : "none"));
+    if (sound !== "running") fail(`the sound is ${sound} after the player's taps`);
     await sleep(700);  // the stars' animation settles
     await page.screenshot({ path: join(outDir, "win.png") });
 
