@@ -57,6 +57,7 @@ export function launchChromium() {
     executablePath: process.env.PASSO_CHROMIUM || "/usr/bin/chromium",
     headless: true,
     // Root in CI has no sandbox; the software WebGL is chromium's SwiftShader.
-    args: ["--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist"],
+    // A container's small /dev/shm is not used for the renderer's memory.
+    args: ["--no-sandbox", "--disable-dev-shm-usage", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist"],
   });
 }

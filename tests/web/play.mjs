@@ -144,6 +144,7 @@ async function main() {
       if (s.scene !== "p1") return null;
       if (s.objects.WinPanel.shown && stars.every((n) => lit(s.objects[n]))) return s;
       if (s.canMove && s.next) {
+        if (swipes === 0) await page.screenshot({ path: join(outDir, "level1.png") });
         await swipe(s.next);
         ++swipes;
         // The character walks for a moment before it takes the next swipe; a swipe the game did
