@@ -102,6 +102,8 @@ constexpr std::size_t kKeptFrames = 600;
 // The canvas is drawn at the screen's pixels up to this many per CSS pixel: a phone's 3x screen
 // at 2x looks the same and costs half the fragments.
 constexpr double kMaxPixelRatio = 2.0;
+// How early an animation frame may come and still run a frame of the paced rate.
+constexpr double kPacingSlackMs = 4.0;
 
 render::SpritePixels paintedSprite(std::string_view name) {
   const int size = name.rfind("pic-", 0) == 0 ? 512 : 256;
@@ -298,6 +300,10 @@ void WebGame::setHidden(bool hidden) {
 void WebGame::frame() {
   if (hidden_) return;
   const double begin = emscripten_get_now();
+  // The page is called at the display's rate; the game asks for its own (the start scene 30):
+  // a call that comes too early is skipped, and the canvas keeps the last frame.
+  const int fps = world_.time().targetFrameRate;
+  if (fps > 0 && lastFrame_ > 0.0 && begin - lastFrame_ < 1000.0 / fps - kPacingSlackMs) return;
   const double interval = lastFrame_ > 0.0 ? begin - lastFrame_ : 1000.0 / 30.0;
   const float dt = static_cast<float>(std::clamp(interval / 1000.0, 0.0, 0.25));
   lastFrame_ = begin;
