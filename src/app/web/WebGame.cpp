@@ -315,6 +315,7 @@ void WebGame::frame() {
   world_.step(dt);
   syncSurface();  // a scene loaded during the step has canvases of its own
   if (audio_) audio_->sync(world_);
+  const double stepEnd = emscripten_get_now();
   renderer_->update(world_, dt);
   renderer_->draw(world_, drawable_);
   renderer_->present(drawable_);
@@ -331,6 +332,7 @@ void WebGame::frame() {
     v.push_back(x);
   };
   keep(workMs_, end - begin);
+  keep(stepMs_, stepEnd - begin);
   keep(intervalMs_, interval);
 }
 

@@ -48,6 +48,7 @@ class WebGame {
   // work finished when measuring is on) and the intervals between animation frames.
   void setMeasuring(bool on) { measuring_ = on; }
   const std::vector<double>& workMs() const { return workMs_; }
+  const std::vector<double>& stepMs() const { return stepMs_; }  // the game's step and the sound
   const std::vector<double>& intervalMs() const { return intervalMs_; }
   std::uint64_t framesDrawn() const { return framesDrawn_; }
 
@@ -67,7 +68,7 @@ class WebGame {
   double lastFrame_ = 0.0;
   bool hidden_ = false;
   bool measuring_ = false;
-  std::vector<double> workMs_, intervalMs_;
+  std::vector<double> workMs_, stepMs_, intervalMs_;
   std::uint64_t framesDrawn_ = 0;
 };
 

@@ -88,12 +88,13 @@ EMSCRIPTEN_KEEPALIVE const char* passo_probe(const char* names) {
   return reply.c_str();
 }
 
-// The frame figures of the recent frames: the medians of the work per frame and of the interval
-// between frames, in milliseconds. `measure` turns on waiting for the GPU inside the work.
+// The frame figures of the recent frames: the medians of the work per frame, of its part before
+// the drawing (the game's step and the sound) and of the interval between frames, in milliseconds. `measure` turns on waiting for the GPU inside the work.
 EMSCRIPTEN_KEEPALIVE const char* passo_frame_stats(int measure) {
   game->setMeasuring(measure != 0);
   nlohmann::json out = {{"frames", game->workMs().size()},
                         {"workMedianMs", median(game->workMs())},
+                        {"stepMedianMs", median(game->stepMs())},
                         {"intervalMedianMs", median(game->intervalMs())}};
   reply = out.dump();
   return reply.c_str();
