@@ -105,3 +105,21 @@ TEST_F(WebPage, OnlyAnAllowedOriginMayReadTheEndpointsReplies) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WebPageFolder, AFolderThatIsNotThereStopsTheStartAndIsNamed) {
+  const fs::path root = test_support::freshTestFolder("server");
+  server::ServerOptions options;
+  options.dataDir = root / "data";
+  options.webRoot = root / "no-such-page";
+  options.log = [](const std::string&) {};
+  try {
+    server::GameServer s(options);
+    ADD_FAILURE() << "the server started without its page";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("no-such-page"), std::string::npos) << e.what();
+  }
+}
+
+}  // namespace
