@@ -3,10 +3,12 @@
 #include <httplib.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <mutex>
 #include <optional>
+#include <nlohmann/json.hpp>
 #include <utility>
 
 #include "server/Protocol.h"
@@ -127,6 +129,31 @@ GameServer::GameServer(ServerOptions options) : options_(std::move(options)) {
   http_->Get(base + "check_conn.php", [&h, guarded](const httplib::Request& req, httplib::Response& res) {
     guarded(res, [&] { return h.protocol.checkConnection(req.get_param_value("check")); });
   });
+  // The browser version: its files, and the page's own settings, which name the endpoints relative
+  // to the page so that its requests go to the origin it came from.
+  if (!options_.webRoot.empty()) {
+    http_->set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
+    http_->set_file_extension_and_mimetype_mapping("data", "application/octet-stream");
+    if (!http_->set_mount_point("/", options_.webRoot.string()))
+      throw std::runtime_error("the page's folder " + options_.webRoot.string() + " cannot be served");
+    http_->set_file_request_handler([](const httplib::Request&, httplib::Response&) { note.outcome = "served: file"; });
+    const online::ImpostazioniOnline& salts = files_.settings;
+    http_->Get("/online.json", [salts](const httplib::Request&, httplib::Response& res) {
+      const nlohmann::json page = {{"baseUrl", std::string(kBasePath).substr(1)}, {"aaa", salts.aaa}, {"bbb", salts.bbb},
+                                   {"ccc", salts.ccc}, {"ddd", salts.ddd}, {"eee", salts.eee}, {"fff", salts.fff}};
+      res.set_header("Cache-Control", "no-store");
+      res.set_content(page.dump(), "application/json");
+      note.outcome = "served: the page's settings";
+    });
+  }
+  if (!options_.allowedOrigins.empty()) {
+    http_->set_post_routing_handler([origins = options_.allowedOrigins](const httplib::Request& req, httplib::Response& res) {
+      const std::string origin = req.get_header_value("Origin");
+      res.set_header("Vary", "Origin");
+      if (!origin.empty() && std::find(origins.begin(), origins.end(), origin) != origins.end())
+        res.set_header("Access-Control-Allow-Origin", origin);
+    });
+  }
   // What httplib refuses itself (an unknown path, a body over the limit) gets the same failure.
   http_->set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
     if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "server/Rules.h"
 #include "server/ServerFiles.h"
@@ -26,6 +27,12 @@ struct ServerOptions {
   // Where the request lines go; standard error when empty.
   std::function<void(const std::string&)> log;
   RulesOptions rules;             // the resend window and the clock (tests set their own)
+  // The browser version's page (build/web): served from "/", with "online.json" beside it that
+  // gives the page the salts and the endpoints' address relative to itself. Empty: no page.
+  std::filesystem::path webRoot;
+  // Origins of pages served elsewhere that may call the endpoints ("https://games.example.com");
+  // a reply carries Access-Control-Allow-Origin only for an Origin of this list.
+  std::vector<std::string> allowedOrigins;
 };
 
 class GameServer {
