@@ -10,6 +10,7 @@
 
 #include "server/Rules.h"
 #include "server/ServerFiles.h"
+#include "server/SocialService.h"
 #include "server/Storage.h"
 
 // The game server over HTTPS: the endpoints under kBasePath, one log line per request.
@@ -26,6 +27,7 @@ struct ServerOptions {
   // Where the request lines go; standard error when empty.
   std::function<void(const std::string&)> log;
   RulesOptions rules;             // the resend window and the clock (tests set their own)
+  SocialOptions social;           // the development social network's token lifetime and clock
 };
 
 class GameServer {
