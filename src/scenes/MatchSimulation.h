@@ -14,6 +14,7 @@
 #include "engine/HeadlessRuntime.h"
 #include "engine/Ref.h"
 #include "online/ImpostazioniOnline.h"
+#include "online/ImpostazioniSocial.h"
 #include "online/SyncManager.h"
 #include "scenes/Game.h"
 #include "scenes/PlayerDriver.h"
@@ -75,6 +76,10 @@ struct SimOptions {
   std::function<std::unique_ptr<engine::Digest>()> makeDigest;
   std::function<std::unique_ptr<engine::NetworkReachability>()> makeReachability;
   GameServices::MadeFor<engine::HttpClient> makeHttp;
+  // The social network's client, and the objects of the life requests; without a client the
+  // run has no social network (the login fails).
+  GameServices::MadeFor<engine::SocialClient> makeSocial;
+  online::ImpostazioniSocial social;
   // While requests are in flight the run lets this much wall time pass, at most, before it plays
   // the next frame, so a reply that comes within it is handled on the frame after it was sent, as
   // if the server had answered at once: a run against a real server sees what a player waiting for
