@@ -179,6 +179,11 @@ MatchSimulation::~MatchSimulation() = default;
 
 bool MatchSimulation::load(std::string& error) {
   engine::World& w = world();
+  if (options_.stayInStart) {
+    if (!openScene(w, kStartSceneNumber, options_.level, error)) return false;
+    frame();
+    return true;
+  }
   if (options_.fromStart) {
     const levels::LevelReadResult r = levels::JSLevelFileReader().leggi(options_.levelsText, options_.level);
     if (!r.level) {
@@ -485,6 +490,10 @@ bool MatchSimulation::run(std::string& error) {
       continue;
     }
     swipe(m.kind);
+  }
+  if (options_.stayInStart) {
+    wait(1.0);  // what the last press started shows
+    return true;
   }
   // Run on until the end of the match is called, then 3 s more.
   auto ended = [this] {

@@ -67,6 +67,9 @@ struct SimOptions {
   // Start from the start scene and reach the level through its selection and start button (and
   // the tutorial for level 1), as a player does, instead of loading the record directly.
   bool fromStart = false;
+  // Open the start scene and stay there: the moves are its button presses, typed texts and waits
+  // (the friends, the shop), and the run ends a second after the last.
+  bool stayInStart = false;
 
   // The game server's address and salts; without a base URL every request ends as an unreachable
   // server would.

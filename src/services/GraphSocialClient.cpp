@@ -1,6 +1,13 @@
 #include "services/GraphSocialClient.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <nlohmann/json.hpp>
 #include <utility>
 
@@ -120,9 +127,44 @@ GraphSocialClient::GraphSocialClient(engine::MainThreadQueue& completions, std::
     : SocialClient(completions), transport_(std::move(transport)), dialogs_(std::move(dialogs)), options_(std::move(options)) {
   if (!transport_ || &transport_->completions() != &completions)
     throw std::invalid_argument("GraphSocialClient: the transport must answer on the client's queue");
+  if (options_.accessToken.empty() && !options_.sessionFile.empty()) {
+    // The session of an earlier run, when there is one that reads; the network tells later
+    // whether it still holds (an expired token fails the calls, and the player logs in again).
+    std::ifstream in(options_.sessionFile, std::ios::binary);
+    std::ostringstream text;
+    if (in) text << in.rdbuf();
+    if (const auto j = objectOf(text.str())) {
+      engine::SocialToken t{textAt(*j, "userId"), textAt(*j, "token"), {}};
+      if (const auto p = j->find("permissions"); p != j->end() && p->is_array())
+        for (const json& granted : *p)
+          if (granted.is_string()) t.permissions.push_back(granted.get<std::string>());
+      if (!t.userId.empty() && !t.token.empty()) state_->session = std::move(t);
+    }
+  }
 }
 
 GraphSocialClient::~GraphSocialClient() { state_->alive = false; }
+
+void GraphSocialClient::keepSession() const {
+  if (options_.sessionFile.empty() || !state_->session) return;
+  const engine::SocialToken& t = *state_->session;
+  const std::string text = json{{"userId", t.userId}, {"token", t.token}, {"permissions", t.permissions}}.dump();
+  // Written whole under another name, readable by the user alone, then put in place.
+  const std::string temporary = options_.sessionFile.string() + ".new";
+  ::unlink(temporary.c_str());
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  if (fd >= 0) ok = (::close(fd) == 0) && ok;
+  if (!ok || std::rename(temporary.c_str(), options_.sessionFile.c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    engine::log::warning("social: the session cannot be kept in " + options_.sessionFile.string());
+  }
+}
+
+void GraphSocialClient::logOut() {
+  state_->session.reset();
+  if (!options_.sessionFile.empty()) ::unlink(options_.sessionFile.c_str());
+}
 
 void GraphSocialClient::poll() { transport_->poll(); }
 
@@ -184,7 +226,10 @@ void GraphSocialClient::activateApp() {
 void GraphSocialClient::logIn(std::vector<std::string> readPermissions, std::function<void(const SocialLoginResult&)> done,
                               engine::Owner owner) {
   auto finish = [this, done = std::move(done), owner](SocialLoginResult result) {
-    if (result.outcome == SocialLoginResult::Outcome::Granted) state_->session = result.token;
+    if (result.outcome == SocialLoginResult::Outcome::Granted) {
+      state_->session = result.token;
+      if (options_.accessToken.empty()) keepSession();
+    }
     if (!done) return;
     deliver(owner, [done, result = std::move(result)] { done(result); });
   };

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -63,6 +64,10 @@ class GraphSocialClient final : public engine::SocialClient {
   struct Options {
     std::string graphUrl;     // "https://host:port/social/", ending in "/"
     std::string accessToken;  // a session to use instead of the login dialog; empty: none
+    // Where a session from the login is kept between runs of the program, as the network's own
+    // SDK keeps its token: a file of mode 0600 (the user id, the token, the permissions), read at
+    // start and removed by logOut(); empty: the session lasts as long as the client.
+    std::filesystem::path sessionFile;
     std::chrono::milliseconds connectTimeout{10'000};
     std::chrono::milliseconds timeout{20'000};
   };
@@ -83,7 +88,7 @@ class GraphSocialClient final : public engine::SocialClient {
   void logIn(std::vector<std::string> readPermissions, std::function<void(const engine::SocialLoginResult&)> done,
              engine::Owner owner = {}) override;
   std::optional<engine::SocialToken> accessToken() const override { return state_->session; }
-  void logOut() override { state_->session.reset(); }
+  void logOut() override;
   void graphRequest(engine::GraphRequest request, std::function<void(const engine::GraphResult&)> done,
                     engine::Owner owner = {}) override;
   void appRequest(engine::AppRequest request, std::function<void(const engine::AppRequestResult&)> done,
@@ -105,6 +110,7 @@ class GraphSocialClient final : public engine::SocialClient {
   engine::HttpRequest graphCall(const std::string& path, bool post, const std::vector<engine::FormField>& fields,
                                 const std::string& token) const;
   void showDialog(bool shown);
+  void keepSession() const;
   void sendAppRequest(engine::AppRequest request, std::vector<std::string> to,
                       std::function<void(const engine::AppRequestResult&)> done, engine::Owner owner);
 

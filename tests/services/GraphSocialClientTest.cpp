@@ -9,6 +9,9 @@
 
 #include "engine/MainThreadQueue.h"
 #include "services/GraphSocialClient.h"
+#include "support/TestFolder.h"
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -45,12 +48,13 @@ class AnsweringTransport final : public engine::HttpClient {
 constexpr const char* kGraph = "https://graph.test/v1/";
 
 struct Rig {
-  explicit Rig(std::string token = {}) {
+  explicit Rig(std::string token = {}, std::filesystem::path session = {}) {
     auto t = std::make_unique<AnsweringTransport>(queue);
     transport = t.get();
     services::GraphSocialClient::Options o;
     o.graphUrl = kGraph;
     o.accessToken = std::move(token);
+    o.sessionFile = std::move(session);
     client = std::make_unique<services::GraphSocialClient>(queue, std::move(t), dialogs, o);
     client->initialise([] {}, [this](bool shown) { hides.push_back(shown); });
   }
@@ -191,6 +195,36 @@ TEST(GraphSocialClient, FriendsRequestsGoToThePickersChoiceOrToTheRecipientsGive
   EXPECT_EQ(posted[0], (std::vector<FormField>{{"message", "Ask for lives!"}, {"to", "3"}, {"data", "richiestaVita"},
                                                {"title", "Select friends"}, {"action_type", "askfor"}, {"object_id", "life"}}));
   EXPECT_EQ(posted[1][1], (FormField{"to", "2"}));
+}
+
+TEST(GraphSocialClient, ALoginIsKeptForTheNextRunReadableByTheUserAloneUntilTheLogOut) {
+  const std::filesystem::path file = test_support::freshTestFolder("social-session") / "session.json";
+  {
+    Rig rig({}, file);
+    EXPECT_FALSE(rig.client->isLoggedIn());
+    rig.dialogs->userName = "Anna";
+    rig.transport->replies[std::string(kGraph) + "login"] =
+        HttpResponse::finished(200, R"({"access_token":"t0k","user_id":"100001","permissions":["user_friends"]})");
+    rig.client->logIn({}, {});
+    rig.settle();
+    ASSERT_TRUE(rig.client->isLoggedIn());
+  }
+  struct stat info{};
+  ASSERT_EQ(::stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  {
+    Rig next({}, file);
+    ASSERT_TRUE(next.client->accessToken());
+    EXPECT_EQ(next.client->accessToken()->userId, "100001");
+    EXPECT_EQ(next.client->accessToken()->permissions, std::vector<std::string>{"user_friends"});
+    next.client->graphRequest({"/me/apprequests", engine::GraphMethod::Get, {}}, {});
+    next.settle();
+    ASSERT_EQ(next.transport->sent.size(), 1u);
+    EXPECT_EQ(Rig::header(next.transport->sent[0], "Authorization"), "Bearer t0k");
+    next.client->logOut();
+  }
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_FALSE(Rig({}, file).client->isLoggedIn());
 }
 
 TEST(GraphSocialClient, WithoutASessionEveryCallFailsOnALaterDrainAndSendsNothing) {
