@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/BackAction.h"
+#include "app/SocialDialogs.h"
 #include "app/audio/OpenAlOutput.h"
 #include "app/paint/Sprites.h"
 #include "app/platform/InputMapper.h"
@@ -122,7 +123,10 @@ bool DesktopGame::init(std::string& error) {
   // The game server of the data folder's online.json; none for settings kept in memory.
   const auto onlineFile =
       options_.memorySettings ? std::nullopt : std::optional(services::OnlineConfig::defaultLocation(options_.dataDir));
-  online_ = setUpOnline(options_.online, onlineFile, config);
+  // The social network's dialogs are drawn in this world.
+  socialDialogs_ = std::make_shared<DrawnSocialDialogs>();
+  socialDialogs_->attach(world_);
+  online_ = setUpOnline(options_.online, onlineFile, config, socialDialogs_);
   if (!online_.warning.empty()) std::fprintf(stderr, "passo: %s\n", online_.warning.c_str());
   engine::log::info(online_.description);
   scenes::assembleGame(world_, std::move(config));
@@ -162,6 +166,14 @@ void DesktopGame::pollEvents() {
   SDL_Event e;
   while (SDL_PollEvent(&e) != 0) {
     if (e.type == SDL_QUIT) quit_ = true;
+    // Typing goes to the input field being edited (the social login's user name).
+    if (e.type == SDL_TEXTINPUT || (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_BACKSPACE)) {
+      for (engine::ui::InputField* field : world_.findComponents<engine::ui::InputField>())
+        if (field->focused()) {
+          if (e.type == SDL_TEXTINPUT) field->typeText(e.text.text);
+          else field->backspace();
+        }
+    }
     input_->handle(e);
   }
   if (input_->takeFullscreenToggle()) window_->toggleFullscreen();
