@@ -79,7 +79,8 @@ online::SocialManager& buildSocialPanel(World& w, GameObject& root, progress::St
 
   auto& toggle = managerObject.addComponent<progress::PanelFriends>();
   toggle.animPanelFriend = &friendsAnim;
-  ui::Button& friends = ui::makeButton(bar, "btnFriends", {1.f, 0.5f}, {-70.f, 0.f}, {110.f, 80.f}, "FRIENDS");
+  ui::Button& friends = ui::makeButton(bar, "btnFriends", {1.f, 0.5f}, {-70.f, 0.f}, {120.f, 80.f}, "FRIENDS");
+  if (auto* caption = friends.gameObject().child(0).getComponent<ui::Label>()) caption->fontSize = 22.f;
   friends.addClickHandler([&toggle] { toggle.OnClickOpenCloseAnimPanelFriend(); });
   ui::makeButton(friendsObject, "btnCloseFriends", {0.5f, 0.08f}, {0.f, 0.f}, {300.f, 90.f}, "CLOSE")
       .addClickHandler([&toggle] { toggle.OnClickOpenCloseAnimPanelFriend(); });
