@@ -53,7 +53,7 @@ OnlineSetup setUpOnline(const OnlineChoice& choice, const std::optional<std::fil
     services::GraphSocialClient::Options social;
     social.graphUrl = s.socialUrl;
     if (const char* token = std::getenv("PASSO_SOCIAL_TOKEN"); token && *token) social.accessToken = token;
-    if (!choice.file && lookIn) social.sessionFile = lookIn->parent_path() / "social-session.json";
+    if (lookIn) social.sessionFile = lookIn->parent_path() / "social-session.json";
     if (!dialogs) dialogs = std::make_shared<services::ScriptedSocialDialogs>();
     config.services.social = [http, social, dialogs](engine::MainThreadQueue& queue) -> std::unique_ptr<engine::SocialClient> {
       return std::make_unique<services::GraphSocialClient>(queue, std::make_unique<services::CurlHttpClient>(queue, http),

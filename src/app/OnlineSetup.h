@@ -40,7 +40,7 @@ struct OnlineSetup {
 // - with a socialUrl in them as well: the graph client of the social network on libcurl, with the
 //   `dialogs` (the social network's login and friend picker as the program shows them; none: both
 //   are cancelled at once, for a run with nobody to answer them), its login kept beside the settings file of the data folder
-//   (social-session.json; none for a file named by --online), and, when $PASSO_SOCIAL_TOKEN is
+//   (social-session.json; none for a save kept in memory), and, when $PASSO_SOCIAL_TOKEN is
 //   set, that token of the real network as its session instead of a login; the life requests'
 //   objects in GameConfig::social;
 // - without: no HTTP client, so every request fails as an unreachable server would, and the
