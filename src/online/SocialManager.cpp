@@ -51,6 +51,9 @@ engine::Routine attendiRisultatoServer(World& w) {
 void SocialManager::awake() {
   engine::SocialClient& social = world().social();
   auto& sv = world().globals<progress::StaticValue>();
+  // Ready before this scene: the scene's start reads the requests. Otherwise the init callback
+  // does, whether it comes before the start (as here, on the first frame's drain) or after it.
+  prontoAllaCreazione_ = sv.FBinizializzato;
   if (sv.FBinizializzato) {
     social.activateApp();
   } else {
@@ -68,7 +71,7 @@ void SocialManager::start() {
     return;
   }
   mostraSpiegazione(true);
-  if (world().globals<progress::StaticValue>().FBinizializzato) checkRichiesteLife();
+  if (prontoAllaCreazione_) checkRichiesteLife();
 }
 
 bool SocialManager::connesso() const { return progress::StatoSalvato(world().settings()).fbauth(); }

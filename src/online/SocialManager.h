@@ -130,6 +130,7 @@ class SocialManager : public engine::Component {
   std::vector<StrRichieste> lstRichieste_;
   std::vector<StrRichieste> lstRichiesteAccettate_;
   int nRichiesteTotali_ = 0;
+  bool prontoAllaCreazione_ = false;  // the client was ready before this scene was built
 };
 
 }  // namespace online
