@@ -86,7 +86,7 @@ online::SocialManager& buildSocialPanel(World& w, GameObject& root, progress::St
       .addClickHandler([&toggle] { toggle.OnClickOpenCloseAnimPanelFriend(); });
   ui::Image& badge = ui::makeImage(friends.gameObject(), "imgCerchioNumRichieste", {1.f, 1.f}, {-6.f, -6.f}, {40.f, 40.f},
                                    Color::red());
-  badge.sprite = "circle";
+  badge.sprite = "dot";
   badge.raycastTarget = false;
   social.imgCerchioNumRichieste = &badge;
   social.lblNumRichieste = &label(badge.gameObject(), "lblNumRichieste", {0.5f, 0.5f}, {0.f, 0.f}, {40.f, 40.f}, "", 24.f);
