@@ -183,6 +183,29 @@ TEST(SocialManager, ALifeIsTakenOnlyOnAConfirmedDeletionWhileASentLifeRemovesIts
   EXPECT_EQ(lives, (std::vector<std::string>{"inviata", "accettata"}));
 }
 
+TEST(SocialManager, TheAskButtonConnectsFirstAndOnceConnectedAsksThroughThePicker) {
+  Friends f;
+  f.game->openStart();
+  f.game->wait(1.0);
+  ASSERT_TRUE(f.press("btnAskFriendLife"));
+  f.game->wait(3.0);
+  EXPECT_TRUE(f.social->appRequests.empty()) << "not connected: the button connects instead";
+  EXPECT_EQ(f.game->store().getInt("fbauth", 0), 1);
+  EXPECT_EQ(f.game->store().getString("idFacebook", ""), "u1");
+  EXPECT_EQ(f.game->text("lblConnectOnUI"), "Log out");
+  EXPECT_EQ(f.game->text("lblConnectOnUISpiegazione"), "");
+  EXPECT_TRUE(f.game->activeSelf("panelConnectedFB"));
+  EXPECT_FALSE(f.game->activeSelf("panelDisconnectedFB"));
+
+  ASSERT_TRUE(f.press("btnContinueFB"));
+  ASSERT_TRUE(f.press("btnAskFriendLife"));
+  EXPECT_EQ(f.social->appRequests, std::vector<std::string>{"richiestaVita to the picker"});
+  ASSERT_FALSE(f.game->analytics->events.empty());
+  const engine::AnalyticsEvent& e = f.game->analytics->events.back();
+  EXPECT_EQ(e.name, "FBlife");
+  EXPECT_EQ(std::get<std::string>(e.values.at(0).second), "richiesta");
+}
+
 TEST(SocialManager, TheNetworksScreensStopGameTimeAndAConnectWithoutAnInstallationNumberShowsTheError) {
   Friends f;
   f.game->store().setInt("idInstallazione", 0);
