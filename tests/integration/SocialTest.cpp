@@ -18,10 +18,9 @@
 #include "progress/StartManager.h"
 #include "scenes/Game.h"
 #include "scenes/MatchSimulation.h"
-#include "server/ServerTestSupport.h"
+#include "OnlineGame.h"
 #include "services/CurlHttpClient.h"
 #include "services/GraphSocialClient.h"
-#include "services/OpenSslDigest.h"
 #include "services/SqliteSettings.h"
 
 namespace {
@@ -34,8 +33,8 @@ constexpr const char* kGave = " gave your life!";
 
 // The server with its social network, and calls to the network made as its users, for what a
 // test sets up or looks at behind the game's back.
-struct Network {
-  explicit Network(const char* area) : dir(test_support::freshTestFolder(area)), server(dir / "server", "") {}
+struct Network : integration::OnlineGame {
+  using OnlineGame::OnlineGame;
 
   std::string socialUrl() { return "https://127.0.0.1:" + std::to_string(server.server().port()) + "/social/"; }
   fs::path caFile() { return server.server().files().certificateFile; }
@@ -82,9 +81,6 @@ struct Network {
       return l.find("fbconnect.php") != std::string::npos || l.find("fbexchange.php") != std::string::npos;
     });
   }
-
-  fs::path dir;
-  server_test::TestServer server;
 };
 
 // One installation: its own data folder, the start scene open, the login and picker answered by
@@ -100,14 +96,12 @@ struct Phone {
   }
 
   scenes::SimOptions options(Network& net, const fs::path& data) {
-    scenes::SimOptions o;
-    o.online = net.server.salts();
+    // The start scene is opened by hand and kept: no level is started.
+    scenes::SimOptions o = integration::startSceneRun(net.server.salts(), net.caFile(), "");
+    o.fromStart = false;
     o.social = {"life-asked", "life-sent"};
     services::CurlHttpClient::Options http;
     http.caFile = net.caFile();
-    o.makeHttp = [http](engine::MainThreadQueue& q) -> std::unique_ptr<engine::HttpClient> {
-      return std::make_unique<services::CurlHttpClient>(q, http);
-    };
     o.makeSocial = [http, d = dialogs, url = net.socialUrl()](engine::MainThreadQueue& q) -> std::unique_ptr<engine::SocialClient> {
       return std::make_unique<services::GraphSocialClient>(q, std::make_unique<services::CurlHttpClient>(q, http), d,
                                                            [&] {
@@ -116,7 +110,6 @@ struct Phone {
         return so;
       }());
     };
-    o.makeDigest = [] { return std::make_unique<services::OpenSslDigest>(); };
     o.makeReachability = [this] {
       auto r = std::make_unique<engine::ManualReachability>(true);
       reachability = r.get();
