@@ -133,7 +133,8 @@ GraphSocialClient::GraphSocialClient(engine::MainThreadQueue& completions, std::
     std::ifstream in(options_.sessionFile, std::ios::binary);
     std::ostringstream text;
     if (in) text << in.rdbuf();
-    if (const auto j = objectOf(text.str())) {
+    // A session of another network is not this one's: its token goes to nobody else.
+    if (const auto j = objectOf(text.str()); j && textAt(*j, "graphUrl") == options_.graphUrl) {
       engine::SocialToken t{textAt(*j, "userId"), textAt(*j, "token"), {}};
       if (const auto p = j->find("permissions"); p != j->end() && p->is_array())
         for (const json& granted : *p)
@@ -148,7 +149,8 @@ GraphSocialClient::~GraphSocialClient() { state_->alive = false; }
 void GraphSocialClient::keepSession() const {
   if (options_.sessionFile.empty() || !state_->session) return;
   const engine::SocialToken& t = *state_->session;
-  const std::string text = json{{"userId", t.userId}, {"token", t.token}, {"permissions", t.permissions}}.dump();
+  const std::string text =
+      json{{"graphUrl", options_.graphUrl}, {"userId", t.userId}, {"token", t.token}, {"permissions", t.permissions}}.dump();
   // Written whole under another name, readable by the user alone, then put in place.
   const std::string temporary = options_.sessionFile.string() + ".new";
   ::unlink(temporary.c_str());

@@ -65,8 +65,9 @@ class GraphSocialClient final : public engine::SocialClient {
     std::string graphUrl;     // "https://host:port/social/", ending in "/"
     std::string accessToken;  // a session to use instead of the login dialog; empty: none
     // Where a session from the login is kept between runs of the program, as the network's own
-    // SDK keeps its token: a file of mode 0600 (the user id, the token, the permissions), read at
-    // start and removed by logOut(); empty: the session lasts as long as the client.
+    // SDK keeps its token: a file of mode 0600 (the graph URL, the user id, the token, the
+    // permissions), read at start when it names this graph URL, and removed by logOut(); empty:
+    // the session lasts as long as the client.
     std::filesystem::path sessionFile;
     std::chrono::milliseconds connectTimeout{10'000};
     std::chrono::milliseconds timeout{20'000};

@@ -77,11 +77,11 @@ struct Friends {
       social = s.get();
       return s;
     });
-    game->http->server = [](const engine::HttpRequest& r) {
+    game->http->server = [this](const engine::HttpRequest& r) {
       if (r.url.find("check_conn.php") != std::string::npos) return test_support::reply(R"({"risp":"ok"})");
       if (r.url.find("upuser.php") != std::string::npos)
         return test_support::reply(R"({"risp":"ok","num_coins":0,"stato_lvl":"noSync"})");
-      return test_support::reply(R"({"risp":"non_cambia_salvataggio","num_coins":0,"stato_lvl":"1-"})");
+      return test_support::reply(linkReply);
     };
     game->store().setInt("idInstallazione", 3);
   }
@@ -98,6 +98,7 @@ struct Friends {
     return pressed;
   }
 
+  std::string linkReply = R"({"risp":"non_cambia_salvataggio","num_coins":0,"stato_lvl":"1-"})";
   ScriptedSocial* social = nullptr;
   std::unique_ptr<Game> game;
 };
@@ -204,6 +205,24 @@ TEST(SocialManager, TheAskButtonConnectsFirstAndOnceConnectedAsksThroughThePicke
   const engine::AnalyticsEvent& e = f.game->analytics->events.back();
   EXPECT_EQ(e.name, "FBlife");
   EXPECT_EQ(std::get<std::string>(e.values.at(0).second), "richiesta");
+}
+
+TEST(SocialManager, ALinkTheServerRefusesFailsToConnectAndLeavesTheFlag) {
+  for (const char* refusal : {R"({"risp":"rifiutato"})", "<html>busy</html>"}) {
+    SCOPED_TRACE(refusal);
+    Friends f;
+    f.linkReply = refusal;
+    f.game->openStart();
+    f.game->wait(1.0);
+    ASSERT_TRUE(f.press("btnConnect"));
+    f.game->wait(3.0);
+    EXPECT_EQ(f.game->text("lblStatusFB"), "Failed to connect to Facebook");
+    EXPECT_TRUE(f.game->activeSelf("panelDisconnectedFB"));
+    EXPECT_EQ(f.game->store().getInt("fbauth", 0), 0);
+    EXPECT_EQ(f.game->text("lblConnectOnUI"), "Connect");
+    EXPECT_EQ(f.game->panelState(), "hidden") << "the waiting panel closes";
+    EXPECT_TRUE(f.social->gets.empty()) << "nothing is read";
+  }
 }
 
 TEST(SocialManager, TheNetworksScreensStopGameTimeAndAConnectWithoutAnInstallationNumberShowsTheError) {

@@ -48,11 +48,11 @@ class AnsweringTransport final : public engine::HttpClient {
 constexpr const char* kGraph = "https://graph.test/v1/";
 
 struct Rig {
-  explicit Rig(std::string token = {}, std::filesystem::path session = {}) {
+  explicit Rig(std::string token = {}, std::filesystem::path session = {}, std::string graph = kGraph) {
     auto t = std::make_unique<AnsweringTransport>(queue);
     transport = t.get();
     services::GraphSocialClient::Options o;
-    o.graphUrl = kGraph;
+    o.graphUrl = std::move(graph);
     o.accessToken = std::move(token);
     o.sessionFile = std::move(session);
     client = std::make_unique<services::GraphSocialClient>(queue, std::move(t), dialogs, o);
@@ -221,6 +221,12 @@ TEST(GraphSocialClient, ALoginIsKeptForTheNextRunReadableByTheUserAloneUntilTheL
     next.settle();
     ASSERT_EQ(next.transport->sent.size(), 1u);
     EXPECT_EQ(Rig::header(next.transport->sent[0], "Authorization"), "Bearer t0k");
+  }
+  // The session is this network's: a client of another graph does not take it, nor send its token.
+  EXPECT_FALSE(Rig({}, file, "https://elsewhere.test/").client->isLoggedIn());
+  {
+    Rig next({}, file);
+    ASSERT_TRUE(next.client->isLoggedIn());
     next.client->logOut();
   }
   EXPECT_FALSE(std::filesystem::exists(file));
