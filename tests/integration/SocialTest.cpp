@@ -7,6 +7,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <thread>
 #include <nlohmann/json.hpp>
 
 #include "engine/NetworkReachability.h"
@@ -294,6 +295,64 @@ TEST(Friends, ASecondDeviceRestoresTheAccountsSaveAndLogOutTouchesOnlyTheFlag) {
   second.connectAs("Anna");
   EXPECT_EQ(second.setting("fbauth"), 1);
   EXPECT_EQ(net.linkRequests(), links);
+}
+
+// The graph client with a session handed in as a token, as it would run against the real network:
+// it asks the network whose the token is and what it may do, and reads with it.
+TEST(Friends, ATokenHandedInIsTheSessionWithNoLoginDialog) {
+  Network net("integration");
+  net.befriend("Anna", "Bruno");
+  net.send("Bruno", "Anna", "richiestaVita");
+  const Network::User anna = net.login("Anna");
+
+  engine::MainThreadQueue queue;
+  services::CurlHttpClient::Options http;
+  http.caFile = net.caFile();
+  services::GraphSocialClient::Options o;
+  o.graphUrl = net.socialUrl();
+  o.accessToken = anna.token;
+  auto dialogs = std::make_shared<services::ScriptedSocialDialogs>();
+  services::GraphSocialClient client(queue, std::make_unique<services::CurlHttpClient>(queue, http), dialogs, o);
+  auto settle = [&](const std::function<bool()>& done) {
+    for (int i = 0; i < 2000 && !done(); ++i) {
+      client.poll();
+      queue.drain();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+  };
+
+  std::optional<engine::SocialLoginResult> login;
+  client.logIn({"public_profile", "user_friends"}, [&](const engine::SocialLoginResult& r) { login = r; });
+  ASSERT_TRUE(settle([&] { return login.has_value(); }));
+  EXPECT_EQ(login->outcome, engine::SocialLoginResult::Outcome::Granted) << login->error;
+  EXPECT_EQ(login->token.userId, anna.id);
+  EXPECT_EQ(login->token.permissions, (std::vector<std::string>{"public_profile", "user_friends"}));
+  EXPECT_EQ(dialogs->loginsShown, 0);
+
+  std::optional<engine::GraphResult> reading;
+  client.graphRequest({"/me/apprequests", engine::GraphMethod::Get, {{"", ""}}},
+                      [&](const engine::GraphResult& r) { reading = r; });
+  ASSERT_TRUE(settle([&] { return reading.has_value(); }));
+  ASSERT_TRUE(reading->ok()) << reading->error;
+  const json data = json::parse(reading->json)["data"];
+  ASSERT_EQ(data.size(), 1u);
+  EXPECT_EQ(data[0]["from"].value("name", ""), "Bruno");
+
+  // A token the network does not know is no session.
+  o.accessToken = "not-a-token";
+  services::GraphSocialClient stranger(queue, std::make_unique<services::CurlHttpClient>(queue, http), dialogs, o);
+  login.reset();
+  stranger.logIn({}, [&](const engine::SocialLoginResult& r) { login = r; });
+  for (int i = 0; i < 2000 && !login; ++i) {
+    stranger.poll();
+    queue.drain();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(login.has_value());
+  EXPECT_EQ(login->outcome, engine::SocialLoginResult::Outcome::Failed);
+  EXPECT_EQ(login->error, "Error validating access token");
+  EXPECT_FALSE(stranger.isLoggedIn());
 }
 
 }  // namespace
