@@ -1,7 +1,7 @@
 // The desktop game's own dialogs of the social network, in a real window (a private Xvfb display),
 // against the real game server and its development social network on loopback: the player logs
 // in through the drawn login dialog and asks a friend for a life through the drawn friend picker,
-// with the mouse and the keyboard.
+// with the mouse and the keyboard, and sends a life back to the friend who asked.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -54,9 +54,11 @@ class SocialWindow : public testing::Test {
   std::unique_ptr<server::GameServer> server_;
 };
 
-TEST_F(SocialWindow, ThePlayerLogsInAndAsksAFriendThroughTheDrawnDialogsWithTheMouse) {
+TEST_F(SocialWindow, ThePlayerLogsInAsksAFriendAndSendsALifeBackWithTheMouse) {
   asUser("Bruno", "GET", "me");
   asUser("Anna", "POST", "me/friends", "name=Bruno");
+  // Bruno has asked Anna for a life already.
+  asUser("Bruno", "POST", "me/apprequests", "to=" + asUser("Anna", "GET", "me").value("id", "") + "&data=richiestaVita");
 
   app::DesktopOptions o;
   o.scene = 0;
@@ -138,6 +140,20 @@ TEST_F(SocialWindow, ThePlayerLogsInAndAsksAFriendThroughTheDrawnDialogsWithTheM
   EXPECT_EQ(requests[0]["from"].value("name", ""), "Anna");
   EXPECT_FALSE(shown("SocialFriendPicker")());
   EXPECT_EQ(game.world().time().timeScale, 1.f);
+
+  // Bruno's ask is a row under FRIENDS; its button sends him a life.
+  click("btnFriends");
+  ASSERT_TRUE(runUntil(shown("btnSendLife"), 30 * 5)) << "no row for Bruno's ask";
+  EXPECT_EQ(game.world().find("PanelRichiestaLife")->child(0).getComponent<engine::ui::Label>()->text,
+            "Bruno asked for help. Send life?");
+  for (int i = 0; i < 10; ++i) game.frame();  // the panel's show clip ends
+  click("btnSendLife");
+  auto annasRequests = [&] { return asUser("Anna", "GET", "me/apprequests").value("data", json::array()); };
+  ASSERT_TRUE(runUntil([&] { return annasRequests().empty(); }, 90)) << "Bruno's ask was not answered";
+  requests = brunosRequests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].value("data", ""), "accettaVita");
+  EXPECT_TRUE(runUntil([&] { return !shown("btnSendLife")(); }, 60)) << "the answered row stays";
 }
 
 }  // namespace
