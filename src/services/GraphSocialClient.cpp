@@ -193,8 +193,20 @@ HttpRequest GraphSocialClient::graphCall(const std::string& path, bool post, con
 
 void GraphSocialClient::send(HttpRequest request, Answer answer) {
   // The answer is dropped once this client is gone: what it would reach went with it.
-  transport_->send(std::move(request), [state = state_, answer = std::move(answer)](const HttpReply& reply) {
-    if (state->alive) answer(reply);
+  transport_->send(std::move(request), [this, state = state_, answer = std::move(answer)](const HttpReply& reply) {
+    if (!state->alive) return;
+    // The network no longer takes the session's token (it expired, or was revoked): the player is
+    // logged out, and a kept session goes too.
+    if (reply.response.outcome == HttpOutcome::Finished && reply.response.status == 401 && state->session &&
+        options_.accessToken.empty()) {
+      for (const FormField& h : reply.request().headers)
+        if (h.name == "Authorization" && h.value == "Bearer " + state->session->token) {
+          engine::log::info("social: the session is no longer valid; logged out");
+          logOut();
+          break;
+        }
+    }
+    answer(reply);
   });
 }
 

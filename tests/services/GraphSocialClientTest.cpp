@@ -222,6 +222,29 @@ TEST(GraphSocialClient, ALoginIsKeptForTheNextRunReadableByTheUserAloneUntilTheL
     ASSERT_EQ(next.transport->sent.size(), 1u);
     EXPECT_EQ(Rig::header(next.transport->sent[0], "Authorization"), "Bearer t0k");
   }
+  // A session the network refuses is over: the client is logged out and forgets it.
+  {
+    Rig expired({}, file);
+    ASSERT_TRUE(expired.client->isLoggedIn());
+    expired.transport->replies[std::string(kGraph) + "me/apprequests"] =
+        HttpResponse::finished(401, R"({"error":{"message":"Session has expired","code":190}})");
+    std::optional<engine::GraphResult> r;
+    expired.client->graphRequest({"/me/apprequests", engine::GraphMethod::Get, {}}, [&](const engine::GraphResult& g) { r = g; });
+    expired.settle();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->error, "Session has expired");
+    EXPECT_FALSE(expired.client->isLoggedIn());
+    EXPECT_FALSE(std::filesystem::exists(file));
+  }
+  {
+    Rig again({}, file);
+    again.dialogs->userName = "Anna";
+    again.transport->replies[std::string(kGraph) + "login"] =
+        HttpResponse::finished(200, R"({"access_token":"t1k","user_id":"100001","permissions":[]})");
+    again.client->logIn({}, {});
+    again.settle();
+    ASSERT_TRUE(again.client->isLoggedIn());
+  }
   // The session is this network's: a client of another graph does not take it, nor send its token.
   EXPECT_FALSE(Rig({}, file, "https://elsewhere.test/").client->isLoggedIn());
   {
