@@ -13,6 +13,7 @@
 
 #include "server/Protocol.h"
 #include "server/Rules.h"
+#include "server/SocialService.h"
 
 namespace server {
 namespace {
@@ -43,10 +44,12 @@ class GameServer::Https final : public httplib::SSLServer {
 };
 
 struct GameServer::Handlers {
-  Handlers(Storage& storage, const online::ImpostazioniOnline& salts, RulesOptions options)
-      : rules(storage, std::move(options)), protocol(rules, salts) {}
+  Handlers(Storage& storage, const online::ImpostazioniOnline& salts, RulesOptions options,
+           const std::filesystem::path& socialFile, SocialOptions socialOptions)
+      : rules(storage, std::move(options)), protocol(rules, salts), social(socialFile, std::move(socialOptions)) {}
   Rules rules;
   Protocol protocol;
+  SocialService social;
   std::mutex logMutex;
 };
 
@@ -56,7 +59,8 @@ GameServer::GameServer(ServerOptions options) : options_(std::move(options)) {
   }
   files_ = prepareServerFiles(options_.dataDir, options_.listen);
   storage_ = openStorage(options_.dataDir, options_.database);
-  handlers_ = std::make_unique<Handlers>(*storage_, files_.settings, options_.rules);
+  handlers_ = std::make_unique<Handlers>(*storage_, files_.settings, options_.rules,
+                                         std::filesystem::absolute(options_.dataDir) / "social.sqlite", options_.social);
 
   http_ = std::make_unique<Https>(files_.certificateFile.c_str(), files_.keyFile.c_str());
   if (!http_->is_valid()) throw std::runtime_error("the certificate or key of " + options_.dataDir.string() + " is unusable");
@@ -154,6 +158,32 @@ GameServer::GameServer(ServerOptions options) : options_(std::move(options)) {
         res.set_header("Access-Control-Allow-Origin", origin);
     });
   }
+  // The development social network: the token from the Authorization header, the fields from the
+  // query (GET, DELETE) or the form body (POST).
+  const std::string social = std::string(kSocialPath) + "(.+)";
+  auto bearerOf = [](const httplib::Request& req) {
+    const std::string header = req.get_header_value("Authorization");
+    constexpr std::string_view kBearer = "Bearer ";
+    return header.rfind(kBearer, 0) == 0 ? header.substr(kBearer.size()) : std::string();
+  };
+  auto queryOf = [](const httplib::Request& req) {
+    const auto mark = req.target.find('?');
+    return mark == std::string::npos ? std::string() : req.target.substr(mark + 1);
+  };
+  http_->Get(social, [&h, guarded, bearerOf, queryOf](const httplib::Request& req, httplib::Response& res) {
+    guarded(res, [&] { return h.social.call("GET", req.matches[1].str(), bearerOf(req), queryOf(req)); });
+  });
+  http_->Delete(social, [&h, guarded, bearerOf, queryOf](const httplib::Request& req, httplib::Response& res) {
+    guarded(res, [&] { return h.social.call("DELETE", req.matches[1].str(), bearerOf(req), queryOf(req)); });
+  });
+  http_->Post(social, [&h, guarded, bearerOf](const httplib::Request& req, httplib::Response& res) {
+    const std::string type = req.get_header_value("Content-Type");
+    if (!type.empty() && type.rfind("application/x-www-form-urlencoded", 0) != 0) {
+      guarded(res, [] { return Answer{415, replyError(), "refused: the body is not a form", std::nullopt}; });
+      return;
+    }
+    guarded(res, [&] { return h.social.call("POST", req.matches[1].str(), bearerOf(req), req.body); });
+  });
   // What httplib refuses itself (an unknown path, a body over the limit) gets the same failure.
   http_->set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
     if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;

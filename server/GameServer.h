@@ -11,6 +11,7 @@
 
 #include "server/Rules.h"
 #include "server/ServerFiles.h"
+#include "server/SocialService.h"
 #include "server/Storage.h"
 
 // The game server over HTTPS: the endpoints under kBasePath, one log line per request.
@@ -33,6 +34,7 @@ struct ServerOptions {
   // Origins of pages served elsewhere that may call the endpoints ("https://games.example.com");
   // a reply carries Access-Control-Allow-Origin only for an Origin of this list.
   std::vector<std::string> allowedOrigins;
+  SocialOptions social;           // the development social network's token lifetime and clock
 };
 
 class GameServer {

@@ -1,9 +1,13 @@
 // passo-sim: plays a level of a levels text headless and prints what happened as one JSON object.
 //
-//   passo-sim --levels FILE --level N [--from-start] [--seed S] [--fps F] [--moves "up use:PK wait:2.5"]
+//   passo-sim --levels FILE --level N [--from-start | --start-scene] [--seed S] [--fps F] [--moves "up use:PK wait:2.5"]
 //             [--then "retry ..."] [--set KEY=VALUE]... [--clock "YYYY-MM-DD HH:MM:SS"]
-//             [--max-seconds T] [--data-dir DIR] [--online FILE] [--verbose]
+//             [--max-seconds T] [--data-dir DIR] [--online FILE] [--social-user NAME]
+//             [--friends-pick A,B] [--verbose]
 //   passo-sim --scene 2 --levels FILE [--tiles N] [--seed S] [--moves "tile:0 press:btnSetStart key:P"]
+//
+// --start-scene opens the start scene and stays there: the moves are presses of its buttons and
+// waits ("press:btnConnect wait:4 press:btnAskFriendLife").
 //
 // The second form plays the level editor on its default board of N tiles (16): tile:N presses the
 // pointer on tile N, press:NAME clicks a button or flips a toggle, type:NAME=TEXT types into a
@@ -14,7 +18,10 @@
 // the durable ones in DIR (settings.db, analytics.jsonl), as the game keeps them. Without --online
 // the run has no network and no game server: every request fails as an unreachable server's would.
 // With it, FILE (online.json: baseUrl, the salts aaa..fff, caFile) names the game server the run
-// talks to, over the network, waiting for each reply in wall time before it plays on.
+// talks to, over the network, waiting for each reply in wall time before it plays on, and, when it
+// names a socialUrl, the social network: its login dialog logs in as --social-user (cancelled
+// without it) and its friend picker chooses the friends of --friends-pick, by name or id
+// (cancelled without it). The report's "social" lists the start scene's request rows and badge.
 
 #include <charconv>
 #include <cmath>
@@ -36,6 +43,7 @@
 #include "scenes/EditorSimulation.h"
 #include "scenes/MatchSimulation.h"
 #include "services/CurlHttpClient.h"
+#include "services/GraphSocialClient.h"
 #include "services/InterfaceReachability.h"
 #include "services/JsonLinesAnalytics.h"
 #include "services/OnlineConfig.h"
@@ -47,9 +55,10 @@ namespace {
 int usage(const char* why) {
   std::fprintf(stderr, "passo-sim: %s\n", why);
   std::fprintf(stderr,
-               "usage: passo-sim --levels FILE --level N [--from-start] [--seed S] [--fps F] [--moves \"up use:PK wait:2.5\"]\n"
+               "usage: passo-sim --levels FILE --level N [--from-start | --start-scene] [--seed S] [--fps F] [--moves \"up use:PK wait:2.5\"]\n"
                "                 [--then \"close retry\"] [--set KEY=VALUE]... [--clock \"YYYY-MM-DD HH:MM:SS\"]\n"
-               "                 [--max-seconds T] [--data-dir DIR] [--online FILE] [--verbose]\n"
+               "                 [--max-seconds T] [--data-dir DIR] [--online FILE] [--social-user NAME]\n"
+               "                 [--friends-pick A,B] [--verbose]\n"
                "       passo-sim --scene 2 --levels FILE [--tiles N] [--seed S] [--fps F] [--moves \"tile:0 press:btnSetStart key:P\"]\n");
   return 2;
 }
@@ -70,6 +79,7 @@ int main(int argc, char** argv) {
   std::string dataDir;
   std::string onlineFile;
   std::vector<std::pair<std::string, std::string>> sets;
+  auto dialogs = std::make_shared<services::ScriptedSocialDialogs>();
   bool haveLevel = false;
   int scene = -1;
   int tiles = 16;
@@ -81,6 +91,8 @@ int main(int argc, char** argv) {
       engine::log::setVerbose(true);
     } else if (a == "--from-start") {
       options.fromStart = true;
+    } else if (a == "--start-scene") {
+      options.stayInStart = true;
     } else if (a == "--levels") {
       const char* v = value();
       if (!v) return usage("--levels needs a file");
@@ -145,6 +157,18 @@ int main(int argc, char** argv) {
       const char* v = value();
       if (!v) return usage("--online needs the game server's online.json");
       onlineFile = v;
+    } else if (a == "--social-user") {
+      const char* v = value();
+      if (!v || !*v) return usage("--social-user needs the user name the login dialog logs in as");
+      dialogs->userName = v;
+    } else if (a == "--friends-pick") {
+      const char* v = value();
+      if (!v) return usage("--friends-pick needs the friends the picker chooses, as A,B");
+      std::vector<std::string> names;
+      std::stringstream list(v);
+      for (std::string name; std::getline(list, name, ',');)
+        if (!name.empty()) names.push_back(name);
+      dialogs->pick = std::move(names);
     } else {
       return usage(("unknown option " + a).c_str());
     }
@@ -225,6 +249,17 @@ int main(int argc, char** argv) {
     options.makeDigest = [] { return std::make_unique<services::OpenSslDigest>(); };
     const bool loopback = services::InterfaceReachability::isLoopbackUrl(read.settings.baseUrl);
     options.makeReachability = [loopback] { return std::make_unique<services::InterfaceReachability>(loopback); };
+    options.social = {read.settings.askLifeObject, read.settings.sendLifeObject};
+    if (!read.settings.socialUrl.empty()) {
+      services::GraphSocialClient::Options social;
+      social.graphUrl = read.settings.socialUrl;
+      // A run on a data folder keeps its login for the next one, as the game does.
+      if (!dataDir.empty()) social.sessionFile = std::filesystem::path(dataDir) / "social-session.json";
+      options.makeSocial = [http, social, dialogs](engine::MainThreadQueue& queue) -> std::unique_ptr<engine::SocialClient> {
+        return std::make_unique<services::GraphSocialClient>(queue, std::make_unique<services::CurlHttpClient>(queue, http),
+                                                             dialogs, social);
+      };
+    }
   }
 
   scenes::MatchSimulation sim(options);

@@ -11,6 +11,7 @@
 
 #include "app/BackAction.h"
 #include "app/BoardPicking.h"
+#include "app/SocialDialogs.h"
 #include "app/audio/OpenAlOutput.h"
 #include "app/paint/Sprites.h"
 #include "app/platform/InputMapper.h"
@@ -125,7 +126,10 @@ bool DesktopGame::init(std::string& error) {
   // The game server of the data folder's online.json; none for settings kept in memory.
   const auto onlineFile =
       options_.memorySettings ? std::nullopt : std::optional(services::OnlineConfig::defaultLocation(options_.dataDir));
-  online_ = setUpOnline(options_.online, onlineFile, config);
+  // The social network's dialogs are drawn in this world.
+  socialDialogs_ = std::make_shared<DrawnSocialDialogs>();
+  socialDialogs_->attach(world_);
+  online_ = setUpOnline(options_.online, onlineFile, config, socialDialogs_);
   if (!online_.warning.empty()) std::fprintf(stderr, "passo: %s\n", online_.warning.c_str());
   engine::log::info(online_.description);
   scenes::assembleGame(world_, std::move(config));

@@ -35,6 +35,7 @@ class FrameRenderer;
 class TextRenderer;
 }
 class AudioHook;
+class DrawnSocialDialogs;
 
 struct DesktopOptions {
   std::optional<std::string> levelsText;         // the shipped one (assets/levels.txt) when absent
@@ -121,6 +122,7 @@ class DesktopGame {
   std::unique_ptr<render::TextRenderer> text_;
   std::unique_ptr<render::FrameRenderer> renderer_;
   std::unique_ptr<AudioHook> audio_;
+  std::shared_ptr<DrawnSocialDialogs> socialDialogs_;
   FrameStats stats_;
   OnlineSetup online_;
   std::uint64_t frames_ = 0;

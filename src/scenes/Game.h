@@ -9,6 +9,7 @@
 #include <string>
 
 #include "online/ImpostazioniOnline.h"
+#include "online/ImpostazioniSocial.h"
 
 namespace engine {
 class World;
@@ -49,6 +50,8 @@ struct GameConfig {
   std::string levelsName = "assets/levels.txt";  // how messages name where the levels came from
   // The game server's address and salts; none: every request fails as an unreachable server would.
   online::ImpostazioniOnline online;
+  // The social network's objects of the life requests.
+  online::ImpostazioniSocial social;
   GameServices services;
 };
 

@@ -15,6 +15,7 @@
 #include "levels/Piastrella.h"
 #include "levels/WeightCode.h"
 #include "match/GameOverManager.h"
+#include "online/SocialManager.h"
 #include "progress/StaticValue.h"
 #include "powerups/PowerUp.h"
 #include "powerups/enPowerUp.h"
@@ -188,6 +189,8 @@ MatchSimulation::MatchSimulation(SimOptions options)
   if (options_.makeDigest) config.services.digest = options_.makeDigest();
   if (options_.makeReachability) config.services.reachability = options_.makeReachability();
   config.services.http = options_.makeHttp;
+  config.services.social = options_.makeSocial;
+  config.social = options_.social;
   assembleGame(w, std::move(config));
 }
 
@@ -195,6 +198,11 @@ MatchSimulation::~MatchSimulation() = default;
 
 bool MatchSimulation::load(std::string& error) {
   engine::World& w = world();
+  if (options_.stayInStart) {
+    if (!openScene(w, kStartSceneNumber, options_.level, error)) return false;
+    frame();
+    return true;
+  }
   if (options_.fromStart) {
     const levels::LevelReadResult r = levels::JSLevelFileReader().leggi(options_.levelsText, options_.level);
     if (!r.level) {
@@ -229,7 +237,9 @@ void MatchSimulation::frame() {
 
 void MatchSimulation::awaitReplies() {
   engine::HttpClient& http = world().http();
-  if (http.inFlight() == 0) {
+  engine::SocialClient& social = world().social();
+  const auto pending = [&] { return http.inFlight() + social.inFlight(); };
+  if (pending() == 0) {
     inFlightSince_.reset();
     return;
   }
@@ -238,9 +248,10 @@ void MatchSimulation::awaitReplies() {
   const auto until = *inFlightSince_ + options_.replyWait;
   // The world polls its services once a frame; between frames the client is polled here, so one
   // driven by polling moves its transfers on too. What ends is handled at the next frame's drain.
-  while (http.inFlight() > 0 && std::chrono::steady_clock::now() < until) {
+  while (pending() > 0 && std::chrono::steady_clock::now() < until) {
     http.poll();
-    if (http.inFlight() == 0) break;
+    social.poll();
+    if (pending() == 0) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
 }
@@ -503,6 +514,10 @@ bool MatchSimulation::run(std::string& error) {
     }
     swipe(m.kind);
   }
+  if (options_.stayInStart) {
+    wait(1.0);  // what the last press started shows
+    return true;
+  }
   // Run on until the end of the match is called, then 3 s more.
   auto ended = [this] {
     const actors::Player* p = player();
@@ -543,6 +558,19 @@ ordered_json MatchSimulation::report() const {
   if (rt_->world().activeSceneName() == kStartSceneName)
     if (const auto* selection = rt_->world().findComponent<progress::LevelManager>())
       r["static"]["lvlSelezionato"] = selection->lvlSelezionato();
+
+  // The friends' request rows of the start scene, top down, and the badge.
+  if (const auto* sm = rt_->world().findComponent<online::SocialManager>()) {
+    ordered_json rows = ordered_json::array();
+    if (sm->gridPanelRichieste)
+      for (engine::GameObject* row : sm->gridPanelRichieste->children())
+        if (row->activeSelf() && row->childCount() > 0)
+          if (const auto* l = row->child(0).getComponent<engine::ui::Label>()) rows.push_back(l->text);
+    const bool badgeShown = sm->imgCerchioNumRichieste && sm->imgCerchioNumRichieste->gameObject().activeSelf();
+    r["social"] = {{"rows", rows},
+                   {"badge", badgeShown && sm->lblNumRichieste ? sm->lblNumRichieste->text : std::string()},
+                   {"loggedIn", rt_->world().social().isLoggedIn()}};
+  }
 
   // Every widget of the active scene, as a player would read the screen.
   ordered_json ui = ordered_json::array();

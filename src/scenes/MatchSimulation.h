@@ -14,6 +14,7 @@
 #include "engine/HeadlessRuntime.h"
 #include "engine/Ref.h"
 #include "online/ImpostazioniOnline.h"
+#include "online/ImpostazioniSocial.h"
 #include "online/SyncManager.h"
 #include "scenes/Game.h"
 #include "scenes/PlayerDriver.h"
@@ -68,6 +69,9 @@ struct SimOptions {
   // Start from the start scene and reach the level through its selection and start button (and
   // the tutorial for level 1), as a player does, instead of loading the record directly.
   bool fromStart = false;
+  // Open the start scene and stay there: the moves are its button presses, typed texts and waits
+  // (the friends, the shop), and the run ends a second after the last.
+  bool stayInStart = false;
 
   // The game server's address and salts; without a base URL every request ends as an unreachable
   // server would.
@@ -77,6 +81,10 @@ struct SimOptions {
   std::function<std::unique_ptr<engine::Digest>()> makeDigest;
   std::function<std::unique_ptr<engine::NetworkReachability>()> makeReachability;
   GameServices::MadeFor<engine::HttpClient> makeHttp;
+  // The social network's client, and the objects of the life requests; without a client the
+  // run has no social network (the login fails).
+  GameServices::MadeFor<engine::SocialClient> makeSocial;
+  online::ImpostazioniSocial social;
   // While requests are in flight the run lets this much wall time pass, at most, before it plays
   // the next frame, so a reply that comes within it is handled on the frame after it was sent, as
   // if the server had answered at once: a run against a real server sees what a player waiting for

@@ -13,11 +13,13 @@
 #include "match/Suggerimenti.h"
 #include "match/TutorialManager.h"
 #include "online/ImpostazioniOnline.h"
+#include "online/SocialManager.h"
 #include "online/SyncManager.h"
 #include "progress/LevelManager.h"
 #include "progress/NomiClip.h"
 #include "progress/SoundManager.h"
 #include "progress/StartManager.h"
+#include "scenes/SocialPanel.h"
 #include "scenes/SoundObject.h"
 #include "scenes/StatusConnectionPanel.h"
 
@@ -268,9 +270,11 @@ void buildScene(World& w, const std::string& levelsText) {
   buildEndLevelPanel(root, sm);
   buildCounters(root, sm);
   buildSoundSwitches(w, root);
+  online::SocialManager& social = buildSocialPanel(w, root, sm, sync);
   buildOverlay(root, sm);
   buildTutorial(root, sm);
   sm.connectionGUI = &buildStatusConnectionPanel(w);
+  social.connectionGUI = sm.connectionGUI;
 
   for (std::size_t i = 0; i < kHints.size(); ++i) {
     const std::string name = "PanelSugg" + std::to_string(i);
