@@ -53,6 +53,15 @@ struct GameServer::Handlers {
   std::mutex logMutex;
 };
 
+namespace {
+
+// 127.0.0.0/8, ::1 and localhost: addresses only this machine reaches.
+bool isLoopbackAddress(const std::string& address) {
+  return address.rfind("127.", 0) == 0 || address == "::1" || address == "localhost";
+}
+
+}  // namespace
+
 GameServer::GameServer(ServerOptions options) : options_(std::move(options)) {
   if (!options_.log) {
     options_.log = [](const std::string& line) { std::cerr << line << '\n' << std::flush; };
@@ -159,31 +168,38 @@ GameServer::GameServer(ServerOptions options) : options_(std::move(options)) {
     });
   }
   // The development social network: the token from the Authorization header, the fields from the
-  // query (GET, DELETE) or the form body (POST).
-  const std::string social = std::string(kSocialPath) + "(.+)";
-  auto bearerOf = [](const httplib::Request& req) {
-    const std::string header = req.get_header_value("Authorization");
-    constexpr std::string_view kBearer = "Bearer ";
-    return header.rfind(kBearer, 0) == 0 ? header.substr(kBearer.size()) : std::string();
-  };
-  auto queryOf = [](const httplib::Request& req) {
-    const auto mark = req.target.find('?');
-    return mark == std::string::npos ? std::string() : req.target.substr(mark + 1);
-  };
-  http_->Get(social, [&h, guarded, bearerOf, queryOf](const httplib::Request& req, httplib::Response& res) {
-    guarded(res, [&] { return h.social.call("GET", req.matches[1].str(), bearerOf(req), queryOf(req)); });
-  });
-  http_->Delete(social, [&h, guarded, bearerOf, queryOf](const httplib::Request& req, httplib::Response& res) {
-    guarded(res, [&] { return h.social.call("DELETE", req.matches[1].str(), bearerOf(req), queryOf(req)); });
-  });
-  http_->Post(social, [&h, guarded, bearerOf](const httplib::Request& req, httplib::Response& res) {
-    const std::string type = req.get_header_value("Content-Type");
-    if (!type.empty() && type.rfind("application/x-www-form-urlencoded", 0) != 0) {
-      guarded(res, [] { return Answer{415, replyError(), "refused: the body is not a form", std::nullopt}; });
-      return;
-    }
-    guarded(res, [&] { return h.social.call("POST", req.matches[1].str(), bearerOf(req), req.body); });
-  });
+  // query (GET, DELETE) or the form body (POST). Its login takes a name alone, so beyond loopback
+  // it is served only when asked for.
+  servesSocial_ = options_.socialAnywhere || isLoopbackAddress(options_.listen);
+  if (servesSocial_) {
+    const std::string social = std::string(kSocialPath) + "(.+)";
+    auto bearerOf = [](const httplib::Request& req) {
+      const std::string header = req.get_header_value("Authorization");
+      constexpr std::string_view kBearer = "Bearer ";
+      return header.rfind(kBearer, 0) == 0 ? header.substr(kBearer.size()) : std::string();
+    };
+    auto queryOf = [](const httplib::Request& req) {
+      const auto mark = req.target.find('?');
+      return mark == std::string::npos ? std::string() : req.target.substr(mark + 1);
+    };
+    http_->Get(social, [&h, guarded, bearerOf, queryOf](const httplib::Request& req, httplib::Response& res) {
+      guarded(res, [&] { return h.social.call("GET", req.matches[1].str(), bearerOf(req), queryOf(req)); });
+    });
+    http_->Delete(social, [&h, guarded, bearerOf, queryOf](const httplib::Request& req, httplib::Response& res) {
+      guarded(res, [&] { return h.social.call("DELETE", req.matches[1].str(), bearerOf(req), queryOf(req)); });
+    });
+    http_->Post(social, [&h, guarded, bearerOf](const httplib::Request& req, httplib::Response& res) {
+      const std::string type = req.get_header_value("Content-Type");
+      if (!type.empty() && type.rfind("application/x-www-form-urlencoded", 0) != 0) {
+        guarded(res, [] { return Answer{415, replyError(), "refused: the body is not a form", std::nullopt}; });
+        return;
+      }
+      guarded(res, [&] { return h.social.call("POST", req.matches[1].str(), bearerOf(req), req.body); });
+    });
+  } else {
+    options_.log("passo-server: the development social network is not served on " + options_.listen +
+                 " (--social-anywhere serves it there)");
+  }
   // What httplib refuses itself (an unknown path, a body over the limit) gets the same failure.
   http_->set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
     if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;

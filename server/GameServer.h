@@ -35,6 +35,9 @@ struct ServerOptions {
   // a reply carries Access-Control-Allow-Origin only for an Origin of this list.
   std::vector<std::string> allowedOrigins;
   SocialOptions social;           // the development social network's token lifetime and clock
+  // The development social network logs anyone in by a name alone, so it is served only on a
+  // loopback address unless this says otherwise.
+  bool socialAnywhere = false;
 };
 
 class GameServer {
@@ -47,6 +50,7 @@ class GameServer {
   GameServer& operator=(const GameServer&) = delete;
 
   int port() const { return port_; }
+  bool servesSocial() const { return servesSocial_; }
   const ServerFiles& files() const { return files_; }
   Storage& storage() { return *storage_; }
   // "passo-server: https://127.0.0.1:PORT/passo/ (SQLite DIR/passo-server.sqlite)"
@@ -68,6 +72,7 @@ class GameServer {
   std::unique_ptr<Handlers> handlers_;
   std::unique_ptr<Https> http_;
   int port_ = 0;
+  bool servesSocial_ = false;
   std::thread thread_;
   std::mutex runMutex_;
   bool stopRequested_ = false;

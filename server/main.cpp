@@ -1,5 +1,5 @@
 // passo-server --data-dir DIR [--port N] [--listen ADDR] [--database URL] [--threads N] [--web DIR]
-//              [--allow-origin ORIGIN]... [--quiet]
+//              [--allow-origin ORIGIN]... [--social-anywhere] [--quiet]
 //
 // The game's server over HTTPS. It prints one line when it listens, with its base URL, and one line
 // per request on standard error; SIGINT and SIGTERM stop it after the requests under way.
@@ -22,7 +22,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: passo-server --data-dir DIR [--port N] [--listen ADDR] [--database postgresql://...] [--threads N] "
-    "[--web DIR] [--allow-origin ORIGIN]... [--quiet]\n"
+    "[--web DIR] [--allow-origin ORIGIN]... [--social-anywhere] [--quiet]\n"
     "  --data-dir DIR   online.json, the certificate and the SQLite database (made on the first start)\n"
     "  --port N         the port to listen on; 0 (the default) picks a free one\n"
     "  --listen ADDR    the address to listen on (127.0.0.1)\n"
@@ -30,6 +30,8 @@ constexpr const char* kUsage =
     "  --threads N      requests served at once (32)\n"
     "  --web DIR        also serve the browser version's page from DIR (build/web) at /\n"
     "  --allow-origin O let pages of origin O (https://host[:port]) call the endpoints; repeatable\n"
+    "  --social-anywhere serve the development social network (a login by name alone) on an\n"
+    "                   address other than loopback too\n"
     "  --quiet          no line per request\n";
 
 std::optional<int> number(std::string_view text, int min, int max) {
@@ -54,6 +56,10 @@ int main(int argc, char** argv) {
     if (option == "--help" || option == "-h") {
       std::cout << kUsage;
       return 0;
+    }
+    if (option == "--social-anywhere") {
+      options.socialAnywhere = true;
+      continue;
     }
     if (option == "--quiet") {
       quiet = true;

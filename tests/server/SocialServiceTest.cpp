@@ -4,6 +4,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "ServerTestSupport.h"
@@ -182,6 +183,46 @@ TEST_F(SocialNetwork, APostThatSaysDeleteDeletesAndAReadKeepsTheOrderOfSending) 
   alices = requestsOf(alice);
   ASSERT_EQ(alices.size(), 2u);
   EXPECT_EQ(alices[1].value("data", ""), "somethingElse");
+}
+
+}  // namespace
+
+namespace {
+
+// A login takes a name alone, so a server listening beyond loopback serves the development social
+// network only when told to; the game's endpoints are served either way.
+TEST(SocialNetworkAddress, BeyondLoopbackTheLoginIsServedOnlyWhenAskedFor) {
+  struct Case {
+    const char* listen;
+    bool anywhere;
+    bool served;
+  } cases[] = {{"127.0.0.1", false, true}, {"0.0.0.0", false, false}, {"0.0.0.0", true, true}};
+  for (const Case& c : cases) {
+    server::ServerOptions options;
+    options.dataDir = test_support::freshTestFolder("server") / "data";
+    options.listen = c.listen;
+    options.socialAnywhere = c.anywhere;
+    LogLines log;
+    options.log = log.sink();
+    server::GameServer running(options);
+    running.start();
+    EXPECT_EQ(running.servesSocial(), c.served) << c.listen << " " << c.anywhere;
+    // Reached over loopback whatever the address; the certificate names the listening address,
+    // which is not what this checks.
+    httplib::SSLClient client("127.0.0.1", running.port());
+    client.enable_server_certificate_verification(false);
+    const auto login = client.Post("/social/login", "name=Alice&scope=public_profile", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(login) << c.listen;
+    EXPECT_EQ(login->status == 200, c.served) << c.listen << " " << c.anywhere << ": " << login->status;
+    const auto check = client.Get("/passo/check_conn.php?check=1");
+    ASSERT_TRUE(check);
+    EXPECT_EQ(check->status, 200);
+    const auto lines = log.lines();
+    const bool said = std::any_of(lines.begin(), lines.end(),
+                                  [](const std::string& l) { return l.find("--social-anywhere") != std::string::npos; });
+    EXPECT_EQ(said, !c.served) << c.listen;
+    running.stop();
+  }
 }
 
 }  // namespace
