@@ -549,6 +549,11 @@ ordered_json MatchSimulation::report() const {
     w["name"] = o->name();
     w["active"] = o->activeInHierarchy();
     if (graphic) w["color"] = {graphic->color.r, graphic->color.g, graphic->color.b, graphic->color.a};
+    // Where it is drawn: x, y of the lower left corner, width, height, in its canvas's pixels.
+    if (const auto* rect = o->getComponent<engine::ui::Rect>()) {
+      const engine::ui::Box box = rect->drawnBox();
+      w["rect"] = {box.min.x, box.min.y, box.size.x, box.size.y};
+    }
     ui.push_back(std::move(w));
   }
   r["ui"] = ui;

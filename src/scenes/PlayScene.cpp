@@ -133,14 +133,18 @@ void buildHud(World& w, levels::GameManager& gm, match::GestTimer& timer) {
   auto& canvas = engine::ui::makeCanvas(w, "HUD");
   GameObject& root = canvas.gameObject();
   engine::ui::makeLabel(root, "lblEnergia", {0.5f, 1.f}, {0.f, -60.f}, {200.f, 80.f}, "").fontSize = 56.f;
-  auto& bar = engine::ui::makeSlider(root, "pbEnergia", {0.5f, 1.f}, {0.f, -130.f}, {560.f, 36.f}, 0.f, 1.f, 0.f, 8.f);
+  // The bar stays clear of the settings button on its left and the move timer on its right.
+  auto& bar = engine::ui::makeSlider(root, "pbEnergia", {0.5f, 1.f}, {0.f, -130.f}, {400.f, 36.f}, 0.f, 1.f, 0.f, 8.f);
   bar.setWholeNumbers(true);
   gm.pbEnergia = &bar;
   if (auto* handle = bar.handle()) handle->gameObject().setTag("posizionatoreStelle");
+  // The star marks stand on the bar, at its left end until the match start moves the second and
+  // third to their thresholds.
   const char* names[3] = {"star1", "star2", "star3"};
   for (int i = 0; i < 3; ++i) {
-    auto& star = engine::ui::makeImage(bar.gameObject(), names[i], {0.f, 0.5f}, {0.f, 30.f}, {48.f, 48.f},
+    auto& star = engine::ui::makeImage(bar.gameObject(), names[i], {0.f, 0.5f}, {0.f, 0.f}, {52.f, 52.f},
                                        engine::Color::grey());
+    star.raycastTarget = false;
     star.sprite = "star";
     star.gameObject().setTag(names[i]);
     star.setEnabled(false);
@@ -379,6 +383,10 @@ void registerPlayScene(World& world) {
     w.registerTemplate("Stella", [](World& ww) -> GameObject& {
       GameObject& s = ww.createObject("Stella");
       s.setTag("StellaDestinazione");
+      // Large enough to find at a glance, and leaning back so that it shows from the top view too
+      // (it spins in its own plane).
+      s.setLocalScale(engine::Vec3(1.7f));
+      s.setRotation(engine::fromEulerDegrees({-50.f, 0.f, 0.f}));
       s.addComponent<engine::Renderer>("star", engine::Color::yellow());
       s.addComponent<actors::Stella>();
       return s;

@@ -35,13 +35,14 @@ constexpr Color kPanelColor{0.08f, 0.1f, 0.2f, 0.92f};
 constexpr const char* kTutorialShowClip = "AnimTutorialShow";
 
 // The tutorial pages, in order: what a player needs for level 1 (the swipe, the weights and the
-// energy, the stars). The pictures are drawn by the front end from their sprite names.
+// energy, the stars, the view of the whole board). The pictures are drawn by the front end from
+// their sprite names.
 struct TutorialPage {
   const char* title;
   const char* text;
   std::array<const char*, 2> pictures;  // one or two, side by side; nullptr for none
 };
-constexpr std::array<TutorialPage, 3> kTutorialPages{{
+constexpr std::array<TutorialPage, 4> kTutorialPages{{
     {"SWIPE TO MOVE",
      "Swipe up, down, left or right to walk one tile. Reach the star to win.",
      {"pic-swipe", nullptr}},
@@ -51,6 +52,9 @@ constexpr std::array<TutorialPage, 3> kTutorialPages{{
     {"THREE STARS",
      "You get a little more energy than the cheapest way costs. Find that way to keep all three stars.",
      {"pic-stars", nullptr}},
+    {"SEE THE WHOLE BOARD",
+     "Pinch to look from above and plan your way; spread two fingers to come close. Keys: + and -, or the mouse wheel.",
+     {"pic-zoom", nullptr}},
 }};
 
 // The prepared hints, one shown at a time while a level loads: each thing the levels bring in after

@@ -58,6 +58,7 @@ void paintEnergyPicture(Canvas2D& c);
 void paintStarsPicture(Canvas2D& c);
 void paintHolesPicture(Canvas2D& c);
 void paintForcedPicture(Canvas2D& c);
+void paintZoomPicture(Canvas2D& c);
 void paintNightPicture(Canvas2D& c);
 void paintTimerPicture(Canvas2D& c);
 void paintPowerUpsPicture(Canvas2D& c);

@@ -75,6 +75,7 @@ constexpr std::array kSprites{
     SpriteEntry{"pic-stars", kit::paintStarsPicture, false, 0.f},
     SpriteEntry{"pic-holes", kit::paintHolesPicture, false, 0.f},
     SpriteEntry{"pic-forced", kit::paintForcedPicture, false, 0.f},
+    SpriteEntry{"pic-zoom", kit::paintZoomPicture, false, 0.f},
     SpriteEntry{"pic-bunny", kit::paintBunny, false, 0.f},
     SpriteEntry{"pic-zoe", kit::paintZoe, false, 0.f},
     SpriteEntry{"pic-elephant", kit::paintElephant, false, 0.f},
