@@ -358,7 +358,8 @@ bool MatchSimulation::typeText(const std::string& name, const std::string& text)
 
 bool MatchSimulation::waitFor(const std::function<bool()>& ready) {
   while (!ready()) {
-    if (driver_.matchOver() || gameSeconds() >= options_.maxSeconds) return false;
+    // A paused match (the settings menu stops time) gets no nearer by itself.
+    if (driver_.matchOver() || gameSeconds() >= options_.maxSeconds || world().timeScale() == 0.f) return false;
     frame();
   }
   return true;
@@ -367,7 +368,7 @@ bool MatchSimulation::waitFor(const std::function<bool()>& ready) {
 std::vector<SimMove::Kind> MatchSimulation::walkCheapestPath() {
   std::vector<SimMove::Kind> walked;
   while (!canMove()) {
-    if (driver_.matchOver() || gameSeconds() >= options_.maxSeconds) return walked;
+    if (driver_.matchOver() || gameSeconds() >= options_.maxSeconds || world().timeScale() == 0.f) return walked;
     frame();
   }
   // Each step of the way once: an enemy may block a tile on it, and that swipe is refused like any

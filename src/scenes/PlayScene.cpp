@@ -231,6 +231,7 @@ void buildSettingsMenu(World& w, progress::SoundManager& sound, match::GameOverM
   auto& settings = engine::ui::makeButton(holder, "btnMenuSetting", {0.f, 1.f}, {70.f, -70.f}, {100.f, 100.f}, "II");
   settings.backAction = true;  // the back key opens and closes the menu
   settings.addClickHandler([&menu] { menu.openCloseMenuSetting(); });
+  menu.btnMenuSetting = &settings.gameObject();
   GameObject& menuObject = engine::ui::makeRect(holder, "PanelMenuSetting", {0.5f, 0.5f}, {0.f, -60.f}, {300.f, 420.f}).gameObject();
   menuObject.addComponent<engine::ui::Image>(engine::Color{0.08f, 0.1f, 0.2f, 0.92f});
   auto& menuAnim = menuObject.addComponent<engine::ui::UiAnimation>("AnimOpenMenuSetting");

@@ -136,6 +136,55 @@ TEST_F(WindowTest, TheStartSceneShowsItsButtons) {
   EXPECT_GT(p.busyPixels(0, p.height / 2, p.width, p.height, 0.2f), p.width * p.height / 100);
 }
 
+// The star marks of the energy bar, drawn where their thresholds are: a starting energy of 40 for a
+// cheapest cost of 20 puts the three-star mark at the middle of the bar and the two-star mark at a
+// quarter, with only the bar's own colour between them.
+TEST_F(WindowTest, TheStarMarksAreDrawnAtTheirThresholdsOnTheBar) {
+  app::DesktopOptions o = options(1, 1);
+  o.levelsText = "{\"level\":1,\"dimensione\":4,\"piastrelle\":\"S-V-0,V-10,V-10,D-V-10\",\"bonusDifficolta\":100}";
+  const Picture p = screenshot(o, 6.0);  // the energy has counted up and lit the marks
+  ASSERT_EQ(p.width, 360);
+  // The bar: 400 of 720 canvas pixels wide, centred, its middle 130 canvas pixels from the top.
+  const float scale = static_cast<float>(p.width) / 720.f;
+  const float left = 180.f - 200.f * scale;
+  const float y = 130.f * scale;
+  auto gold = [&](float share) {
+    const float x = left + share * 400.f * scale;
+    const glm::vec3 c = p.mean((x - 4.f) / 360.f, (y - 4.f) / 640.f, (x + 4.f) / 360.f, (y + 4.f) / 640.f);
+    return c.r > 0.6f && c.g > 0.45f && c.b < 0.45f && c.r > c.b + 0.3f;
+  };
+  EXPECT_TRUE(gold(0.5f)) << "no lit star at the middle of the bar";
+  EXPECT_TRUE(gold(0.25f)) << "no lit star at a quarter of the bar";
+  EXPECT_FALSE(gold(0.375f)) << "between the marks only the bar shows";
+  EXPECT_FALSE(gold(0.75f)) << "nothing beyond the three-star mark";
+}
+
+// The opening view: with the start in one corner of a 4 x 4 board and the star in the opposite
+// one, both show in the first picture of the match, before any move.
+TEST_F(WindowTest, TheMatchOpensWithTheStartAndTheStarOnScreen) {
+  app::DesktopOptions o = options(1, 1);
+  std::string codes;
+  for (int i = 0; i < 16; ++i) codes += std::string(i ? "," : "") + (i == 15 ? "S-V-0" : i == 0 ? "D-V-2" : "V-1");
+  o.levelsText = "{\"level\":1,\"dimensione\":16,\"piastrelle\":\"" + codes + "\",\"bonusDifficolta\":20}";
+  const Picture p = screenshot(o, 3.4);
+  ASSERT_EQ(p.width, 360);
+  // Both are yellow (the destination by its code, the start once the character has landed): the
+  // destination, tile 0, lies at the lower left of the board seen from above, the start at the
+  // upper right.
+  auto yellowIn = [&p](float x0, float y0, float x1, float y1) {
+    int n = 0;
+    for (int y = static_cast<int>(y0 * 640.f); y < static_cast<int>(y1 * 640.f); ++y)
+      for (int x = static_cast<int>(x0 * 360.f); x < static_cast<int>(x1 * 360.f); ++x) {
+        const glm::vec3 c = p.at(x, y);
+        n += 0.5f * (c.r + c.g) > 2.f * c.b + 0.15f;
+      }
+    return n;
+  };
+  const int tile = 360 * 640 / 200;  // far less than a tile seen from above
+  EXPECT_GT(yellowIn(0.f, 0.5f, 0.5f, 1.f), tile) << "the star's tile is not on screen";
+  EXPECT_GT(yellowIn(0.5f, 0.f, 1.f, 0.5f), tile) << "the start tile is not on screen";
+}
+
 // A player with a mouse: drags up then right on the real window, wins, and continues from the win
 // panel back to the start scene.
 TEST_F(WindowTest, ALevelIsWonWithMouseDragsAndTheWinPanelLeadsBack) {
