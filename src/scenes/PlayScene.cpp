@@ -392,7 +392,13 @@ void registerPlayScene(World& world) {
       s.addComponent<actors::Stella>();
       return s;
     });
-    w.registerTemplate("FrecciaPart", [](World& ww) -> GameObject& { return buildEffect(ww, "FrecciaPart", "arrow", true, 1.f); });
+    // The forced way out: chevrons drifting along it, and an arrow painted on the tile's face
+    // (turned and placed by the tile).
+    w.registerTemplate("FrecciaPart", [](World& ww) -> GameObject& {
+      GameObject& o = buildEffect(ww, "FrecciaPart", "arrow", true, 1.f);
+      ww.createObject("FrecciaDipinta", &o).addComponent<engine::Renderer>("arrow");
+      return o;
+    });
     w.registerTemplate("Fulmine", [](World& ww) -> GameObject& {
       GameObject& o = buildEffect(ww, "Fulmine", "lightning", false, 1.f);
       o.addComponent<actors::LightLerp>();

@@ -185,6 +185,56 @@ TEST_F(WindowTest, TheMatchOpensWithTheStartAndTheStarOnScreen) {
   EXPECT_GT(yellowIn(0.5f, 0.f, 1.f, 0.5f), tile) << "the start tile is not on screen";
 }
 
+// A tile whose way out is forced shows it plainly: an orange arrow on the white tile beside the
+// character in the close view, where a board without one has no orange at all.
+TEST_F(WindowTest, AForcedTileShowsAnArrowThatStandsOut) {
+  struct Case {
+    const char* codes;
+    bool arrow;
+  } cases[] = {{"S-V-0,V-1,V-1,D-V-5", false}, {"S-V-0,V-1,F-S-V-1,D-V-5", true}};
+  for (const Case& c : cases) {
+    app::DesktopOptions o = options(1, 1);
+    o.levelsText = std::string("{\"level\":1,\"dimensione\":4,\"piastrelle\":\"") + c.codes + "\",\"bonusDifficolta\":20}";
+    const Picture p = screenshot(o, 9.0);
+    ASSERT_GT(p.width, 0);
+    // The board below the head-up display (whose star marks are gold).
+    int orange = 0;
+    for (int y = p.height / 5; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x) {
+        const glm::vec3 px = p.at(x, y);
+        orange += px.r > 0.75f && px.g > 0.3f && px.g < 0.65f && px.b < 0.3f;
+      }
+    if (c.arrow) {
+      EXPECT_GT(orange, p.width * p.height / 800) << c.codes;
+    } else {
+      EXPECT_LT(orange, p.width * p.height / 4000) << c.codes;
+    }
+  }
+}
+
+// A level without a move timer shows no timer; one with a timer shows its ring at the top right.
+TEST_F(WindowTest, TheTimerRingShowsOnlyOnLevelsWithAMoveTimer) {
+  struct Case {
+    const char* timeToMove;
+    bool ring;
+  } cases[] = {{"0", false}, {"5", true}};
+  for (const Case& c : cases) {
+    app::DesktopOptions o = options(1, 1);
+    o.levelsText = std::string("{\"level\":1,\"dimensione\":4,\"piastrelle\":\"S-V-0,V-1,V-1,D-V-5\",\"timeToMove\":") +
+                   c.timeToMove + "}";
+    const Picture p = screenshot(o, 6.0);
+    ASSERT_GT(p.width, 0);
+    // The ring: 110 canvas pixels wide, its centre 80 from the top and the right edge.
+    const int cx = p.width - p.width * 80 / 720, cy = p.width * 80 / 720, r = p.width * 55 / 720;
+    const int busy = p.busyPixels(cx - r, cy - r, cx + r, cy + r, 0.2f);
+    if (c.ring) {
+      EXPECT_GT(busy, r * r / 2) << "no ring with a move timer of " << c.timeToMove;
+    } else {
+      EXPECT_LT(busy, r * r / 20) << "a ring without a move timer";
+    }
+  }
+}
+
 // A player with a mouse: drags up then right on the real window, wins, and continues from the win
 // panel back to the start scene.
 TEST_F(WindowTest, ALevelIsWonWithMouseDragsAndTheWinPanelLeadsBack) {

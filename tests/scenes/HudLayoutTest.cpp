@@ -108,4 +108,15 @@ TEST(HudLayout, NothingOfTheDisplayHidesUnderAnotherWidget) {
     EXPECT_FALSE(rectOf(r, a)->overlaps(*rectOf(r, b))) << a << " meets " << b;
 }
 
+TEST(HudLayout, TheMoveTimerShowsOnlyOnLevelsThatHaveOne) {
+  for (float seconds : {0.f, 4.f}) {
+    const ordered_json r = play(levels::JSLevel(1, 4, "S-V-0,V-1,V-1,D-V-5", 20, seconds, "", "", "").toJson(), "");
+    for (const char* name : {"imgTimeRestante", "lblTimeRestante"}) {
+      const ordered_json* w = widget(r, name);
+      ASSERT_TRUE(w) << name;
+      EXPECT_EQ((*w)["active"], seconds > 0.f) << name << " with a time per move of " << seconds;
+    }
+  }
+}
+
 }  // namespace
