@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "actors/BuioNotte.h"
 #include "actors/Enemy.h"
 #include "actors/Player.h"
 #include "actors/PuntoDaInquadrare.h"
@@ -102,6 +103,13 @@ void GameManager::start() {
     luceAccesa = bue ? bue->getComponent<engine::Light>() : nullptr;
     intensitaLuce = 2.76f;
     if (auto* env = world().findComponent<engine::Environment>()) env->skyMaterial = skyboxNotte;
+    // Only what is near the character shows, and the star.
+    if (auto* buio = getComponent<actors::BuioNotte>()) {
+      std::vector<engine::ui::Label*> pesi;
+      for (int i = 0; i < nPiastrelle; ++i)
+        if (Piastrella* p = piastrellaAt(i); p && p->lblPesoPiastrella) pesi.push_back(p->lblPesoPiastrella);
+      buio->attiva(player.get(), stella.get(), std::move(pesi));
+    }
   } else {
     luceAccesa = luceGenerale;
     intensitaLuce = 1.f;
@@ -170,7 +178,10 @@ void GameManager::update() {
 void GameManager::accendiLuceGenerale(bool comePowerUp) {
   luceAccesa = luceGenerale;
   intensitaLuce = 1.f;
-  if (comePowerUp) timePass = 3.5f;
+  if (comePowerUp) {
+    timePass = 3.5f;
+    if (auto* buio = getComponent<actors::BuioNotte>()) buio->illumina();
+  }
 }
 
 void GameManager::generaNemici() {

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "actors/BuioNotte.h"
 #include "actors/EllephantEnemy.h"
 #include "actors/Enemy.h"
 #include "actors/LightDriver.h"
@@ -94,6 +95,14 @@ GameObject& buildPlayer(World& w) {
   auto& ps = fireworks.addComponent<engine::ParticleSystem>();
   ps.effect = "fireworks";
   ps.duration = 2.f;
+  // The lantern that lights the tiles around the character at night (dark until then).
+  GameObject& lantern = w.createObject("Lanterna", &p);
+  lantern.setLocalPosition({0.f, 3.f, 0.f});
+  auto& lanternLight = lantern.addComponent<engine::Light>();
+  lanternLight.kind = engine::LightKind::Point;
+  lanternLight.color = {1.f, 0.86f, 0.6f, 1.f};
+  lanternLight.intensity = 0.f;
+  lanternLight.range = 10.f;
   // The floating label that shows each loss rises above the character's head.
   GameObject& lost = w.createObject("lblEnergiaPersa", &p);
   lost.setTag("lblEnergiaPersa");
@@ -330,7 +339,9 @@ void registerPlayScene(World& world) {
     blue.setTag("LuceBue");
     blue.setRotation(engine::fromEulerDegrees({60.f, 20.f, 0.f}));
     auto& blueLight = blue.addComponent<engine::Light>();
-    blueLight.color = {0.35f, 0.45f, 1.f, 1.f};
+    // Moonlight: at its intensity of 2.76 a faint blue, so that the night board stays dark but
+    // where the character's lantern and the star light it.
+    blueLight.color = {0.04f, 0.055f, 0.13f, 1.f};
     blueLight.intensity = 0.f;
 
     progress::SoundManager& soundManager = buildSoundManager(w);
@@ -343,6 +354,7 @@ void registerPlayScene(World& world) {
     auto& gm = managerObject.addComponent<levels::GameManager>();
     managerObject.addComponent<levels::Dijst>();
     managerObject.addComponent<match::GameOverManager>();
+    managerObject.addComponent<actors::BuioNotte>();
     gm.luceGenerale = &generalLight;
     gm.gestTimer = &timer;
 
@@ -388,6 +400,14 @@ void registerPlayScene(World& world) {
       // (it spins in its own plane).
       s.setLocalScale(engine::Vec3(1.7f));
       s.setRotation(engine::fromEulerDegrees({-50.f, 0.f, 0.f}));
+      // Its glow, lit at night, shows where the goal is in the dark.
+      GameObject& glow = ww.createObject("LuceStella", &s);
+      glow.setLocalPosition({0.f, 0.f, 0.9f});  // before its face, on the axis it spins about
+      auto& glowLight = glow.addComponent<engine::Light>();
+      glowLight.kind = engine::LightKind::Point;
+      glowLight.color = {1.f, 0.9f, 0.45f, 1.f};
+      glowLight.intensity = 0.f;
+      glowLight.range = 6.f;
       s.addComponent<engine::Renderer>("star", engine::Color::yellow());
       s.addComponent<actors::Stella>();
       return s;

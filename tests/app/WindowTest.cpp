@@ -235,6 +235,29 @@ TEST_F(WindowTest, TheTimerRingShowsOnlyOnLevelsWithAMoveTimer) {
   }
 }
 
+// A night board is dark but around the character: in the close view the tiles ahead, lit by day,
+// are dark at night, while the character's own tile stays lit by its lantern.
+TEST_F(WindowTest, AtNightOnlyTheTilesNearTheCharacterAreLit) {
+  std::string codes;
+  for (int i = 0; i < 25; ++i) codes += std::string(i ? "," : "") + (i == 0 ? "S-V-0" : i == 24 ? "D-V-1" : "V-1");
+  auto shot = [&](const char* extra) {
+    app::DesktopOptions o = options(1, 1);
+    o.levelsText = "{\"level\":1,\"dimensione\":25,\"piastrelle\":\"" + codes + "\",\"extra\":\"" + extra + "\"}";
+    return screenshot(o, 9.0);
+  };
+  const Picture day = shot("");
+  const Picture night = shot("LOFF");
+  ASSERT_GT(day.width, 0);
+  ASSERT_GT(night.width, 0);
+  auto lum = [](glm::vec3 c) { return glm::dot(c, glm::vec3(0.3f, 0.59f, 0.11f)); };
+  // Two tiles ahead of the character, and the character's tile beside its feet.
+  const float aheadDay = lum(day.mean(0.3f, 0.31f, 0.7f, 0.37f));
+  const float aheadNight = lum(night.mean(0.3f, 0.31f, 0.7f, 0.37f));
+  EXPECT_GT(aheadDay, 0.6f) << "by day the tiles ahead are bright";
+  EXPECT_LT(aheadNight, 0.45f * aheadDay) << "at night the tiles ahead should be in the dark";
+  EXPECT_GT(lum(night.mean(0.3f, 0.52f, 0.42f, 0.6f)), 0.45f) << "the character's tile should be lit at night";
+}
+
 // A player with a mouse: drags up then right on the real window, wins, and continues from the win
 // panel back to the start scene.
 TEST_F(WindowTest, ALevelIsWonWithMouseDragsAndTheWinPanelLeadsBack) {
