@@ -247,12 +247,12 @@ void buildSettingsMenu(World& w, progress::SoundManager& sound, match::GameOverM
   menuAnim.addShowHideClips("AnimOpenMenuSetting", "AnimCloseMenuSetting");
   menuObject.setActive(false);
   menu.anim = &menuAnim;
-  auto& music = engine::ui::makeButton(menuObject, "btnMusic", {0.5f, 0.8f}, {0.f, 0.f}, {220.f, 80.f}, "MUSIC");
-  music.addClickHandler([&sound] { sound.musicaOnOff(); });
-  sound.imgBtnMusic = music.gameObject().getComponent<engine::ui::Image>();
-  auto& sfx = engine::ui::makeButton(menuObject, "btnSound", {0.5f, 0.55f}, {0.f, 0.f}, {220.f, 80.f}, "SOUND");
-  sfx.addClickHandler([&sound] { sound.suoniOnOff(); });
-  sound.imgBtnSound = sfx.gameObject().getComponent<engine::ui::Image>();
+  const SoundSwitch music = makeSoundSwitch(menuObject, "btnMusic", {0.3f, 0.72f}, {110.f, 120.f}, "MUSIC", "note");
+  music.button->addClickHandler([&sound] { sound.musicaOnOff(); });
+  sound.imgBtnMusic = music.icon;
+  const SoundSwitch sfx = makeSoundSwitch(menuObject, "btnSound", {0.7f, 0.72f}, {110.f, 120.f}, "SOUND", "speaker");
+  sfx.button->addClickHandler([&sound] { sound.suoniOnOff(); });
+  sound.imgBtnSound = sfx.icon;
   engine::ui::makeButton(menuObject, "btnExitGame", {0.5f, 0.25f}, {0.f, 0.f}, {220.f, 80.f}, "EXIT")
       .addClickHandler([&menu] { menu.onClickBtnExitGame(); });
 

@@ -192,12 +192,12 @@ void buildCounters(GameObject& root, progress::StartManager& sm) {
 void buildSoundSwitches(World& w, GameObject& root) {
   progress::SoundManager& sound = buildSoundManager(w);
   GameObject& bar = ui::makeRect(root, "SoundSwitches", {0.5f, 0.f}, {0.f, 70.f}, {300.f, 100.f}).gameObject();
-  ui::Button& music = ui::makeButton(bar, "btnMusic", {0.25f, 0.5f}, {0.f, 0.f}, {120.f, 80.f}, "MUSIC");
-  music.addClickHandler([&sound] { sound.musicaOnOff(); });
-  sound.imgBtnMusic = music.gameObject().getComponent<ui::Image>();
-  ui::Button& sfx = ui::makeButton(bar, "btnSound", {0.75f, 0.5f}, {0.f, 0.f}, {120.f, 80.f}, "SOUND");
-  sfx.addClickHandler([&sound] { sound.suoniOnOff(); });
-  sound.imgBtnSound = sfx.gameObject().getComponent<ui::Image>();
+  const SoundSwitch music = makeSoundSwitch(bar, "btnMusic", {0.3f, 0.5f}, {100.f, 100.f}, "MUSIC", "note");
+  music.button->addClickHandler([&sound] { sound.musicaOnOff(); });
+  sound.imgBtnMusic = music.icon;
+  const SoundSwitch sfx = makeSoundSwitch(bar, "btnSound", {0.7f, 0.5f}, {100.f, 100.f}, "SOUND", "speaker");
+  sfx.button->addClickHandler([&sound] { sound.suoniOnOff(); });
+  sound.imgBtnSound = sfx.icon;
 }
 
 // The overlay that covers the screen while a scene changes, with the loading hint on it. It starts

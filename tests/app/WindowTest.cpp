@@ -258,6 +258,31 @@ TEST_F(WindowTest, AtNightOnlyTheTilesNearTheCharacterAreLit) {
   EXPECT_GT(lum(night.mean(0.3f, 0.52f, 0.42f, 0.6f)), 0.45f) << "the character's tile should be lit at night";
 }
 
+// The sound switches of the start scene: switched off, the music's icon turns black on its button
+// while the sound's stays white, and both captions stay readable.
+TEST_F(WindowTest, ASwitchedOffSoundShowsABlackIconAndKeepsItsCaption) {
+  app::DesktopOptions o = options(0, 1);
+  o.autoplayPresses = {"btnMusic"};
+  const Picture p = screenshot(o, 2.0);
+  ASSERT_EQ(p.width, 360);
+  // The switches: 100 canvas pixels square, centred 70 above the bottom, 60 left and right of the
+  // middle; the icon in the upper part, the caption in the strip below it (half scale here).
+  auto count = [&p](int cx, int cy, int half, auto&& test) {
+    int n = 0;
+    for (int y = cy - half; y <= cy + half; ++y)
+      for (int x = cx - half; x <= cx + half; ++x) n += test(glm::dot(p.at(x, y), glm::vec3(0.3f, 0.59f, 0.11f)));
+    return n;
+  };
+  const int iconY = 640 - 83 / 2, captionY = 640 - 37 / 2;
+  auto white = [](float l) { return l > 0.85f; };
+  auto black = [](float l) { return l < 0.12f; };
+  EXPECT_GT(count(180 + 30, iconY, 9, white), 30) << "the sound is on: its icon is white";
+  EXPECT_EQ(count(180 - 30, iconY, 9, white), 0) << "the music is off: no white in its icon";
+  EXPECT_GT(count(180 - 30, iconY, 9, black), 30) << "the music is off: its icon is black";
+  EXPECT_GT(p.busyPixels(180 - 50, captionY - 5, 180 - 10, captionY + 5, 0.25f), 15) << "the music's caption";
+  EXPECT_GT(p.busyPixels(180 + 10, captionY - 5, 180 + 50, captionY + 5, 0.25f), 15) << "the sound's caption";
+}
+
 // A player with a mouse: drags up then right on the real window, wins, and continues from the win
 // panel back to the start scene.
 TEST_F(WindowTest, ALevelIsWonWithMouseDragsAndTheWinPanelLeadsBack) {

@@ -173,7 +173,7 @@ void paintZoomPicture(Canvas2D& c) {
   paintStar(c, {66.f, 32.f}, 6.f, true);
   c.fill(circle({34.f, 65.f}, 4.f), hex(0x2F6FE0));
   // Two fingers pinching toward the middle.
-  for (const auto& [from, to] : {std::pair{Point{4.f, 4.f}, Point{21.f, 21.f}}, std::pair{Point{96.f, 96.f}, Point{79.f, 79.f}}})
+  for (const auto& [from, to] : {std::pair{Point{9.f, 9.f}, Point{23.f, 23.f}}, std::pair{Point{91.f, 91.f}, Point{77.f, 77.f}}})
     paintArrow(c, arrowShape(from, to, 5.f, 14.f, 9.f), hex(0xFFFFFF), hex(0xD8E4FF));
 }
 

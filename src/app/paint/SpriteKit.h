@@ -77,5 +77,7 @@ void paintSpinnerMask(Canvas2D& c);
 void paintLockMask(Canvas2D& c);
 void paintGearMask(Canvas2D& c);
 void paintPauseMask(Canvas2D& c);
+void paintNoteMask(Canvas2D& c);
+void paintSpeakerMask(Canvas2D& c);
 
 }  // namespace app::paint::kit

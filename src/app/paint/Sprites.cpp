@@ -69,6 +69,8 @@ constexpr std::array kSprites{
     SpriteEntry{"lock", kit::paintLockMask, true, 0.f},
     SpriteEntry{"gear", kit::paintGearMask, true, 0.f},
     SpriteEntry{"pause", kit::paintPauseMask, true, 0.f},
+    SpriteEntry{"note", kit::paintNoteMask, true, 0.f},
+    SpriteEntry{"speaker", kit::paintSpeakerMask, true, 0.f},
     SpriteEntry{"pic-swipe", kit::paintSwipePicture, false, 0.f},
     SpriteEntry{"pic-weights", kit::paintWeightsPicture, false, 0.f},
     SpriteEntry{"pic-energy", kit::paintEnergyPicture, false, 0.f},
