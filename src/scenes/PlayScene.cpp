@@ -109,7 +109,11 @@ GameObject& buildPlayer(World& w) {
   lost.setLocalPosition({0.f, 1.f, 0.f});
   lost.addComponent<engine::ui::Label>("", 1.f).color = engine::Color::transparent();
   lost.addComponent<actors::LookAtText>();
+  auto& knock = w.createObject("Urto", &p).addComponent<engine::AudioSource>();
+  knock.setClip(engine::AudioClip{"bump", 0.14f});
+  knock.outputGroup = "Suoni";
   auto& player = p.addComponent<actors::Player>();
+  player.audioRifiuto = &knock;
   if (GameObject* hud = w.find("lblEnergia")) player.lblEnergia = hud->getComponent<engine::ui::Label>();
   return p;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -123,6 +124,36 @@ TEST(UiStyle, TheBuiltScenesMarkPlayContinueAndRetryAsPrimary) {
   rt.runFrames(1);
   ASSERT_EQ(w.activeSceneNumber(), scenes::kPlaySceneNumber);
   EXPECT_EQ(primaryButtons(), (std::set<std::string>{"btnContinueGame", "btnRetryLevel", "btnWinPanelContinue"}));
+}
+
+// A button that takes no input looks it: its image and what lies on it are drawn washed out and
+// half faded, whatever their colour; the same button taking input keeps its colours.
+TEST(UiStyle, AButtonThatTakesNoInputIsDrawnWashedOut) {
+  engine::HeadlessRuntime rt;
+  auto& canvas = engine::ui::makeCanvas(rt.world(), "C");
+  auto& button = engine::ui::makeButton(canvas.gameObject(), "btnAvanti", {0.5f, 0.5f}, {0.f, 0.f}, {100.f, 50.f}, ">");
+  auto& icon = engine::ui::makeImage(button.gameObject(), "imgIcon", {0.5f, 0.5f}, {0.f, 0.f}, {30.f, 30.f},
+                                     Color{1.f, 0.2f, 0.1f, 1.f});
+  icon.sprite = "coin";
+  const auto& image = *button.gameObject().getComponent<engine::ui::Image>();
+  rt.runFrames(1);
+  struct Case {
+    const engine::ui::Image* image;
+    const char* what;
+  } cases[] = {{&image, "the button"}, {&icon, "an icon on it"}};
+  for (const Case& c : cases) {
+    button.interactable = true;
+    const Color on = UiRenderer::drawnColorOf(*c.image);
+    EXPECT_EQ(on, UiRenderer::styledColor(*c.image)) << c.what;
+    button.interactable = false;
+    const Color off = UiRenderer::drawnColorOf(*c.image);
+    EXPECT_NEAR(off.a, 0.55f * on.a, 1e-4f) << c.what;
+    // Nearer grey: the spread between its channels shrinks to a quarter.
+    const float spreadOn = std::max({on.r, on.g, on.b}) - std::min({on.r, on.g, on.b});
+    const float spreadOff = std::max({off.r, off.g, off.b}) - std::min({off.r, off.g, off.b});
+    EXPECT_GT(spreadOn, 0.2f) << c.what;
+    EXPECT_NEAR(spreadOff, 0.25f * spreadOn, 1e-4f) << c.what;
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -281,6 +282,23 @@ TEST_F(WindowTest, ASwitchedOffSoundShowsABlackIconAndKeepsItsCaption) {
   EXPECT_GT(count(180 - 30, iconY, 9, black), 30) << "the music is off: its icon is black";
   EXPECT_GT(p.busyPixels(180 - 50, captionY - 5, 180 - 10, captionY + 5, 0.25f), 15) << "the music's caption";
   EXPECT_GT(p.busyPixels(180 + 10, captionY - 5, 180 + 50, captionY + 5, 0.25f), 15) << "the sound's caption";
+}
+
+// On a first start the selection can go neither back nor forward: both arrows are drawn washed
+// out, unlike the play button beside them.
+TEST_F(WindowTest, TheLevelArrowsThatCannotBeUsedLookSwitchedOff) {
+  const Picture p = screenshot(options(0, 1), 2.0);
+  ASSERT_EQ(p.width, 360);
+  auto saturation = [&p](float cx, float cy) {
+    const glm::vec3 c = p.mean((cx - 12.f) / 360.f, (cy - 8.f) / 640.f, (cx + 12.f) / 360.f, (cy + 8.f) / 640.f);
+    return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b});
+  };
+  // The arrows stand 220 of 720 canvas pixels left and right of the middle, 38 % down the screen;
+  // the play button in the middle, 66 % down (a spot beside its caption).
+  const float play = saturation(120.f, 0.66f * 640.f);
+  EXPECT_GT(play, 0.3f) << "the play button is green";
+  EXPECT_LT(saturation(0.19f * 360.f, 0.38f * 640.f), 0.4f * play) << "the back arrow looks usable";
+  EXPECT_LT(saturation(0.81f * 360.f, 0.38f * 640.f), 0.4f * play) << "the forward arrow looks usable";
 }
 
 // A player with a mouse: drags up then right on the real window, wins, and continues from the win
