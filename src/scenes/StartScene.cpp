@@ -113,7 +113,10 @@ void buildLevelSelection(GameObject& root, progress::StartManager& sm, progress:
   GameObject& panel = anim.gameObject();
   sm.animPanelSelectLevel = &anim;
 
-  label(panel, "lblSelectLevelTitle", {0.5f, 0.78f}, {0.f, 0.f}, {600.f, 90.f}, "SELECT LEVEL", 48.f);
+  // The game's name over the selection, in the gold of its stars.
+  label(panel, "lblTitoloGioco", {0.5f, 0.87f}, {0.f, 0.f}, {640.f, 130.f}, "PASSO", 104.f).color =
+      Color{1.f, 0.82f, 0.25f, 1.f};
+  label(panel, "lblSelectLevelTitle", {0.5f, 0.76f}, {0.f, 0.f}, {600.f, 80.f}, "SELECT LEVEL", 44.f);
   ui::Button& back = ui::makeButton(panel, "btnIndietro", {0.5f, 0.62f}, {-220.f, 0.f}, {120.f, 120.f}, "<");
   lm.lblLevelSelect = &label(panel, "lblLevelSelect", {0.5f, 0.62f}, {0.f, 0.f}, {200.f, 120.f}, "1", 72.f);
   ui::Button& forward = ui::makeButton(panel, "btnAvanti", {0.5f, 0.62f}, {220.f, 0.f}, {120.f, 120.f}, ">");

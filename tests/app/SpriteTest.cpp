@@ -37,6 +37,7 @@ struct SpriteCase {
 const std::vector<SpriteCase>& spriteCases() {
   static const std::vector<SpriteCase> cases{
       {"star", {{0.5f, 0.55f}, {0.5f, 0.12f}, {0.1f, 0.42f}}, {{0.5f, 0.9f}, {0.15f, 0.15f}, {0.85f, 0.15f}}},
+      {"star-empty", {{0.5f, 0.1f}}, {{0.5f, 0.97f}, {0.15f, 0.15f}, {0.85f, 0.15f}}},
       {"coin", {{0.5f, 0.5f}, {0.1f, 0.5f}, {0.5f, 0.1f}}, {}},
       {"heart", {{0.3f, 0.35f}, {0.7f, 0.35f}, {0.5f, 0.7f}}, {{0.5f, 0.04f}, {0.1f, 0.85f}, {0.9f, 0.85f}}},
       {"button", {{0.5f, 0.5f}, {0.05f, 0.5f}, {0.5f, 0.93f}}, {}},
@@ -244,7 +245,8 @@ TEST(Sprites, NineSliceBordersHoldTheCornersAndLeaveAMiddleThatStretches) {
 
 TEST(Sprites, TintMaskListMatchesTheirUse) {
   for (std::string_view name :
-       {"coin", "heart", "button", "panel", "ring", "spinner", "lock", "gear", "pause"}) {
+       {"coin", "heart", "button", "panel", "ring", "spinner", "lock", "gear", "pause", "note", "speaker",
+        "star-empty"}) {
     EXPECT_TRUE(isTintMask(name)) << name;
   }
   // The star is gold of its own: the game shows an earned one untinted (white).

@@ -20,8 +20,8 @@ using engine::Color;
 
 bool sameRgb(const Color& a, const Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 
-// The theme dresses only what the scene left plain; a colour the game sets (a switch shown off, a
-// grey star) is always drawn as the game says.
+// The theme dresses only what the scene left plain; a colour the game sets (a switch shown off) is
+// always drawn as the game says, and a star it shows as not earned is drawn as an empty outline.
 TEST(UiStyle, TheThemeDressesPlainWidgetsAndNeverHidesTheGamesColours) {
   engine::HeadlessRuntime rt;
   engine::World& w = rt.world();
@@ -43,7 +43,10 @@ TEST(UiStyle, TheThemeDressesPlainWidgetsAndNeverHidesTheGamesColours) {
   image(music).color = Color::black();  // the music switched off
   EXPECT_EQ(UiRenderer::styledColor(image(music)), Color::black());
   EXPECT_TRUE(sameRgb(UiRenderer::styledColor(*bar.fill()), app::paint::kTheme.energyFull));
-  EXPECT_EQ(UiRenderer::styledColor(star), Color::grey());
+  // A star the game greys out is a star not earned: drawn as an empty outline, not a dull one.
+  EXPECT_EQ(UiRenderer::spriteFor(star), "star-empty");
+  EXPECT_EQ(UiRenderer::styledColor(star), Color::white());
+  star.color = Color::white();
 
   EXPECT_EQ(UiRenderer::spriteFor(image(play)), "button");
   EXPECT_EQ(UiRenderer::spriteFor(star), "star");

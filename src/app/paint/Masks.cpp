@@ -129,6 +129,15 @@ void paintSpinnerMask(Canvas2D& c) {
   }
 }
 
+// A star not earned: the same shape as an outline over a faint dark fill, so that it reads as a
+// place for a star still to win rather than a black one.
+void paintEmptyStarMask(Canvas2D& c) {
+  const Point centre{50.f, 53.f};
+  const Shape body = roundStar(centre, 47.f);
+  c.fill(body, grey(0.f, 0.32f));
+  c.fill(outline(grow(body, -3.f), 6.f), grey(1.f));
+}
+
 void paintLockMask(Canvas2D& c) {
   const Shape shackle = unite({arc({50.f, 38.f}, 17.f, 9.f, kPi, kPi), segment({33.f, 38.f}, {33.f, 52.f}, 9.f),
                                segment({67.f, 38.f}, {67.f, 52.f}, 9.f)});

@@ -68,6 +68,7 @@ void paintElephant(Canvas2D& c);
 
 // The tint masks.
 void paintStarMask(Canvas2D& c);
+void paintEmptyStarMask(Canvas2D& c);
 void paintCoinMask(Canvas2D& c);
 void paintHeartMask(Canvas2D& c);
 void paintButtonMask(Canvas2D& c);

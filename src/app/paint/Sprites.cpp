@@ -60,6 +60,7 @@ void paintConnectionError(Canvas2D& c) {
 
 constexpr std::array kSprites{
     SpriteEntry{"star", kit::paintStarMask, false, 0.f},
+    SpriteEntry{"star-empty", kit::paintEmptyStarMask, true, 0.f},
     SpriteEntry{"coin", kit::paintCoinMask, true, 0.f},
     SpriteEntry{"heart", kit::paintHeartMask, true, 0.f},
     SpriteEntry{"button", kit::paintButtonMask, true, 0.30f},

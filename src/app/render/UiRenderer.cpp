@@ -24,6 +24,7 @@ bool UiRenderer::init(const std::string& vertexSource, const std::string& fragme
 }
 
 std::string UiRenderer::spriteFor(const engine::ui::Image& image) {
+  if (isMissingStar(image)) return "star-empty";
   if (!image.sprite.empty()) return image.sprite;
   if (image.fillDirection == engine::ui::FillDirection::Radial) return "ring";
   const engine::GameObject& o = image.gameObject();
@@ -163,6 +164,11 @@ engine::Color washedOut(engine::Color c) {
 
 }  // namespace
 
+bool UiRenderer::isMissingStar(const engine::ui::Image& image) {
+  const engine::Color& c = image.color;
+  return image.sprite == "star" && 0.3f * c.r + 0.59f * c.g + 0.11f * c.b < 0.75f;
+}
+
 engine::Color UiRenderer::drawnColorOf(const engine::ui::Image& image) {
   const engine::Color c = styledColor(image);
   return onDisabledButton(image.gameObject()) ? washedOut(c) : c;
@@ -170,6 +176,8 @@ engine::Color UiRenderer::drawnColorOf(const engine::ui::Image& image) {
 
 engine::Color UiRenderer::styledColor(const engine::ui::Image& image) {
   engine::Color c = image.drawnColor();
+  // A star the game shows as not earned (grey or black) is drawn as an empty outline, untinted.
+  if (isMissingStar(image)) return {1.f, 1.f, 1.f, c.a};
   const engine::GameObject& o = image.gameObject();
   const bool plainWhite = image.color.r >= 0.999f && image.color.g >= 0.999f && image.color.b >= 0.999f;
   // A slider the scene left in its plain colours is drawn as the theme's bar: a dark track with a
