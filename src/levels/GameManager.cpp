@@ -257,8 +257,9 @@ void GameManager::setEnergiaInizialeSuLunghezzaPercorso() {
   pl->energiaIniziale = e;
   pl->energiaPercorsoMinimo = c;
   pl->partitaIniziata = true;
-  // The opening's top view holds a second more, while the light comes up, then comes down.
-  invoke("scendiAllaVistaVicina", 1.f, [this] {
+  // The opening's top view holds until the light is up (it fades in from 4 s to 6 s), then comes
+  // down; the player may move all the while.
+  invoke("scendiAllaVistaVicina", kAttesaDiscesa, [this] {
     if (GameObject* cameraObject = world().findWithTag("MainCamera"))
       if (auto* camera = cameraObject->getComponent<actors::SmoothFollow>()) camera->scendiAllaVistaVicina(kDurataDiscesa);
   });

@@ -71,8 +71,9 @@ class GameManager : public engine::Component {
   // How high above a point the camera stands to see, across the narrowest angle of the lens
   // (engine::Lens), everything within `semiampiezza` of it on both axes of the board.
   static float altezzaPerVedere(float semiampiezza);
-  // The seconds the camera takes to come down from the opening top view, a second after the match
-  // start.
+  // The opening top view: how long after the match start the camera starts coming down, and in how
+  // many seconds.
+  static constexpr float kAttesaDiscesa = 2.5f;
   static constexpr float kDurataDiscesa = 3.f;
 
  protected:

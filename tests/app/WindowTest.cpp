@@ -196,7 +196,7 @@ TEST_F(WindowTest, AForcedTileShowsAnArrowThatStandsOut) {
   for (const Case& c : cases) {
     app::DesktopOptions o = options(1, 1);
     o.levelsText = std::string("{\"level\":1,\"dimensione\":4,\"piastrelle\":\"") + c.codes + "\",\"bonusDifficolta\":20}";
-    const Picture p = screenshot(o, 9.0);
+    const Picture p = screenshot(o, 10.0);
     ASSERT_GT(p.width, 0);
     // The board below the head-up display (whose star marks are gold).
     int orange = 0;
@@ -244,7 +244,7 @@ TEST_F(WindowTest, AtNightOnlyTheTilesNearTheCharacterAreLit) {
   auto shot = [&](const char* extra) {
     app::DesktopOptions o = options(1, 1);
     o.levelsText = "{\"level\":1,\"dimensione\":25,\"piastrelle\":\"" + codes + "\",\"extra\":\"" + extra + "\"}";
-    return screenshot(o, 9.0);
+    return screenshot(o, 10.0);
   };
   const Picture day = shot("");
   const Picture night = shot("LOFF");

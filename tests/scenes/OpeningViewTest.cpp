@@ -103,9 +103,9 @@ TEST(OpeningView, TheMatchOpensOnTheWholeBoardWithTheStartAndTheStarInSight) {
 
 TEST(OpeningView, AfterTheOpeningTheCameraComesDownToTheCloseViewOverTheCharacter) {
   Match m(cornerToCorner(4));
-  m.until(3.4);
+  m.until(5.9);
   const float top = m.camera().height;
-  EXPECT_GT(top, m.camera().sogliaVistaAlto) << "still up while the board is set";
+  EXPECT_GT(top, m.camera().sogliaVistaAlto) << "still up while the board is set and the light comes up";
   m.until(10.0);
   EXPECT_NEAR(m.camera().height, 5.f, 0.3f);
   EXPECT_NEAR(m.camera().distance, 8.f, 0.6f);
@@ -118,7 +118,7 @@ TEST(OpeningView, AfterTheOpeningTheCameraComesDownToTheCloseViewOverTheCharacte
 
 TEST(OpeningView, APlayerWhoPinchesDuringTheOpeningStaysUp) {
   Match m(cornerToCorner(4));
-  m.until(4.8);  // the descent has just begun
+  m.until(6.3);  // the descent has just begun
   ASSERT_TRUE(m.camera().staScendendo());
   // A pinch: two fingers coming together over a few frames.
   auto& script = m.sim->runtime().script();
@@ -137,7 +137,7 @@ TEST(OpeningView, APlayerWhoPinchesDuringTheOpeningStaysUp) {
     script.addTouch(next + f, a);
     script.addTouch(next + f, b);
   }
-  m.until(10.0);
+  m.until(11.0);
   EXPECT_FALSE(m.camera().staScendendo());
   EXPECT_GT(m.camera().height, m.camera().sogliaVistaAlto) << "the pinch kept the top view";
 }
