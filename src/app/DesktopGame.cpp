@@ -258,7 +258,13 @@ void DesktopGame::frame() {
   const auto logicEnd = Clock::now();
 
   renderer_->update(world_, dt);
-  const bool drawThisFrame = !options_.screenshot || world_.time().timeSinceSceneLoad() + 1e-6 >= options_.after;
+  if (world_.time().sceneLoadTime != sceneLoadSeen_ || world_.time().timeSinceSceneLoad() <= 0.0) {
+    sceneLoadSeen_ = world_.time().sceneLoadTime;
+    sinceSceneLoad_ = world_.time().timeSinceSceneLoad();
+  } else {
+    sinceSceneLoad_ += world_.time().unscaledDeltaTime;
+  }
+  const bool drawThisFrame = !options_.screenshot || sinceSceneLoad_ + 1e-6 >= options_.after;
   if (drawThisFrame) {
     const glm::ivec2 size = window_->drawableSize();
     renderer_->draw(world_, size);

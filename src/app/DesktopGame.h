@@ -128,6 +128,10 @@ class DesktopGame {
   std::uint64_t frames_ = 0;
   bool quit_ = false;
   bool screenshotTaken_ = false;
+  // Frame time since the active scene was loaded, unscaled: a picture is taken at its moment also
+  // while the match is paused (time scale 0).
+  double sceneLoadSeen_ = -1.0;
+  double sinceSceneLoad_ = 0.0;
   int exitStatus_ = 0;
   std::chrono::steady_clock::time_point lastFrame_{};
   bool started_ = false;

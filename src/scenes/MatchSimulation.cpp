@@ -231,9 +231,14 @@ void MatchSimulation::event(ordered_json e) {
 
 void MatchSimulation::frame() {
   awaitReplies();
+  // Frames of a paused match (time scale 0) count toward the time limit too, or a run left paused
+  // would never end.
+  if (world().timeScale() == 0.f) pausedSeconds_ += static_cast<double>(rt_->frameTime());
   rt_->stepFrame();
   watch();
 }
+
+bool MatchSimulation::outOfTime() const { return gameSeconds() + pausedSeconds_ >= options_.maxSeconds; }
 
 void MatchSimulation::awaitReplies() {
   engine::HttpClient& http = world().http();
@@ -388,7 +393,8 @@ bool MatchSimulation::typeText(const std::string& name, const std::string& text)
 
 bool MatchSimulation::waitFor(const std::function<bool()>& ready) {
   while (!ready()) {
-    if (driver_.matchOver() || gameSeconds() >= options_.maxSeconds) return false;
+    // A paused match (the settings menu stops time) gets no nearer by itself.
+    if (driver_.matchOver() || outOfTime() || world().timeScale() == 0.f) return false;
     frame();
   }
   return true;
@@ -397,7 +403,7 @@ bool MatchSimulation::waitFor(const std::function<bool()>& ready) {
 std::vector<SimMove::Kind> MatchSimulation::walkCheapestPath() {
   std::vector<SimMove::Kind> walked;
   while (!canMove()) {
-    if (driver_.matchOver() || gameSeconds() >= options_.maxSeconds) return walked;
+    if (driver_.matchOver() || outOfTime() || world().timeScale() == 0.f) return walked;
     frame();
   }
   // Each step of the way once: an enemy may block a tile on it, and that swipe is refused like any
@@ -427,7 +433,7 @@ bool MatchSimulation::canMove() const { return driver_.canMove(); }
 
 void MatchSimulation::wait(double seconds) {
   const auto frames = static_cast<long long>(std::llround(seconds / static_cast<double>(rt_->frameTime())));
-  for (long long i = 0; i < frames && gameSeconds() < options_.maxSeconds; ++i) frame();
+  for (long long i = 0; i < frames && !outOfTime(); ++i) frame();
 }
 
 bool MatchSimulation::swipe(SimMove::Kind direction) {
@@ -466,7 +472,7 @@ bool MatchSimulation::run(std::string& error) {
   for (std::size_t i = 0; i < options_.moves.size(); ++i) {
     const SimMove& m = options_.moves[i];
     const std::string where = "move " + std::to_string(i + 1) + " \"" + m.text + "\": ";
-    if (gameSeconds() >= options_.maxSeconds) {
+    if (outOfTime()) {
       error = where + "the time limit of " + std::to_string(static_cast<int>(options_.maxSeconds)) + " s ran out first";
       return false;
     }
@@ -523,7 +529,7 @@ bool MatchSimulation::run(std::string& error) {
     const actors::Player* p = player();
     return p && p->chiamateGameOver() > 0;
   };
-  while (!ended() && gameSeconds() < options_.maxSeconds) frame();
+  while (!ended() && !outOfTime()) frame();
   if (!ended()) return true;
   wait(3.0);
   if (options_.then.empty()) return true;
@@ -600,6 +606,11 @@ ordered_json MatchSimulation::report() const {
     w["name"] = o->name();
     w["active"] = o->activeInHierarchy();
     if (graphic) w["color"] = {graphic->color.r, graphic->color.g, graphic->color.b, graphic->color.a};
+    // Where it is drawn: x, y of the lower left corner, width, height, in its canvas's pixels.
+    if (const auto* rect = o->getComponent<engine::ui::Rect>()) {
+      const engine::ui::Box box = rect->drawnBox();
+      w["rect"] = {box.min.x, box.min.y, box.size.x, box.size.y};
+    }
     ui.push_back(std::move(w));
   }
   r["ui"] = ui;

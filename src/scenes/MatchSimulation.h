@@ -164,6 +164,8 @@ class MatchSimulation {
   nlohmann::ordered_json lastMatch_;  // the play scene as it was last seen after its end was called
   // Since when requests have been in flight, while they are.
   std::optional<std::chrono::steady_clock::time_point> inFlightSince_;
+  double pausedSeconds_ = 0.0;  // frame time spent with the world's time standing still
+  bool outOfTime() const;
 };
 
 }  // namespace scenes
