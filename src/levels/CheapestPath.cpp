@@ -26,6 +26,8 @@ namespace {
 
 // Larger weights go to the heap: the buckets would be many and mostly empty.
 constexpr std::int64_t kMaxBucketWeight = 4096;
+// How many tiles ahead in a bucket their links and cost are fetched.
+constexpr std::ptrdiff_t kAhead = 8;
 
 struct Buckets {
   std::vector<std::vector<int>> ring;
@@ -41,51 +43,54 @@ template <bool kZeroWeights>
 void bucketSearch(const BoardGraph& g, std::int32_t maxWeight, std::vector<std::int32_t>& costs,
                   std::vector<int>& previous) {
   thread_local Buckets store;
-  const auto count = static_cast<std::size_t>(maxWeight) + 1;
-  store.prepare(count);
-  auto& ring = store.ring;
-  auto& late = store.late;
+  // A power of two at least one more than the largest weight: a cost's bucket is its low bits.
+  const std::size_t mask = std::bit_ceil(static_cast<std::size_t>(maxWeight) + 1) - 1;
+  store.prepare(mask + 1);
+  std::vector<int>* const ring = store.ring.data();
+  std::vector<int>& late = store.late;
   const auto n = static_cast<unsigned>(g.weights.size());
-  const std::int32_t* weight = g.weights.data();
-  const std::array<int, 4>* links = g.links.data();
-  std::int32_t* cost = costs.data();
-  int* prev = previous.data();
+  const std::int32_t* const weight = g.weights.data();
+  const std::array<int, 4>* const links = g.links.data();
+  std::int32_t* const cost = costs.data();
+  int* const prev = previous.data();
 
   cost[g.start] = 0;
   ring[0].push_back(g.start);
-  std::size_t pending = 1;
-  std::size_t slot = 0;
-  for (std::int32_t d = 0; pending > 0; ++d, slot = slot + 1 == count ? 0 : slot + 1) {
-    std::vector<int>& bucket = ring[slot];
-    if (bucket.empty()) continue;
-    pending -= bucket.size();
-    auto relax = [&](int u) {
-      for (int v : links[u]) {
-        if (static_cast<unsigned>(v) >= n) continue;
-        const std::int32_t w = weight[v];
-        const std::int32_t via = d + w;
-        if (via < cost[v]) {
-          cost[v] = via;
-          prev[v] = u;
-          if (kZeroWeights && w == 0) {
-            late.push_back(v);
-            std::push_heap(late.begin(), late.end(), std::greater<>{});
-          } else {
-            std::size_t at = slot + static_cast<std::size_t>(w);
-            if (at >= count) at -= count;
-            ring[at].push_back(v);
-            ++pending;
+  // Every open tile costs at most the largest weight more than the cost being settled, so a whole
+  // turn of empty buckets means there is nothing left to settle.
+  std::size_t empty = 0;
+  for (std::int32_t d = 0; empty <= mask; ++d) {
+    std::vector<int>& bucket = ring[static_cast<std::size_t>(d) & mask];
+    if (bucket.empty()) {
+      ++empty;
+      continue;
+    }
+    empty = 0;
+    if constexpr (!kZeroWeights) {
+      // Every weight is at least 1, so settling this cost fills only other buckets and this one
+      // can be walked as it stands.
+      const int* const end = bucket.data() + bucket.size();
+      for (const int* at = bucket.data(); at != end; ++at) {
+        // Tiles of one cost lie scattered along the front of the search: what the tiles a few
+        // places on will read is asked of memory now.
+        if (end - at > kAhead) {
+          __builtin_prefetch(&links[at[kAhead]]);
+          __builtin_prefetch(&cost[at[kAhead]]);
+        }
+        const int u = *at;
+        if (cost[u] != d) continue;  // reached more cheaply since it was put here
+        for (const int v : links[u]) {
+          if (static_cast<unsigned>(v) >= n) continue;
+          const std::int32_t via = d + weight[v];
+          if (via < cost[v]) {
+            cost[v] = via;
+            prev[v] = u;
+            ring[static_cast<std::size_t>(via) & mask].push_back(v);
+          } else if (via == cost[v] && u < prev[v]) {
+            prev[v] = u;  // the same cost from a tile settled before
           }
-        } else if (!kZeroWeights && via == cost[v] && u < prev[v]) {
-          prev[v] = u;  // the same cost from a tile settled before
         }
       }
-    };
-    if constexpr (!kZeroWeights) {
-      // Relaxing from this cost fills only later buckets, never this one.
-      for (int u : bucket)
-        if (cost[u] == d) relax(u);
-      bucket.clear();
     } else {
       std::erase_if(bucket, [&](int u) { return cost[u] != d; });
       std::sort(bucket.begin(), bucket.end());
@@ -101,10 +106,23 @@ void bucketSearch(const BoardGraph& g, std::int32_t maxWeight, std::vector<std::
         } else {
           break;
         }
-        relax(u);
+        for (const int v : links[u]) {
+          if (static_cast<unsigned>(v) >= n) continue;
+          const std::int32_t w = weight[v];
+          const std::int32_t via = d + w;
+          if (via >= cost[v]) continue;  // a way of equal cost keeps the one found first
+          cost[v] = via;
+          prev[v] = u;
+          if (w == 0) {
+            late.push_back(v);
+            std::push_heap(late.begin(), late.end(), std::greater<>{});
+          } else {
+            ring[static_cast<std::size_t>(via) & mask].push_back(v);
+          }
+        }
       }
-      bucket.clear();
     }
+    bucket.clear();
   }
 }
 
@@ -222,7 +240,7 @@ CheapestPath findCheapestPath(const BoardGraph& g) {
 
   const std::int64_t worst = static_cast<std::int64_t>(maxWeight) * static_cast<std::int64_t>(n);
   std::int64_t destination = -1;
-  if (maxWeight <= kMaxBucketWeight && worst < kNoWay) {
+  if (maxWeight <= kMaxBucketWeight && worst + 2 * kMaxBucketWeight < kNoWay) {
     if (zero) bucketSearch<true>(*graph, maxWeight, r.costs, r.previous);
     else bucketSearch<false>(*graph, maxWeight, r.costs, r.previous);
     const std::int32_t c = r.costs[static_cast<std::size_t>(g.destination)];
