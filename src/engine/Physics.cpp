@@ -245,7 +245,7 @@ struct Physics::State {
           const std::uint32_t si = bodies[bi].slots[n];
           if (!slots[si].active || slots[si].collider->isTrigger) continue;
           scratch.clear();
-          grid.query(boxOf(slots[si]), scratch);
+          grid.query(boxOf(slots[si]), scratch, si);
           std::sort(scratch.begin(), scratch.end(),
                     [this](std::uint32_t x, std::uint32_t y) { return slots[x].order < slots[y].order; });
           for (std::uint32_t oi : scratch) {

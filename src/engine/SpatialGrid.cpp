@@ -41,10 +41,13 @@ SpatialGrid::SpatialGrid(float cellSize)
 glm::ivec3 SpatialGrid::cellOf(const Vec3& p) const {
   glm::ivec3 c{0};
   for (int k = 0; k < 3; ++k) {
-    float f = std::floor(p[k] * inverseCellSize_);
+    float f = p[k] * inverseCellSize_;
     if (std::isnan(f)) f = 0.f;
     f = std::clamp(f, -static_cast<float>(kCellLimit), static_cast<float>(kCellLimit));
-    c[k] = static_cast<std::int32_t>(f);
+    // The floor of a value within the clamp: truncation, one down for negative fractions.
+    auto i = static_cast<std::int32_t>(f);
+    if (static_cast<float>(i) > f) --i;
+    c[k] = i;
   }
   return c;
 }
@@ -147,7 +150,7 @@ void SpatialGrid::recomputeBounds() {
   }
 }
 
-void SpatialGrid::query(const Aabb& region, std::vector<Id>& out) const {
+void SpatialGrid::query(const Aabb& region, std::vector<Id>& out, Id around) const {
   const std::uint32_t stamp = nextStamp();
   auto consider = [&](Id id) {
     if (stamps_[id] == stamp) return;
@@ -156,8 +159,12 @@ void SpatialGrid::query(const Aabb& region, std::vector<Id>& out) const {
   };
   for (Id id : oversize_) consider(id);
   if (cells_.empty()) return;
-  const glm::ivec3 lo = cellOf(region.min);
-  const glm::ivec3 hi = cellOf(region.max);
+  // An entry's own box needs no new cell range: it has one.
+  const Entry* self = nullptr;
+  if (around != kNoId && contains(around) && !entries_[around].oversize && entries_[around].box == region)
+    self = &entries_[around];
+  const glm::ivec3 lo = self ? self->lo : cellOf(region.min);
+  const glm::ivec3 hi = self ? self->hi : cellOf(region.max);
   if (cellCount(lo, hi) > static_cast<std::int64_t>(cells_.size())) {
     // A region larger than what is occupied: walking the occupied cells is cheaper.
     for (const auto& [key, cell] : cells_)

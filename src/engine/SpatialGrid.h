@@ -14,6 +14,7 @@ namespace engine {
 struct Aabb {
   Vec3 min{0.f};
   Vec3 max{0.f};
+  friend bool operator==(const Aabb&, const Aabb&) = default;
 
   static Aabb fromCenter(const Vec3& center, const Vec3& halfExtents) {
     return {center - halfExtents, center + halfExtents};
@@ -69,7 +70,9 @@ class SpatialGrid {
 
   // Appends every entry whose box overlaps `region` (touching counts), each once, in no
   // particular order.
-  void query(const Aabb& region, std::vector<Id>& out) const;
+  // `around` may name an entry whose box the region is, which saves finding its cells.
+  static constexpr Id kNoId = ~Id{0};
+  void query(const Aabb& region, std::vector<Id>& out, Id around = kNoId) const;
 
   // Walks the cells along a ray (3D DDA) from `origin` along the unit vector `direction` up to
   // `maxDistance`, calling `visit` for the entries met (see RayVisitor). Large-box entries are
