@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 
 #include "actors/Player.h"
 #include "levels/GameManager.h"
@@ -32,24 +33,29 @@ double heapBytes() {
 }
 
 // From an empty world to a linked board: the scene build, the frames up to the neighbour search
-// at 1 s, and the search itself.
+// at 1 s, and the search itself. Measuring the heap and tearing the board down are not timed.
 void BM_BoardSetupAndLinks(benchmark::State& state) {
   const int tiles = static_cast<int>(state.range(0));
   const std::string text = boardLevel(tiles);
   double grown = 0.0;
   for (auto _ : state) {
+    state.PauseTiming();
     const double before = heapBytes();
     scenes::SimOptions o;
     o.levelsText = text;
-    scenes::MatchSimulation sim(o);
+    state.ResumeTiming();
+    auto sim = std::make_unique<scenes::MatchSimulation>(o);
     std::string error;
-    if (!sim.load(error) || !sim.gameManager()) {
+    if (!sim->load(error) || !sim->gameManager()) {
       state.SkipWithError((error.empty() ? std::string("the board was not set up") : error).c_str());
       break;
     }
-    sim.wait(1.0);
-    benchmark::DoNotOptimize(sim.gameManager()->listPiastrelle.size());
+    sim->wait(1.0);
+    benchmark::DoNotOptimize(sim->gameManager()->listPiastrelle.size());
+    state.PauseTiming();
     grown = std::max(grown, heapBytes() - before);
+    sim.reset();
+    state.ResumeTiming();
   }
   state.SetComplexityN(tiles);
   state.counters["tiles"] = tiles;
