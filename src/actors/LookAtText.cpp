@@ -35,7 +35,9 @@ void LookAtText::update() {
   if (const engine::GameObject* cam = transCamera.get()) {
     const engine::Quat turn = cam->rotation();
     if (!turned_ || turn != cameraTurn_ || self.transformStamp() != placedAt_) {
-      self.setRotation(turn);
+      // A turn is a unit quaternion: its conjugate undoes it, with no division.
+      const engine::GameObject* parent = self.parent();
+      self.setLocalRotation(parent ? glm::conjugate(parent->rotation()) * turn : turn);
       turned_ = true;
       cameraTurn_ = turn;
       placedAt_ = self.transformStamp();
