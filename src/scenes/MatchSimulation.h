@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include <ostream>
 
 #include "engine/HeadlessRuntime.h"
 #include "engine/Ref.h"
@@ -114,6 +115,8 @@ class MatchSimulation {
 
   // What happened, as one JSON object.
   nlohmann::ordered_json report() const;
+  // The same object as JSON text, written as it is worked out.
+  void writeReport(std::ostream& out) const;
 
   engine::HeadlessRuntime& runtime() { return *rt_; }
   engine::World& world() { return rt_->world(); }
@@ -143,7 +146,12 @@ class MatchSimulation {
   // Waits in wall time, within replyWait, for the requests in flight to end.
   void awaitReplies();
   void watch();
-  nlohmann::ordered_json matchReport() const;
+  // The match with every tile, or with an empty list of tiles in their place.
+  nlohmann::ordered_json matchReport(bool withTiles = true) const;
+  nlohmann::ordered_json tileReport(std::size_t index) const;
+  // The report with an empty list of widgets, and the tiles' list empty while the board is there.
+  nlohmann::ordered_json reportFrame() const;
+  std::optional<nlohmann::ordered_json> widgetReport(engine::GameObject& object) const;
   bool clickWhenReady(std::string buttonName, double seconds);
   bool startFromStartScene(std::string& error);
   void event(nlohmann::ordered_json e);

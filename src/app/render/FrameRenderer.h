@@ -73,6 +73,7 @@ class FrameRenderer {
   const FrameCounts& lastFrame() const { return counts_; }
   // Mesa's software rasteriser (no graphics card): drawn without multisampling.
   bool softwareRenderer() const { return softwareRenderer_; }
+  int samples() const { return samples_; }
 
  private:
   struct GpuMesh {
