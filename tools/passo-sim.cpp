@@ -23,6 +23,7 @@
 #include <string>
 
 #include "engine/Log.h"
+#include "engine/Resources.h"
 #include "levels/WeightCode.h"
 #include "progress/DataOra.h"
 #include "progress/StatoSalvato.h"
@@ -130,17 +131,15 @@ int main(int argc, char** argv) {
   }
   if (file.empty() || !haveLevel) return usage("--levels and --level are needed");
 
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "%s: cannot read the file\n", file.c_str());
+  std::string error;
+  auto text = engine::readLevelsFile(file, error);
+  if (!text) {
+    std::fprintf(stderr, "passo-sim: %s\n", error.c_str());
     return 1;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  options.levelsText = text.str();
+  options.levelsText = std::move(*text);
   options.levelsName = file;
 
-  std::string error;
   auto parsed = scenes::parseMoves(moves, error);
   if (!parsed) return usage(error.c_str());
   options.moves = std::move(*parsed);
@@ -176,6 +175,8 @@ int main(int argc, char** argv) {
   }
 
   scenes::MatchSimulation sim(options);
+  // A data folder whose settings cannot be stored is said, not only in a verbose log.
+  if (const auto problem = sim.world().settings().storageProblem()) std::fprintf(stderr, "passo-sim: %s\n", problem->c_str());
   // Stored values given on the command line: a key the game keeps as text is written as text,
   // any other as a number when it reads as one.
   for (const auto& [key, v] : sets) {
@@ -194,7 +195,9 @@ int main(int argc, char** argv) {
   }
   // What happened up to a move that could not be made is reported too, with the error beside it.
   const bool played = sim.run(error);
-  std::cout << sim.report().dump() << "\n";
+  // A stored text need not be valid UTF-8 (--set, a settings file): it is written with replacement
+  // characters rather than ending the run.
+  std::cout << sim.report().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
   if (!played) {
     std::fprintf(stderr, "%s: %s\n", file.c_str(), error.c_str());
     return 1;

@@ -37,14 +37,9 @@ std::optional<LevelsText> readLevels(const std::optional<std::filesystem::path>&
     }
     return LevelsText{std::move(*text), "assets/levels.txt"};
   }
-  std::ifstream in(*file, std::ios::binary);
-  if (!in) {
-    error = "cannot read the levels text " + file->string();
-    return std::nullopt;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return LevelsText{text.str(), file->string()};
+  auto text = engine::readLevelsFile(*file, error);
+  if (!text) return std::nullopt;
+  return LevelsText{std::move(*text), file->string()};
 }
 
 const char* usageText() {

@@ -116,7 +116,11 @@ bool DesktopGame::init(std::string& error) {
     const auto settingsFile = options_.dataDir ? *options_.dataDir / "settings.db" : services::SqliteSettings::defaultLocation();
     const auto analyticsFile =
         options_.dataDir ? *options_.dataDir / "analytics.jsonl" : services::JsonLinesAnalytics::defaultLocation();
-    config.services.settings = std::make_unique<services::SqliteSettings>(settingsFile);
+    auto settings = std::make_unique<services::SqliteSettings>(settingsFile);
+    // Settings kept in memory only (a damaged file moved aside, a folder that cannot be written) are
+    // said on the terminal, not only in a verbose log.
+    if (const auto problem = settings->storageProblem()) std::fprintf(stderr, "passo: %s\n", problem->c_str());
+    config.services.settings = std::move(settings);
     config.services.analytics = std::make_unique<services::JsonLinesAnalytics>(analyticsFile);
   }
   // The game server of the data folder's online.json; none for settings kept in memory.

@@ -77,9 +77,15 @@ bool readText(const json& obj, const char* name, std::string& out, std::string& 
 
 LevelReadResult JSLevelFileReader::parseLine(std::string_view line) {
   LevelReadResult r;
-  const json obj = json::parse(line.begin(), line.end(), nullptr, /*allow_exceptions=*/false);
-  if (obj.is_discarded()) {
-    r.error = line.find_first_not_of(" \t\r") == std::string_view::npos ? "the line is empty" : "the line is not valid JSON";
+  json obj;
+  try {
+    obj = json::parse(line.begin(), line.end());
+  } catch (const json::parse_error& e) {
+    // Where the reader gave up, so that a fault in a line of hundreds of characters can be found.
+    r.error = line.find_first_not_of(" \t\r") == std::string_view::npos
+                  ? "the line is empty"
+                  : "the line is not valid JSON: the reading stops at character " + std::to_string(e.byte) + " of " +
+                        std::to_string(line.size());
     r.reason = r.error;
     return r;
   }

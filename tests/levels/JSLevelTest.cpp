@@ -50,7 +50,9 @@ TEST(LevelsText, MalformedLinesAreRefusedWithTheirReason) {
     const char* line;
     const char* reason;
   } cases[] = {
-      {"not json", "not valid JSON"},
+      {"not json", "not valid JSON: the reading stops at character 2 of 8"},
+      // Where the fault is, in a line as long as a level's.
+      {"{\"level\":1,\"dimensione\":9,,\"piastrelle\":\"S-V-0\"}", "not valid JSON: the reading stops at character 27 of 48"},
       {"[1,2]", "not a JSON object"},
       {"{\"dimensione\":\"16\"}", "\"dimensione\" must be a whole number"},
       {"{\"dimensione\":16.5}", "\"dimensione\" must be a whole number"},

@@ -85,6 +85,7 @@ class CapturedLog {
     });
   }
   ~CapturedLog() { engine::log::setSink({}); }
+  void clear() { warnings_.clear(); }
   CapturedLog(const CapturedLog&) = delete;
   CapturedLog& operator=(const CapturedLog&) = delete;
   const std::vector<std::string>& warnings() const { return warnings_; }
@@ -624,6 +625,69 @@ TEST_F(SqliteSettingsFile, AnEmptyFileIsANewStoreNotADamagedOne) {
   EXPECT_EQ(SqliteSettings(file()).getString("name"), "Ada");
 }
 
+// A file cut short of a whole page reads the missing bytes as zeros, which changes a setting
+// without any check of SQLite's noticing. It is damaged like the others; what its whole pages hold
+// comes into the new file, exactly as it was written, and nothing from the page the cut went through.
+TEST_F(SqliteSettingsFile, AFileCutShortOfAWholePageIsMovedAsideAndItsWholePagesRecovered) {
+  struct Case {
+    const char* name;
+    int settings;          // how many were written before the cut
+    std::size_t cut;       // bytes taken off the end
+    bool somethingBack;    // whether any setting lies on a page the cut left whole
+  } cases[] = {
+      {"one byte off a file of one page of settings", 0, 1, false},
+      {"one byte off a file of many pages", 400, 1, true},
+      {"half a page off", 400, 2048, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    std::map<std::string, std::string> written;
+    {
+      SqliteSettings store(file());
+      store.setInt("nVite", 5);
+      store.setString("statusLVL", "3-1-2-");
+      for (int i = 0; i < c.settings; ++i) {
+        const std::string key = "key " + std::to_string(1000 + i);
+        written[key] = longText(40 + static_cast<std::size_t>(i % 7) * 13);
+        store.setString(key, written[key]);
+      }
+    }
+    ASSERT_FALSE(fs::exists(file().string() + "-wal")) << "a closed store leaves everything in the file";
+    const std::string whole = readBytes(file());
+    writeBytes(file(), whole.substr(0, whole.size() - c.cut));
+
+    log_.clear();
+    SqliteSettings store(file());
+    const auto aside = movedAside();
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(sameText(readBytes(aside[0]), whole.substr(0, whole.size() - c.cut))) << "kept byte for byte";
+    ASSERT_TRUE(store.recoveryNotice().has_value());
+    EXPECT_THAT(*store.recoveryNotice(), HasSubstr("cut short"));
+    EXPECT_TRUE(store.durable());
+    EXPECT_EQ(store.writeFailure(), std::nullopt);
+    // Whatever came back is what was written: never the zero that a cut byte reads as.
+    std::size_t back = 0;
+    for (const std::string& key : store.keys()) {
+      ++back;
+      if (key == "nVite") EXPECT_EQ(store.getInt(key, -1), 5);
+      else if (key == "statusLVL") EXPECT_EQ(store.getString(key), "3-1-2-");
+      else if (written.count(key)) EXPECT_TRUE(sameText(store.getString(key), written[key])) << key;
+      else ADD_FAILURE() << "a key nobody wrote: " << printable(key);
+    }
+    EXPECT_EQ(back > 0, c.somethingBack) << back << " settings came back";
+    EXPECT_LT(back, written.size() + 2) << "the page the cut went through gives nothing back";
+    // The recovered settings are in the new file, which is sound.
+    const std::vector<std::string> keys = store.keys();
+    store.setInt("after", 1);
+    SqliteSettings again(file());
+    EXPECT_EQ(again.recoveryNotice(), std::nullopt);
+    EXPECT_EQ(again.keys().size(), keys.size() + 1);
+    EXPECT_EQ(integrityOf(file()), "ok");
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // No usable file at all: the settings live in memory for the run
 
@@ -690,6 +754,107 @@ TEST_F(ReadOnlySettingsPlaces, AReadOnlyFileIsReadAndChangesStayInMemory) {
   EXPECT_EQ(store.getInt("volume"), 9);
   EXPECT_THAT(movedAside(), IsEmpty());
 }
+
+// A sound file whose place cannot be written at start: its settings are read, changes are kept in
+// memory, and the first change after the place can be written again stores all of them. Each case
+// runs in a child process, since a file size limit (standing in for a full disk) holds for the
+// whole process.
+struct UnwritablePlace {
+  std::string name;
+  bool needsNonRoot;
+  std::function<void(const fs::path& file)> block, unblock;
+  std::function<std::vector<std::string>(const fs::path& file)> namedInTheNotice;
+};
+void PrintTo(const UnwritablePlace& c, std::ostream* out) { *out << c.name; }
+
+class SettingsInAnUnwritablePlace : public SqliteSettingsFile, public testing::WithParamInterface<UnwritablePlace> {
+ protected:
+  void TearDown() override {
+    std::error_code ec;
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
+  }
+};
+
+TEST_P(SettingsInAnUnwritablePlace, IsReadAndWrittenAgainOnceItCanBe) {
+  const UnwritablePlace& c = GetParam();
+  if (c.needsNonRoot && runningAsRoot()) GTEST_SKIP() << "root writes into read-only folders";
+  {
+    SqliteSettings store(file());
+    store.setInt("nVite", 5);
+    store.setString("statusLVL", "3-1-2-");
+    store.setInt("nCoins", 40);
+  }
+  const std::string problems = inChild([&] {
+    std::ostringstream found;
+    const auto check = [&](bool ok, const std::string& what) {
+      if (!ok) found << what << "\n";
+    };
+    c.block(file());
+    {
+      SqliteSettings store(file());
+      check(!store.durable(), "the store runs in memory");
+      check(store.getInt("nVite") == 5 && store.getString("statusLVL") == "3-1-2-" && store.getInt("nCoins") == 40,
+            "what the file holds is read");
+      const std::string notice = store.recoveryNotice().value_or("");
+      for (const std::string& name : c.namedInTheNotice(file()))
+        check(notice.find(name) != std::string::npos, "the notice names " + name + ": " + notice);
+      store.setInt("nCoins", 35);
+      store.setString("statusLVL", "3-1-2-1-");
+      store.deleteKey("nVite");
+      check(!store.durable() && store.getInt("nCoins") == 35, "changes are kept while the place is blocked");
+      c.unblock(file());
+      store.setInt("powPeso", 2);
+      check(store.durable(), "the next change finds the file writable");
+      check(!store.storageProblem().has_value(), "and the problem is over: " + store.storageProblem().value_or(""));
+    }
+    SqliteSettings again(file());
+    check(!again.recoveryNotice().has_value(), "the file opens as it was");
+    check(again.getInt("nCoins") == 35 && again.getString("statusLVL") == "3-1-2-1-" && !again.hasKey("nVite") &&
+              again.getInt("powPeso") == 2,
+          "every change of the blocked run is in the file");
+    check(integrityOf(file()) == "ok", "the file is sound");
+    return found.str();
+  });
+  EXPECT_EQ(problems, "");
+  EXPECT_THAT(movedAside(), IsEmpty()) << "a sound file is never moved aside";
+}
+
+rlimit fileSizeLimit() {
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  return limit;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsInAnUnwritablePlace,
+    testing::Values(
+        UnwritablePlace{"AFolderWhereTheLogGoes", false,
+                        [](const fs::path& f) { fs::create_directories(f.string() + "-wal"); },
+                        [](const fs::path& f) { fs::remove(f.string() + "-wal"); },
+                        [](const fs::path& f) { return std::vector<std::string>{f.string() + "-wal\" is a folder"}; }},
+        UnwritablePlace{"AReadOnlyFolder", true,
+                        [](const fs::path& f) {
+                          fs::permissions(f.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+                        },
+                        [](const fs::path& f) { fs::permissions(f.parent_path(), fs::perms::owner_all); },
+                        [](const fs::path& f) {
+                          return std::vector<std::string>{"the folder \"" + f.parent_path().string() + "\" is read-only"};
+                        }},
+        // The log and its index cannot grow: what a full disk does to a store at start.
+        UnwritablePlace{"AFullDisk", false,
+                        [](const fs::path&) {
+                          signal(SIGXFSZ, SIG_IGN);
+                          rlimit limit = fileSizeLimit();
+                          limit.rlim_cur = 1024;
+                          setrlimit(RLIMIT_FSIZE, &limit);
+                        },
+                        [](const fs::path&) {
+                          rlimit limit = fileSizeLimit();
+                          limit.rlim_cur = limit.rlim_max;
+                          setrlimit(RLIMIT_FSIZE, &limit);
+                        },
+                        [](const fs::path& f) { return std::vector<std::string>{f.parent_path().string()}; }}),
+    [](const testing::TestParamInfo<UnwritablePlace>& p) { return p.param.name; });
 
 // ---------------------------------------------------------------------------------------------
 // Errors while writing

@@ -69,4 +69,31 @@ TEST_F(SimProgram, AMoveThatCanNeverBeMadeFailsTheRunAfterTheReport) {
   EXPECT_NE(early.err.find("move 1 \"up\": the time limit of 5 s ran out first"), std::string::npos) << early.err;
 }
 
+// A stored text that is not UTF-8, given with --set or found in a settings file, is reported with
+// replacement characters (U+FFFD), as the rest of the report is written, and the run ends well.
+TEST_F(SimProgram, AStoredTextThatIsNotUtf8IsReportedWithReplacementCharacters) {
+  const ProgramRun set = run("--level 1 --moves up --set \"idFacebook=$(printf 'ab\\377cd')\"");
+  EXPECT_EQ(set.status, 0) << set.err;
+  EXPECT_NE(set.out.find("\"idFacebook\":\"ab\xef\xbf\xbd" "cd\""), std::string::npos) << set.out;
+
+  // The same text, now in the data folder's file, read by a second run.
+  const std::string data = (dir_ / "data").string();
+  ASSERT_EQ(run("--level 1 --moves up --data-dir '" + data + "' --set \"idFacebook=$(printf '\\303(')\"").status, 0);
+  const ProgramRun stored = run("--level 1 --moves up --data-dir '" + data + "'");
+  EXPECT_EQ(stored.status, 0) << stored.err;
+  EXPECT_NE(stored.out.find("\"idFacebook\":\"\xef\xbf\xbd(\""), std::string::npos) << stored.out;
+}
+
+// A data folder whose settings cannot be stored is said on the terminal, naming the file, while
+// the run plays on with its settings in memory.
+TEST_F(SimProgram, ADataFolderThatCannotBeUsedIsSaid) {
+  std::ofstream(dir_ / "blocker") << "a file where the folder should be";
+  const ProgramRun r = run("--level 1 --moves up --data-dir '" + (dir_ / "blocker").string() + "'");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("passo-sim: Settings file \"" + (dir_ / "blocker" / "settings.db").string() + "\""),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("memory"), std::string::npos) << r.err;
+}
+
 }  // namespace
