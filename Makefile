@@ -1,5 +1,5 @@
 # The two entry points of the README. Each one installs what is missing, configures and builds.
-.PHONY: run test bench setup
+.PHONY: run test bench fuzz setup
 
 setup:
 	./scripts/setup.sh
@@ -17,3 +17,7 @@ bench: setup
 	cmake --build --preset release -j $$(nproc) --target passo_bench passo-server passo-server-load
 	./build/release/bench/passo_bench $(ARGS)
 	./build/release/server/passo-server-load $(LOAD_ARGS)
+
+# Every fuzz target for FUZZ_SECONDS (300 unless told), on the inputs kept by earlier runs.
+fuzz: setup
+	./scripts/fuzz.sh $(FUZZ_SECONDS)

@@ -10,6 +10,7 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev libepoxy-dev libopenal-dev libpng-dev fonts-dejavu-core
   libgl1-mesa-dri xvfb xauth
   libcurl4-openssl-dev libssl-dev libcpp-httplib-dev libpqxx-dev postgresql util-linux
+  clang libclang-rt-dev
 )
 
 missing=()

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds every test suite in the debug and the sanitizer configuration and runs them with ctest.
+# Builds every test suite in the debug and the sanitizer configuration and runs them with ctest,
+# then builds everything with clang (its warnings, the sanitizers and the fuzz targets) and runs
+# each fuzz target for a bounded time (PASSO_FUZZ_SECONDS, 25 s unless told).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,6 +24,21 @@ for preset in debug asan; do
     status=1
   fi
 done
+
+echo "=== clang: configure and build"
+if ! cmake --preset clang -DPASSO_FUZZ_SECONDS="${PASSO_FUZZ_SECONDS:-25}" >/dev/null || ! cmake --build --preset clang -j "$jobs"; then
+  summary+=("clang: BUILD FAILED")
+  status=1
+else
+  echo "=== clang: fuzz targets"
+  # One target at a time: each runs for its seconds on one core, and they would only share them.
+  if ctest --preset fuzz -j 1; then
+    summary+=("clang: built; every fuzz target held")
+  else
+    summary+=("clang: FUZZ TARGETS FAILED")
+    status=1
+  fi
+fi
 
 echo
 echo "=== summary"

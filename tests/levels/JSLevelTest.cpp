@@ -57,6 +57,11 @@ TEST(LevelsText, MalformedLinesAreRefusedWithTheirReason) {
       {"{\"dimensione\":\"16\"}", "\"dimensione\" must be a whole number"},
       {"{\"dimensione\":16.5}", "\"dimensione\" must be a whole number"},
       {"{\"level\":99999999999}", "\"level\" is out of range"},
+      // 2^64 - 1 would wrap to -1, and 1e39 is past every float: both would change when written back.
+      {"{\"level\":18446744073709551615}", "\"level\" is out of range"},
+      {"{\"dimensione\":-9223372036854775808}", "\"dimensione\" is out of range"},
+      {"{\"bonusDifficolta\":1e39}", "\"bonusDifficolta\" is out of range"},
+      {"{\"timeToMove\":-1e300}", "\"timeToMove\" is out of range"},
       {"{\"piastrelle\":5}", "\"piastrelle\" must be a text"},
       {"{\"timeToMove\":\"fast\"}", "\"timeToMove\" must be a number"},
   };

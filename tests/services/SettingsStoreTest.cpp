@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -452,6 +453,71 @@ TEST_F(SqliteSettingsFile, AKilledWriterLosesNothingItHadConfirmed) {
   EXPECT_EQ(store.keys().size(), last + 1 + (inFlightStored ? 1 : 0) + 1);
   EXPECT_THAT(log_.warnings(), IsEmpty());
   EXPECT_EQ(integrityOf(file()), "ok");
+}
+
+// The writer is killed again and again at moments the test does not choose: each run carries on
+// from the last value the file holds and reports every write once it has returned. After every
+// kill the file opens as it is, with every reported value in it, whatever the kill interrupted.
+TEST_F(SqliteSettingsFile, ManyKillsAtRandomMomentsLoseNothingThatWasReported) {
+  constexpr int kKills = 100;
+  std::uint32_t seed = 18;
+  const auto nextDelay = [&seed] {  // 1 to 25 ms
+    seed = seed * 1103515245u + 12345u;
+    return 1000u + (seed >> 8) % 24000u;
+  };
+  std::int64_t reported = -1;  // the last write any run reported
+  std::size_t lost = 0, writes = 0;
+  for (int round = 0; round < kKills; ++round) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(fds[0]);
+      alarm(60);
+      SqliteSettings store(file());
+      if (!store.durable() || store.recoveryNotice()) _exit(3);
+      for (auto i = static_cast<std::uint32_t>(store.getInt("progress", -1) + 1);; ++i) {
+        store.setString(entryKey(i), entryText(i));
+        store.setInt("progress", static_cast<int>(i));
+        if (store.writeFailure()) _exit(4);
+        if (!writeAll(fds[1], &i, sizeof i)) _exit(5);
+      }
+    }
+    close(fds[1]);
+    usleep(nextDelay());
+    kill(child, SIGKILL);
+    std::uint32_t step = 0;
+    while (readAll(fds[0], &step, sizeof step)) {
+      ASSERT_EQ(static_cast<std::int64_t>(step), reported + 1) << "each run carries on where the file stands";
+      reported = step;
+      ++writes;
+    }
+    close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        << "kill " << round << ": the writer stopped by itself, exit code " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+
+    SqliteSettings store(file());
+    ASSERT_EQ(store.recoveryNotice(), std::nullopt) << "kill " << round << ": the file opens as it is";
+    const int progress = store.getInt("progress", -1);
+    // The write in flight at the kill may have been committed before its report went out.
+    ASSERT_TRUE(progress == reported || progress == reported + 1) << "kill " << round << ": progress " << progress
+                                                                  << ", last reported " << reported;
+    for (std::int64_t i = 0; i <= reported; ++i)
+      if (!sameText(store.getString(entryKey(static_cast<std::uint32_t>(i)), "(missing)"),
+                    entryText(static_cast<std::uint32_t>(i))) &&
+          ++lost <= 3)
+        ADD_FAILURE() << "kill " << round << ": reported entry " << i << " is lost or changed";
+    // The next run starts from what the file holds, the unreported write included.
+    reported = progress;
+  }
+  EXPECT_EQ(lost, 0u);
+  EXPECT_GT(writes, static_cast<std::size_t>(kKills)) << "the writers had time to write between the kills";
+  EXPECT_EQ(integrityOf(file()), "ok");
+  EXPECT_THAT(log_.warnings(), IsEmpty());
+  std::printf("settings writer: %d kills survived, %zu reported writes, %zu values lost\n", kKills, writes, lost);
 }
 
 // ---------------------------------------------------------------------------------------------
