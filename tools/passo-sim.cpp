@@ -2,7 +2,12 @@
 //
 //   passo-sim --levels FILE --level N [--from-start] [--seed S] [--fps F] [--moves "up use:PK wait:2.5"]
 //             [--then "retry ..."] [--set KEY=VALUE]... [--clock "YYYY-MM-DD HH:MM:SS"]
-//             [--max-seconds T] [--data-dir DIR] [--online FILE] [--verbose]
+//             [--max-seconds T] [--data-dir DIR] [--online FILE] [--record FILE] [--verbose]
+//   passo-sim --replay FILE
+//
+// --record FILE writes the run as a replay: the level, the seed, the settings at the start, every
+// frame's input and press, and the final state; --replay FILE plays one again (passo --replay does
+// the same) and says whether it reaches the recorded final state (status 0) or where it parts (1).
 //
 // Without --data-dir the stored settings and analytics of the run stay in memory; with it they are
 // the durable ones in DIR (settings.db, analytics.jsonl), as the game keeps them. Without --online
@@ -28,6 +33,7 @@
 #include "progress/DataOra.h"
 #include "progress/StatoSalvato.h"
 #include "scenes/MatchSimulation.h"
+#include "scenes/Replay.h"
 #include "services/CurlHttpClient.h"
 #include "services/InterfaceReachability.h"
 #include "services/JsonLinesAnalytics.h"
@@ -42,7 +48,8 @@ int usage(const char* why) {
   std::fprintf(stderr,
                "usage: passo-sim --levels FILE --level N [--from-start] [--seed S] [--fps F] [--moves \"up use:PK wait:2.5\"]\n"
                "                 [--then \"close retry\"] [--set KEY=VALUE]... [--clock \"YYYY-MM-DD HH:MM:SS\"]\n"
-               "                 [--max-seconds T] [--data-dir DIR] [--online FILE] [--verbose]\n");
+               "                 [--max-seconds T] [--data-dir DIR] [--online FILE] [--record FILE] [--verbose]\n"
+               "       passo-sim --replay FILE\n");
   return 2;
 }
 
@@ -61,6 +68,8 @@ int main(int argc, char** argv) {
   std::string then;
   std::string dataDir;
   std::string onlineFile;
+  std::string recordFile;
+  std::string replayFile;
   std::vector<std::pair<std::string, std::string>> sets;
   bool haveLevel = false;
   for (int i = 1; i < argc; ++i) {
@@ -121,6 +130,10 @@ int main(int argc, char** argv) {
       const char* v = value();
       if (!v) return usage("--data-dir needs a folder");
       dataDir = v;
+    } else if (a == "--record" || a == "--replay") {
+      const char* v = value();
+      if (!v) return usage((a + " needs a file").c_str());
+      (a == "--record" ? recordFile : replayFile) = v;
     } else if (a == "--online") {
       const char* v = value();
       if (!v) return usage("--online needs the game server's online.json");
@@ -128,6 +141,14 @@ int main(int argc, char** argv) {
     } else {
       return usage(("unknown option " + a).c_str());
     }
+  }
+  if (!replayFile.empty()) {
+    // The replay holds its level, seed and settings: it is played as it was recorded.
+    const scenes::ReplayRun run = scenes::replayFile(replayFile);
+    if (!run.state.is_null())
+      std::cout << run.state.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    std::fprintf(stderr, "passo-sim: %s\n", run.message.c_str());
+    return run.status;
   }
   if (file.empty() || !haveLevel) return usage("--levels and --level are needed");
 
@@ -174,6 +195,7 @@ int main(int argc, char** argv) {
     options.makeReachability = [loopback] { return std::make_unique<services::InterfaceReachability>(loopback); };
   }
 
+  options.record = !recordFile.empty();
   scenes::MatchSimulation sim(options);
   // A data folder whose settings cannot be stored is said, not only in a verbose log.
   if (const auto problem = sim.world().settings().storageProblem()) std::fprintf(stderr, "passo-sim: %s\n", problem->c_str());
@@ -198,6 +220,10 @@ int main(int argc, char** argv) {
   // A stored text need not be valid UTF-8 (--set, a settings file): it is written with replacement
   // characters rather than ending the run.
   std::cout << sim.report().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+  if (!recordFile.empty() && !scenes::writeReplay(sim.recording(), recordFile, error)) {
+    std::fprintf(stderr, "passo-sim: %s\n", error.c_str());
+    return 1;
+  }
   if (!played) {
     std::fprintf(stderr, "%s: %s\n", file.c_str(), error.c_str());
     return 1;

@@ -49,7 +49,8 @@ const char* usageText() {
          "             [--frame-stats] [--max-seconds S] [--fixed-step S] [--hidden]\n"
          "       passo --headless [--levels FILE] [--level N] [--seed N] [--data-dir DIR]\n"
          "                        [--online FILE | --offline]\n"
-         "       passo --engine-demo [--seconds S] [--seed N]\n";
+         "       passo --engine-demo [--seconds S] [--seed N]\n"
+         "       passo --replay FILE\n";
 }
 
 std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args, std::string& error) {
@@ -78,7 +79,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
     const bool known = a == "--seconds" || a == "--seed" || a == "--level" || a == "--scene" || a == "--levels" ||
                        a == "--fps" || a == "--fixed-step" || a == "--max-seconds" || a == "--after" ||
                        a == "--screenshot" || a == "--press" || a == "--data-dir" || a == "--size" ||
-                       a == "--online";
+                       a == "--online" || a == "--replay";
     if (!known) {
       error = "unknown option " + a;
       return std::nullopt;
@@ -128,6 +129,9 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
       o.after = *n;
     } else if (a == "--levels") {
       c.levelsFile = std::filesystem::path(v);
+    } else if (a == "--replay") {
+      c.mode = ProgramMode::Replay;
+      c.replayFile = std::filesystem::path(v);
     } else if (a == "--screenshot") {
       o.screenshot = std::filesystem::path(v);
     } else if (a == "--press") {

@@ -164,6 +164,10 @@ MatchSimulation::MatchSimulation(SimOptions options)
   config.levelsName = options_.levelsName;
   if (options_.makeSettings) config.services.settings = options_.makeSettings();
   if (options_.makeAnalytics) config.services.analytics = options_.makeAnalytics();
+  // A recorded run keeps a clock of its own from the moment it began, to whole seconds, so that its
+  // replay sees the same times.
+  if (options_.record && !options_.clockStart)
+    options_.clockStart = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
   if (options_.clockStart) config.services.clock = std::make_unique<GameTimeClock>(*options_.clockStart, w.time());
   config.online = options_.online;
   if (options_.makeDigest) config.services.digest = options_.makeDigest();
@@ -176,6 +180,7 @@ MatchSimulation::~MatchSimulation() = default;
 
 bool MatchSimulation::load(std::string& error) {
   engine::World& w = world();
+  settingsAtLoad_ = storedSettings();
   if (options_.fromStart) {
     const levels::LevelReadResult r = levels::JSLevelFileReader().leggi(options_.levelsText, options_.level);
     if (!r.level) {
@@ -204,8 +209,90 @@ void MatchSimulation::event(ordered_json e) {
 
 void MatchSimulation::frame() {
   awaitReplies();
+  const std::uint64_t at = rt_->framesRun();
   rt_->stepFrame();
+  if (options_.record) {
+    // Only frames that had input or actions are kept; the others are counted.
+    const engine::InputFrame& in = world().input().frame();
+    const bool input = !in.touches.empty() || !in.keysHeld.empty() || in.pointerDown || in.pointerPressed ||
+                       in.pointerReleased;
+    if (input || !pendingActions_.empty())
+      recorded_.push_back({at, input ? in : engine::InputFrame{}, std::move(pendingActions_)});
+  }
+  pendingActions_.clear();
   watch();
+}
+
+std::map<std::string, std::variant<int, std::string>> MatchSimulation::storedSettings() const {
+  std::map<std::string, std::variant<int, std::string>> out;
+  const engine::SettingsStore& store = rt_->world().settings();
+  static const std::string kNotText = "\x01not a text\x01";
+  for (const std::string& key : store.keys()) {
+    const std::string text = store.getString(key, kNotText);
+    if (text == kNotText) out[key] = store.getInt(key, 0);
+    else out[key] = text;
+  }
+  return out;
+}
+
+Replay MatchSimulation::recording() const {
+  Replay r;
+  r.levelsText = options_.levelsText;
+  r.levelsName = options_.levelsName;
+  r.level = options_.level;
+  r.fromStart = options_.fromStart;
+  r.seed = options_.seed;
+  r.fps = options_.fps > 0.f ? options_.fps : 30.f;
+  r.clockStart = options_.clockStart.value_or(std::chrono::system_clock::time_point{});
+  r.settings = settingsAtLoad_;
+  r.frames = recorded_;
+  r.frameCount = rt_->framesRun();
+  r.final = finalState();
+  return r;
+}
+
+ordered_json MatchSimulation::finalState() const {
+  ordered_json r = report();
+  // What the run's own steps noted is not part of the state; the replay takes no such steps.
+  r.erase("events");
+  return r;
+}
+
+bool MatchSimulation::playBack(const Replay& replay, std::string& error) {
+  if (!openScene(world(), replay.fromStart ? kStartSceneNumber : kPlaySceneNumber, replay.level, error)) return false;
+  std::size_t next = 0;
+  for (std::uint64_t f = 0; f < replay.frameCount; ++f) {
+    if (next < replay.frames.size() && replay.frames[next].frame == f) {
+      const ReplayFrame& recorded = replay.frames[next++];
+      for (const ReplayAction& a : recorded.actions) apply(a);
+      rt_->setNextInput(recorded.input);
+    }
+    frame();
+  }
+  return true;
+}
+
+void MatchSimulation::apply(const ReplayAction& a) {
+  engine::World& w = world();
+  switch (a.kind) {
+    case ReplayAction::Kind::Click:
+      if (engine::GameObject* o = w.find(a.name))
+        if (auto* button = o->getComponent<engine::ui::Button>()) button->click();
+      break;
+    case ReplayAction::Kind::Use: {
+      const auto kind = powerups::powerUpDaCodice(a.name);
+      for (auto* p : w.findComponents<powerups::PowerUp>())
+        if (kind && p->tipoPowerUp == *kind && p->button()) {
+          p->button()->click();
+          break;
+        }
+      break;
+    }
+    case ReplayAction::Kind::Type:
+      if (engine::GameObject* o = w.find(a.name))
+        if (auto* field = o->getComponent<engine::ui::InputField>()) field->setText(a.text);
+      break;
+  }
 }
 
 void MatchSimulation::awaitReplies() {
@@ -266,6 +353,7 @@ bool MatchSimulation::clickWhenReady(std::string buttonName, double seconds) {
   // By value: the button, and the name it carries, may be gone after the frames run here.
   for (int i = 0; i < static_cast<int>(seconds / static_cast<double>(rt_->frameTime())); ++i) {
     const bool clicked = driver_.pressIfReady(buttonName);
+    if (clicked) pendingActions_.push_back({ReplayAction::Kind::Click, buttonName, {}});
     frame();
     if (clicked) return true;
   }
@@ -321,6 +409,7 @@ bool MatchSimulation::usePowerUp(const std::string& code) {
       if (button && button->isInteractable()) {
         const int stock = p->quantitaPower;
         button->click();
+        pendingActions_.push_back({ReplayAction::Kind::Use, code, {}});
         // It acted when it spent one of the stock, or opened the panel that sells one.
         const bool acted = p->quantitaPower < stock || rt_->world().globals<progress::StaticValue>().bloccaMossePlayer;
         event({{"type", "use"}, {"power", code}, {"acted", acted}});
@@ -346,6 +435,7 @@ bool MatchSimulation::pressButton(const std::string& name) {
 bool MatchSimulation::typeText(const std::string& name, const std::string& text) {
   for (int i = 0; i < static_cast<int>(10.0 / static_cast<double>(rt_->frameTime())); ++i) {
     const bool typed = driver_.typeIfReady(name, text);
+    if (typed) pendingActions_.push_back({ReplayAction::Kind::Type, name, text});
     frame();
     if (typed) {
       event({{"type", "type"}, {"field", name}, {"text", text}});

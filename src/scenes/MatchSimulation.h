@@ -3,10 +3,12 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -17,6 +19,7 @@
 #include "online/SyncManager.h"
 #include "scenes/Game.h"
 #include "scenes/PlayerDriver.h"
+#include "scenes/Replay.h"
 
 namespace actors {
 class Player;
@@ -66,6 +69,8 @@ struct SimOptions {
   // Start from the start scene and reach the level through its selection and start button (and
   // the tutorial for level 1), as a player does, instead of loading the record directly.
   bool fromStart = false;
+  // Keep every frame's input and every button the run presses, for recording() to give as a replay.
+  bool record = false;
 
   // The game server's address and salts; without a base URL every request ends as an unreachable
   // server would.
@@ -128,6 +133,15 @@ class MatchSimulation {
   // the swipes made. Enemies may block a tile on the way, and that swipe is refused like any other.
   std::vector<SimMove::Kind> walkCheapestPath();
 
+  // The run so far as a replay (SimOptions::record): its level, seed, settings at load, the input
+  // and presses of every frame, and the state it is in now.
+  Replay recording() const;
+  // Plays a replay on this simulation, built from the replay's options, instead of load() and run().
+  bool playBack(const Replay& replay, std::string& error);
+  // The state of the run as the report tells it, without the notes of its own steps: what a replay
+  // must reach again.
+  nlohmann::ordered_json finalState() const;
+
  private:
   void frame();
   // Waits in wall time, within replyWait, for the requests in flight to end.
@@ -140,6 +154,8 @@ class MatchSimulation {
   bool canMove() const;
   // Runs frames until `ready` holds; false when the match ends or the time runs out first.
   bool waitFor(const std::function<bool()>& ready);
+  void apply(const ReplayAction& action);
+  std::map<std::string, std::variant<int, std::string>> storedSettings() const;
 
   SimOptions options_;
   std::unique_ptr<engine::HeadlessRuntime> rt_;
@@ -154,6 +170,10 @@ class MatchSimulation {
   nlohmann::ordered_json lastMatch_;  // the play scene as it was last seen after its end was called
   // Since when requests have been in flight, while they are.
   std::optional<std::chrono::steady_clock::time_point> inFlightSince_;
+  // Recording: what was done since the last frame, the frames kept, the settings at load.
+  std::vector<ReplayAction> pendingActions_;
+  std::vector<ReplayFrame> recorded_;
+  std::map<std::string, std::variant<int, std::string>> settingsAtLoad_;
 };
 
 }  // namespace scenes

@@ -1,0 +1,238 @@
+#include "scenes/Replay.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "engine/Settings.h"
+#include "scenes/MatchSimulation.h"
+
+namespace scenes {
+
+using nlohmann::ordered_json;
+
+namespace {
+
+constexpr int kVersion = 1;
+
+const char* actionName(ReplayAction::Kind k) {
+  switch (k) {
+    case ReplayAction::Kind::Click: return "click";
+    case ReplayAction::Kind::Use: return "use";
+    case ReplayAction::Kind::Type: return "type";
+  }
+  return "?";
+}
+
+ordered_json inputJson(const engine::InputFrame& in) {
+  ordered_json j = ordered_json::object();
+  if (!in.touches.empty()) {
+    ordered_json touches = ordered_json::array();
+    for (const engine::Touch& t : in.touches)
+      touches.push_back({t.fingerId, static_cast<int>(t.phase), t.position.x, t.position.y, t.delta.x, t.delta.y});
+    j["touches"] = touches;
+  }
+  if (!in.keysHeld.empty()) {
+    ordered_json keys = ordered_json::array();
+    for (engine::Key k : in.keysHeld) keys.push_back(static_cast<int>(k));
+    j["keys"] = keys;
+  }
+  if (in.pointerDown || in.pointerPressed || in.pointerReleased) {
+    j["pointer"] = {in.pointerDown, in.pointerPressed, in.pointerReleased, in.pointerPosition.x, in.pointerPosition.y};
+  }
+  return j;
+}
+
+engine::InputFrame inputFrom(const ordered_json& j) {
+  engine::InputFrame in;
+  if (j.contains("touches"))
+    for (const auto& t : j.at("touches")) {
+      const int phase = t.at(1).get<int>();
+      if (phase < 0 || phase > static_cast<int>(engine::TouchPhase::Cancelled)) throw std::out_of_range("touch phase");
+      in.touches.push_back({t.at(0).get<int>(), static_cast<engine::TouchPhase>(phase),
+                            {t.at(2).get<float>(), t.at(3).get<float>()}, {t.at(4).get<float>(), t.at(5).get<float>()}});
+    }
+  if (j.contains("keys"))
+    for (const auto& k : j.at("keys")) {
+      const int key = k.get<int>();
+      if (key < 0 || key > static_cast<int>(engine::Key::F11)) throw std::out_of_range("key");
+      in.keysHeld.insert(static_cast<engine::Key>(key));
+    }
+  if (j.contains("pointer")) {
+    const auto& p = j.at("pointer");
+    in.pointerDown = p.at(0).get<bool>();
+    in.pointerPressed = p.at(1).get<bool>();
+    in.pointerReleased = p.at(2).get<bool>();
+    in.pointerPosition = {p.at(3).get<float>(), p.at(4).get<float>()};
+  }
+  return in;
+}
+
+}  // namespace
+
+ordered_json Replay::toJson() const {
+  ordered_json j;
+  j["replay"] = kVersion;
+  j["levelsName"] = levelsName;
+  j["level"] = level;
+  j["fromStart"] = fromStart;
+  j["seed"] = seed;
+  j["fps"] = fps;
+  j["clockStart"] = std::chrono::duration_cast<std::chrono::seconds>(clockStart.time_since_epoch()).count();
+  ordered_json stored = ordered_json::object();
+  for (const auto& [key, value] : settings) {
+    if (const int* n = std::get_if<int>(&value)) stored[key] = *n;
+    else stored[key] = std::get<std::string>(value);
+  }
+  j["settings"] = stored;
+  j["frameCount"] = frameCount;
+  ordered_json fs = ordered_json::array();
+  for (const ReplayFrame& f : frames) {
+    ordered_json frame = {{"frame", f.frame}};
+    const ordered_json input = inputJson(f.input);
+    if (!input.empty()) frame["input"] = input;
+    for (const ReplayAction& a : f.actions) {
+      ordered_json action = {{"do", actionName(a.kind)}, {"name", a.name}};
+      if (a.kind == ReplayAction::Kind::Type) action["text"] = a.text;
+      frame["actions"].push_back(std::move(action));
+    }
+    fs.push_back(std::move(frame));
+  }
+  j["frames"] = fs;
+  j["final"] = final;
+  j["levelsText"] = levelsText;
+  return j;
+}
+
+std::optional<Replay> Replay::fromJson(const std::string& text, std::string& error) {
+  try {
+    const ordered_json j = ordered_json::parse(text);
+    if (!j.is_object() || j.value("replay", 0) != kVersion) {
+      error = "not a replay of this version of the game";
+      return std::nullopt;
+    }
+    Replay r;
+    r.levelsText = j.at("levelsText").get<std::string>();
+    r.levelsName = j.value("levelsName", std::string("levels"));
+    r.level = j.at("level").get<int>();
+    r.fromStart = j.at("fromStart").get<bool>();
+    r.seed = j.at("seed").get<std::uint64_t>();
+    r.fps = j.at("fps").get<float>();
+    if (!(r.fps >= 1.f && r.fps <= 1000.f)) throw std::out_of_range("fps");
+    r.clockStart = std::chrono::system_clock::time_point(std::chrono::seconds(j.at("clockStart").get<std::int64_t>()));
+    for (const auto& [key, value] : j.at("settings").items()) {
+      if (value.is_number_integer()) r.settings[key] = value.get<int>();
+      else r.settings[key] = value.get<std::string>();
+    }
+    r.frameCount = j.at("frameCount").get<std::uint64_t>();
+    for (const auto& f : j.at("frames")) {
+      ReplayFrame frame;
+      frame.frame = f.at("frame").get<std::uint64_t>();
+      if (f.contains("input")) frame.input = inputFrom(f.at("input"));
+      if (f.contains("actions"))
+        for (const auto& a : f.at("actions")) {
+          ReplayAction action;
+          const std::string kind = a.at("do").get<std::string>();
+          if (kind == "click") action.kind = ReplayAction::Kind::Click;
+          else if (kind == "use") action.kind = ReplayAction::Kind::Use;
+          else if (kind == "type") action.kind = ReplayAction::Kind::Type;
+          else throw std::out_of_range("action " + kind);
+          action.name = a.at("name").get<std::string>();
+          if (action.kind == ReplayAction::Kind::Type) action.text = a.at("text").get<std::string>();
+          frame.actions.push_back(std::move(action));
+        }
+      if (frame.frame >= r.frameCount || (!r.frames.empty() && frame.frame <= r.frames.back().frame))
+        throw std::out_of_range("frame " + std::to_string(frame.frame) + " out of order");
+      r.frames.push_back(std::move(frame));
+    }
+    r.final = j.at("final");
+    return r;
+  } catch (const std::exception& e) {
+    error = std::string("not a readable replay: ") + e.what();
+    return std::nullopt;
+  }
+}
+
+bool writeReplay(const Replay& replay, const std::filesystem::path& file, std::string& error) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << replay.toJson().dump(-1, ' ', false, ordered_json::error_handler_t::replace) << "\n";
+  out.close();
+  if (!out) {
+    error = "cannot write the replay " + file.string();
+    return false;
+  }
+  return true;
+}
+
+std::optional<Replay> readReplay(const std::filesystem::path& file, std::string& error) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = "cannot read the replay " + file.string();
+    return std::nullopt;
+  }
+  const std::string text(std::istreambuf_iterator<char>(in), {});
+  auto r = Replay::fromJson(text, error);
+  if (!r) error = file.string() + ": " + error;
+  return r;
+}
+
+std::string firstDifference(const ordered_json& recorded, const ordered_json& replayed) {
+  if (recorded == replayed) return {};
+  const ordered_json patch = ordered_json::diff(recorded, replayed);
+  if (patch.empty()) return {};
+  const std::string path = patch[0].value("path", std::string("/"));
+  const ordered_json::json_pointer at(path);
+  const auto shown = [&](const ordered_json& j) {
+    return j.contains(at) ? j.at(at).dump(-1, ' ', false, ordered_json::error_handler_t::replace) : std::string("nothing");
+  };
+  return path + ": recorded " + shown(recorded) + ", replayed " + shown(replayed);
+}
+
+std::optional<ordered_json> playReplay(const Replay& replay, std::string& error) {
+  SimOptions o;
+  o.levelsText = replay.levelsText;
+  o.levelsName = replay.levelsName;
+  o.level = replay.level;
+  o.fromStart = replay.fromStart;
+  o.seed = replay.seed;
+  o.fps = replay.fps;
+  o.clockStart = replay.clockStart;
+  const auto stored = replay.settings;
+  o.makeSettings = [stored] {
+    auto settings = std::make_unique<engine::MemorySettings>();
+    for (const auto& [key, value] : stored) {
+      if (const int* n = std::get_if<int>(&value)) settings->setInt(key, *n);
+      else settings->setString(key, std::get<std::string>(value));
+    }
+    return settings;
+  };
+  MatchSimulation sim(o);
+  if (!sim.playBack(replay, error)) return std::nullopt;
+  return sim.finalState();
+}
+
+ReplayRun replayFile(const std::filesystem::path& file) {
+  ReplayRun run;
+  std::string error;
+  const auto replay = readReplay(file, error);
+  if (!replay) {
+    run.message = error;
+    return run;
+  }
+  const auto state = playReplay(*replay, error);
+  if (!state) {
+    run.message = file.string() + ": " + error;
+    return run;
+  }
+  run.state = *state;
+  const std::string difference = firstDifference(replay->final, *state);
+  if (difference.empty()) {
+    run.message = file.string() + ": the replay reaches the recorded final state after " +
+                  std::to_string(replay->frameCount) + " frames";
+    run.status = 0;
+  } else {
+    run.message = file.string() + ": the replay parts from the recorded final state at " + difference;
+  }
+  return run;
+}
+
+}  // namespace scenes
