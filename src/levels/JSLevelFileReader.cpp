@@ -95,6 +95,11 @@ LevelReadResult JSLevelFileReader::parseLine(std::string_view line) {
                         std::to_string(line.size());
     r.reason = r.error;
     return r;
+  } catch (const json::exception&) {
+    // A number too large for any double (1e700): the reader stops there too, without a place.
+    r.error = "the line is not valid JSON: it holds a number past every floating-point number";
+    r.reason = r.error;
+    return r;
   }
   if (!obj.is_object()) {
     r.error = "the line is not a JSON object";

@@ -54,7 +54,7 @@ struct Applied {
   std::string strPeso;
 };
 
-void apply(const std::string& code, Applied& a) {
+void applyCode(const std::string& code, Applied& a) {
   a.strPeso = code;
   const auto tokens = split(code);
   const std::string& first = tokens[0];
@@ -71,13 +71,13 @@ void apply(const std::string& code, Applied& a) {
     a.kind = WeightCode::Kind::Hole;
   } else if (first == "D") {
     a.destination = true;
-    apply(joinFrom(tokens, 1), a);
+    applyCode(joinFrom(tokens, 1), a);
   } else if (first == "V") {
     a.kind = WeightCode::Kind::Value;
     a.value = number(1);
   } else if (first == "S") {
     a.start = true;
-    apply("V-0", a);
+    applyCode("V-0", a);
     a.kind = WeightCode::Kind::Start;
   } else if (first == "F") {
     const std::string d = tokens.size() > 1 ? tokens[1] : "";
@@ -86,7 +86,7 @@ void apply(const std::string& code, Applied& a) {
     else if (d == "DX") a.forced = VICINI::DESTRA;
     else if (d == "SX") a.forced = VICINI::SINISTRA;
     else a.unknownDirection = true;
-    apply(joinFrom(tokens, 2), a);
+    applyCode(joinFrom(tokens, 2), a);
   }
 }
 
@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string code(reinterpret_cast<const char*>(data), size);
   const WeightCode wc = levels::parseWeightCode(code);
   Applied a;
-  apply(code, a);
+  applyCode(code, a);
   const std::string detail = "code \"" + code + "\"";
   fuzz::require(wc.destination == a.destination, "destination", detail);
   fuzz::require(wc.start == a.start, "start", detail);

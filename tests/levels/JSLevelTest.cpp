@@ -62,6 +62,7 @@ TEST(LevelsText, MalformedLinesAreRefusedWithTheirReason) {
       {"{\"dimensione\":-9223372036854775808}", "\"dimensione\" is out of range"},
       {"{\"bonusDifficolta\":1e39}", "\"bonusDifficolta\" is out of range"},
       {"{\"timeToMove\":-1e300}", "\"timeToMove\" is out of range"},
+      {"{\"timeToMove\":1e700}", "not valid JSON: it holds a number past every floating-point number"},
       {"{\"piastrelle\":5}", "\"piastrelle\" must be a text"},
       {"{\"timeToMove\":\"fast\"}", "\"timeToMove\" must be a number"},
   };
