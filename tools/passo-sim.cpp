@@ -53,10 +53,11 @@ int usage(const char* why) {
   return 2;
 }
 
+// A finite decimal number and nothing else: "inf", "nan" and numbers past a double are refused.
 bool number(const char* text, double& out) {
   char* end = nullptr;
   out = std::strtod(text, &end);
-  return end != text && *end == '\0';
+  return end != text && *end == '\0' && std::isfinite(out);
 }
 
 }  // namespace

@@ -45,7 +45,9 @@ class SimProgram : public ::testing::Test {
 
 TEST_F(SimProgram, RefusesNumbersItCannotUse) {
   for (const char* args : {"--level 3000000000", "--level 0", "--level -1", "--level 1.5", "--level abc",
-                           "--level 1 --seed 18446744073709551616", "--level 1 --seed -3", "--level 1 --seed 1e3"}) {
+                           "--level 1 --seed 18446744073709551616", "--level 1 --seed -3", "--level 1 --seed 1e3",
+                           "--level 1 --max-seconds inf", "--level 1 --max-seconds nan", "--level 1 --max-seconds 1e999",
+                           "--level 1 --fps inf"}) {
     const ProgramRun r = run(args);
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_EQ(r.out, "") << args;
