@@ -1,5 +1,6 @@
 #include "scenes/Replay.h"
 
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 
@@ -13,6 +14,8 @@ using nlohmann::ordered_json;
 namespace {
 
 constexpr int kVersion = 1;
+// The longest match a replay may hold: an hour of play.
+constexpr double kMostSeconds = 3600.0;
 
 const char* actionName(ReplayAction::Kind k) {
   switch (k) {
@@ -115,15 +118,28 @@ std::optional<Replay> Replay::fromJson(const std::string& text, std::string& err
     r.levelsName = j.value("levelsName", std::string("levels"));
     r.level = j.at("level").get<int>();
     r.fromStart = j.at("fromStart").get<bool>();
+    if (!j.at("seed").is_number_unsigned()) throw std::out_of_range("seed");
     r.seed = j.at("seed").get<std::uint64_t>();
     r.fps = j.at("fps").get<float>();
     if (!(r.fps >= 1.f && r.fps <= 1000.f)) throw std::out_of_range("fps");
-    r.clockStart = std::chrono::system_clock::time_point(std::chrono::seconds(j.at("clockStart").get<std::int64_t>()));
+    // Seconds since 1970, within the years the stored moments are read for (1900 to 2200).
+    const std::int64_t clock = j.at("clockStart").get<std::int64_t>();
+    if (clock < -2300000000LL || clock > 7300000000LL) throw std::out_of_range("clockStart");
+    r.clockStart = std::chrono::system_clock::time_point(std::chrono::seconds(clock));
     for (const auto& [key, value] : j.at("settings").items()) {
-      if (value.is_number_integer()) r.settings[key] = value.get<int>();
-      else r.settings[key] = value.get<std::string>();
+      if (value.is_number_integer()) {
+        const std::int64_t n = value.get<std::int64_t>();
+        if (n < INT32_MIN || n > INT32_MAX || (value.is_number_unsigned() && value.get<std::uint64_t>() > INT32_MAX))
+          throw std::out_of_range("setting " + key);
+        r.settings[key] = static_cast<int>(n);
+      } else {
+        r.settings[key] = value.get<std::string>();
+      }
     }
     r.frameCount = j.at("frameCount").get<std::uint64_t>();
+    // A replay comes from outside (a player's report): it may not ask for an endless run.
+    if (static_cast<double>(r.frameCount) > static_cast<double>(r.fps) * kMostSeconds)
+      throw std::out_of_range("more frames than " + std::to_string(static_cast<int>(kMostSeconds)) + " s of play");
     for (const auto& f : j.at("frames")) {
       ReplayFrame frame;
       frame.frame = f.at("frame").get<std::uint64_t>();
