@@ -232,7 +232,11 @@ std::optional<std::string> headerProblem(const fs::path& file, std::size_t& whol
   if (!in) return std::nullopt;  // SQLite says why
   const std::size_t pageSize = pageSizeOf(header);
   if (pageSize == 0) return "its header gives no page size SQLite writes";
-  if (size % pageSize != 0) {
+  // A log beside it may hold every page a cut-off copy into the file was writing (a power cut in a
+  // checkpoint): SQLite writes them again from the log, so the size says nothing then.
+  const std::uintmax_t logSize = fs::file_size(file.string() + "-wal", ec);
+  const bool logged = !ec && logSize > 0;
+  if (size % pageSize != 0 && !logged) {
     wholePageSize = pageSize;
     return "it is cut short: " + std::to_string(size) + " bytes are not a whole number of its " +
            std::to_string(pageSize) + "-byte pages";

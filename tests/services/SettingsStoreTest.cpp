@@ -754,6 +754,32 @@ TEST_F(SqliteSettingsFile, AFileCutShortOfAWholePageIsMovedAsideAndItsWholePages
   }
 }
 
+// A power cut in the middle of copying the log into the file can leave the file short of a page
+// while the log still holds every page of it: SQLite writes them again from the log, so such a
+// file is sound and read as it is, with the latest values.
+TEST_F(SqliteSettingsFile, AFileCutShortWhoseLogHoldsItsPagesIsReadFromTheLog) {
+  {
+    SqliteSettings store(file());
+    for (int i = 0; i < 200; ++i) store.setString("key " + std::to_string(i), longText(50));
+  }
+  std::string mainFile, log;
+  {
+    SqliteSettings store(file());
+    for (int i = 0; i < 200; ++i) store.setString("key " + std::to_string(i), "new " + std::to_string(i));
+    mainFile = readBytes(file());
+    log = readBytes(file().string() + "-wal");
+  }
+  ASSERT_FALSE(log.empty());
+  writeBytes(file(), mainFile.substr(0, mainFile.size() - 1));
+  writeBytes(file().string() + "-wal", log);
+  fs::remove(file().string() + "-shm");
+
+  SqliteSettings store(file());
+  EXPECT_EQ(store.recoveryNotice(), std::nullopt);
+  EXPECT_THAT(movedAside(), IsEmpty());
+  for (int i = 0; i < 200; ++i) EXPECT_EQ(store.getString("key " + std::to_string(i)), "new " + std::to_string(i)) << i;
+}
+
 // ---------------------------------------------------------------------------------------------
 // No usable file at all: the settings live in memory for the run
 
