@@ -46,7 +46,7 @@ const char* usageText() {
   return "usage: passo [--levels FILE] [--scene 0|1] [--level N] [--seed N] [--fps N] [--size WxH]\n"
          "             [--data-dir DIR] [--online FILE | --offline] [--no-sound] [--verbose]\n"
          "             [--screenshot FILE.png [--after SECONDS] [--autoplay] [--press BUTTON]...]\n"
-         "             [--frame-stats] [--max-seconds S] [--fixed-step S] [--hidden]\n"
+         "             [--frame-stats] [--max-seconds S] [--fixed-step S] [--hidden] [--record FILE]\n"
          "       passo --headless [--levels FILE] [--level N] [--seed N] [--data-dir DIR]\n"
          "                        [--online FILE | --offline]\n"
          "       passo --engine-demo [--seconds S] [--seed N]\n"
@@ -79,7 +79,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
     const bool known = a == "--seconds" || a == "--seed" || a == "--level" || a == "--scene" || a == "--levels" ||
                        a == "--fps" || a == "--fixed-step" || a == "--max-seconds" || a == "--after" ||
                        a == "--screenshot" || a == "--press" || a == "--data-dir" || a == "--size" ||
-                       a == "--online" || a == "--replay";
+                       a == "--online" || a == "--replay" || a == "--record";
     if (!known) {
       error = "unknown option " + a;
       return std::nullopt;
@@ -129,6 +129,8 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
       o.after = *n;
     } else if (a == "--levels") {
       c.levelsFile = std::filesystem::path(v);
+    } else if (a == "--record") {
+      o.record = std::filesystem::path(v);
     } else if (a == "--replay") {
       c.mode = ProgramMode::Replay;
       c.replayFile = std::filesystem::path(v);

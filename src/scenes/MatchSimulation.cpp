@@ -19,6 +19,7 @@
 #include "powerups/enPowerUp.h"
 #include "progress/LevelManager.h"
 #include "scenes/Game.h"
+#include "scenes/GameTimeClock.h"
 #include "scenes/PlayScene.h"
 #include "scenes/StartScene.h"
 
@@ -85,20 +86,6 @@ std::optional<std::vector<SimMove>> parseMoves(std::string_view text, std::strin
 }
 
 namespace {
-
-// A local clock that starts at a given moment and moves on with the game's unscaled time, so a
-// simulated wait of 15 minutes brings a life back just as the real one would.
-class GameTimeClock final : public engine::Clock {
- public:
-  GameTimeClock(TimePoint start, const engine::Time& time) : start_(start), time_(&time) {}
-  TimePoint now() const override {
-    return start_ + std::chrono::duration_cast<TimePoint::duration>(std::chrono::duration<double>(time_->unscaledTime));
-  }
-
- private:
-  TimePoint start_;
-  const engine::Time* time_;
-};
 
 SimMove::Kind moveKind(Swipe s) {
   switch (s) {
@@ -180,7 +167,18 @@ MatchSimulation::~MatchSimulation() = default;
 
 bool MatchSimulation::load(std::string& error) {
   engine::World& w = world();
-  settingsAtLoad_ = storedSettings();
+  if (options_.record) {
+    Replay header;
+    header.levelsText = options_.levelsText;
+    header.levelsName = options_.levelsName;
+    header.level = options_.level;
+    header.fromStart = options_.fromStart;
+    header.seed = options_.seed;
+    header.fps = options_.fps > 0.f ? options_.fps : 30.f;
+    header.clockStart = options_.clockStart.value_or(std::chrono::system_clock::time_point{});
+    header.settings = storedSettingsOf(w.settings());
+    recorder_.emplace(std::move(header));
+  }
   if (options_.fromStart) {
     const levels::LevelReadResult r = levels::JSLevelFileReader().leggi(options_.levelsText, options_.level);
     if (!r.level) {
@@ -211,65 +209,36 @@ void MatchSimulation::frame() {
   awaitReplies();
   const std::uint64_t at = rt_->framesRun();
   rt_->stepFrame();
-  if (options_.record) {
-    // Only frames that had input or actions are kept; the others are counted.
-    const engine::InputFrame& in = world().input().frame();
-    const bool input = !in.touches.empty() || !in.keysHeld.empty() || in.pointerDown || in.pointerPressed ||
-                       in.pointerReleased;
-    if (input || !pendingActions_.empty())
-      recorded_.push_back({at, input ? in : engine::InputFrame{}, std::move(pendingActions_)});
-  }
-  pendingActions_.clear();
+  if (recorder_) recorder_->frameRan(at, world().input().frame());
   watch();
 }
 
-std::map<std::string, std::variant<int, std::string>> MatchSimulation::storedSettings() const {
-  std::map<std::string, std::variant<int, std::string>> out;
-  const engine::SettingsStore& store = rt_->world().settings();
-  static const std::string kNotText = "\x01not a text\x01";
-  for (const std::string& key : store.keys()) {
-    const std::string text = store.getString(key, kNotText);
-    if (text == kNotText) out[key] = store.getInt(key, 0);
-    else out[key] = text;
-  }
-  return out;
-}
-
 Replay MatchSimulation::recording() const {
-  Replay r;
-  r.levelsText = options_.levelsText;
-  r.levelsName = options_.levelsName;
-  r.level = options_.level;
-  r.fromStart = options_.fromStart;
-  r.seed = options_.seed;
-  r.fps = options_.fps > 0.f ? options_.fps : 30.f;
-  r.clockStart = options_.clockStart.value_or(std::chrono::system_clock::time_point{});
-  r.settings = settingsAtLoad_;
-  r.frames = recorded_;
-  r.frameCount = rt_->framesRun();
-  r.final = finalState();
-  return r;
-}
-
-ordered_json MatchSimulation::finalState() const {
-  ordered_json r = report();
-  // What the run's own steps noted is not part of the state; the replay takes no such steps.
-  r.erase("events");
-  return r;
+  return recorder_ ? recorder_->finish(rt_->framesRun(), finalState()) : Replay{};
 }
 
 bool MatchSimulation::playBack(const Replay& replay, std::string& error) {
   if (!openScene(world(), replay.fromStart ? kStartSceneNumber : kPlaySceneNumber, replay.level, error)) return false;
   std::size_t next = 0;
+  std::optional<std::array<int, 2>> screen;
   for (std::uint64_t f = 0; f < replay.frameCount; ++f) {
     if (next < replay.frames.size() && replay.frames[next].frame == f) {
       const ReplayFrame& recorded = replay.frames[next++];
+      if (recorded.screen) screen = recorded.screen;
       for (const ReplayAction& a : recorded.actions) apply(a);
       rt_->setNextInput(recorded.input);
     }
+    // The window sizes its canvases before every frame (a scene loaded in the last one has its own).
+    if (screen)
+      for (engine::ui::Canvas* c : world().findComponents<engine::ui::Canvas>())
+        c->screenSize = engine::Vec2(static_cast<float>((*screen)[0]), static_cast<float>((*screen)[1]));
     frame();
   }
   return true;
+}
+
+void MatchSimulation::recordAction(ReplayAction a) {
+  if (recorder_) recorder_->action(std::move(a));
 }
 
 void MatchSimulation::apply(const ReplayAction& a) {
@@ -353,7 +322,7 @@ bool MatchSimulation::clickWhenReady(std::string buttonName, double seconds) {
   // By value: the button, and the name it carries, may be gone after the frames run here.
   for (int i = 0; i < static_cast<int>(seconds / static_cast<double>(rt_->frameTime())); ++i) {
     const bool clicked = driver_.pressIfReady(buttonName);
-    if (clicked) pendingActions_.push_back({ReplayAction::Kind::Click, buttonName, {}});
+    if (clicked) recordAction({ReplayAction::Kind::Click, buttonName, {}});
     frame();
     if (clicked) return true;
   }
@@ -409,7 +378,7 @@ bool MatchSimulation::usePowerUp(const std::string& code) {
       if (button && button->isInteractable()) {
         const int stock = p->quantitaPower;
         button->click();
-        pendingActions_.push_back({ReplayAction::Kind::Use, code, {}});
+        recordAction({ReplayAction::Kind::Use, code, {}});
         // It acted when it spent one of the stock, or opened the panel that sells one.
         const bool acted = p->quantitaPower < stock || rt_->world().globals<progress::StaticValue>().bloccaMossePlayer;
         event({{"type", "use"}, {"power", code}, {"acted", acted}});
@@ -435,7 +404,7 @@ bool MatchSimulation::pressButton(const std::string& name) {
 bool MatchSimulation::typeText(const std::string& name, const std::string& text) {
   for (int i = 0; i < static_cast<int>(10.0 / static_cast<double>(rt_->frameTime())); ++i) {
     const bool typed = driver_.typeIfReady(name, text);
-    if (typed) pendingActions_.push_back({ReplayAction::Kind::Type, name, text});
+    if (typed) recordAction({ReplayAction::Kind::Type, name, text});
     frame();
     if (typed) {
       event({{"type", "type"}, {"field", name}, {"text", text}});
@@ -584,16 +553,14 @@ bool MatchSimulation::run(std::string& error) {
   return true;
 }
 
-ordered_json MatchSimulation::report() const {
-  ordered_json r;
-  r["scene"] = rt_->world().activeSceneName();
-  const ordered_json match = gameManager() ? matchReport() : lastMatch_;
-  for (const auto& [k, v] : match.items()) r[k] = v;
-  r["events"] = events_;
+namespace {
 
+// What a player reads of the screen and the store: every stored key with its value, the shared
+// values, and every widget of the active scene.
+void appendScreen(engine::World& world, ordered_json& r) {
   // Every stored key with its value, as a number or a text.
   ordered_json settings = ordered_json::object();
-  const engine::SettingsStore& store = rt_->world().settings();
+  const engine::SettingsStore& store = world.settings();
   static const std::string kNotText = "\x01not a text\x01";
   for (const std::string& key : store.keys()) {
     const std::string text = store.getString(key, kNotText);
@@ -602,18 +569,18 @@ ordered_json MatchSimulation::report() const {
   }
   r["settings"] = settings;
 
-  const auto& sv = rt_->world().globals<progress::StaticValue>();
+  const auto& sv = world.globals<progress::StaticValue>();
   r["static"] = {{"numLVLattuale", sv.numLVLattuale},
                  {"nuoveStelleOttenute", sv.nuoveStelleOttenute},
                  {"mostraPanelViteFinite", sv.mostraPanelViteFinite},
                  {"risOperazioneServer", sv.risOperazioneServer}};
-  if (rt_->world().activeSceneName() == kStartSceneName)
-    if (const auto* selection = rt_->world().findComponent<progress::LevelManager>())
+  if (world.activeSceneName() == kStartSceneName)
+    if (const auto* selection = world.findComponent<progress::LevelManager>())
       r["static"]["lvlSelezionato"] = selection->lvlSelezionato();
 
   // Every widget of the active scene, as a player would read the screen.
   ordered_json ui = ordered_json::array();
-  for (engine::GameObject* o : const_cast<engine::World&>(rt_->world()).allObjects()) {
+  for (engine::GameObject* o : world.allObjects()) {
     ordered_json w;
     const engine::ui::Graphic* graphic = o->getComponent<engine::ui::Graphic>();
     if (auto* b = o->getComponent<engine::ui::Button>()) {
@@ -642,17 +609,36 @@ ordered_json MatchSimulation::report() const {
     ui.push_back(std::move(w));
   }
   r["ui"] = ui;
+}
+
+}  // namespace
+
+ordered_json MatchSimulation::report() const {
+  engine::World& world = rt_->world();
+  ordered_json r;
+  r["scene"] = world.activeSceneName();
+  const ordered_json match = gameManager() ? matchReport() : lastMatch_;
+  for (const auto& [k, v] : match.items()) r[k] = v;
+  r["events"] = events_;
+  appendScreen(world, r);
   return r;
 }
 
-ordered_json MatchSimulation::matchReport() const {
+ordered_json MatchSimulation::finalState() const {
+  return sceneState(rt_->world(), options_.level, options_.seed);
+}
+
+ordered_json MatchSimulation::matchReport() const { return matchState(rt_->world(), options_.level, options_.seed); }
+
+ordered_json matchState(engine::World& world, int level, std::uint64_t seed) {
   ordered_json r;
-  levels::GameManager* gm = gameManager();
-  const actors::Player* p = player();
+  const PlayerDriver driver(world);
+  levels::GameManager* gm = driver.gameManager();
+  const actors::Player* p = driver.player();
   const auto* dijst = gm ? gm->getComponent<levels::Dijst>() : nullptr;
   const auto* gom = gm ? gm->getComponent<match::GameOverManager>() : nullptr;
-  r["level"] = options_.level;
-  r["seed"] = options_.seed;
+  r["level"] = level;
+  r["seed"] = seed;
   r["cheapest"] = dijst && dijst->calcolato ? ordered_json(dijst->lunghezzaPercorsoMinimo) : ordered_json(nullptr);
   ordered_json path = ordered_json::array();
   if (dijst)
@@ -703,6 +689,17 @@ ordered_json MatchSimulation::matchReport() const {
       enemies.push_back(std::move(j));
     }
   r["enemies"] = enemies;
+  return r;
+}
+
+ordered_json sceneState(engine::World& world, int level, std::uint64_t seed) {
+  ordered_json r;
+  r["scene"] = world.activeSceneName();
+  if (PlayerDriver(world).gameManager()) {
+    const ordered_json match = matchState(world, level, seed);
+    for (const auto& [k, v] : match.items()) r[k] = v;
+  }
+  appendScreen(world, r);
   return r;
 }
 

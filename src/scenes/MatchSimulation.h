@@ -89,6 +89,14 @@ struct SimOptions {
       online::SyncManager::kTempoRichiesta + std::chrono::milliseconds(5'000);
 };
 
+// The match on the board of the play scene now: its level and seed, the cheapest way, the energy,
+// the result, every tile and enemy.
+nlohmann::ordered_json matchState(engine::World& world, int level, std::uint64_t seed);
+// The active scene as a player finds it: its name, the match when the play scene is open
+// (matchState), every stored setting, the shared values and every widget. The final state of a
+// replay, in the window and headless alike.
+nlohmann::ordered_json sceneState(engine::World& world, int level, std::uint64_t seed);
+
 // Plays a level headless: loads the record as the start scene would, runs the play scene at a fixed
 // frame time, and plays the moves as real one-finger swipes through the touch input, each as soon as
 // the character can move again. Then it runs until the end of the match is called, plus 3 s, or the
@@ -138,8 +146,8 @@ class MatchSimulation {
   Replay recording() const;
   // Plays a replay on this simulation, built from the replay's options, instead of load() and run().
   bool playBack(const Replay& replay, std::string& error);
-  // The state of the run as the report tells it, without the notes of its own steps: what a replay
-  // must reach again.
+  // The state of the run as the report tells it, without the notes of its own steps and of a match
+  // whose scene is gone (sceneState): what a replay must reach again.
   nlohmann::ordered_json finalState() const;
 
  private:
@@ -155,7 +163,7 @@ class MatchSimulation {
   // Runs frames until `ready` holds; false when the match ends or the time runs out first.
   bool waitFor(const std::function<bool()>& ready);
   void apply(const ReplayAction& action);
-  std::map<std::string, std::variant<int, std::string>> storedSettings() const;
+  void recordAction(ReplayAction action);
 
   SimOptions options_;
   std::unique_ptr<engine::HeadlessRuntime> rt_;
@@ -170,10 +178,8 @@ class MatchSimulation {
   nlohmann::ordered_json lastMatch_;  // the play scene as it was last seen after its end was called
   // Since when requests have been in flight, while they are.
   std::optional<std::chrono::steady_clock::time_point> inFlightSince_;
-  // Recording: what was done since the last frame, the frames kept, the settings at load.
-  std::vector<ReplayAction> pendingActions_;
-  std::vector<ReplayFrame> recorded_;
-  std::map<std::string, std::variant<int, std::string>> settingsAtLoad_;
+  // Recording (SimOptions::record), from load() on.
+  std::optional<ReplayRecorder> recorder_;
 };
 
 }  // namespace scenes

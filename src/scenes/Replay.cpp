@@ -93,6 +93,7 @@ ordered_json Replay::toJson() const {
     ordered_json frame = {{"frame", f.frame}};
     const ordered_json input = inputJson(f.input);
     if (!input.empty()) frame["input"] = input;
+    if (f.screen) frame["screen"] = {(*f.screen)[0], (*f.screen)[1]};
     for (const ReplayAction& a : f.actions) {
       ordered_json action = {{"do", actionName(a.kind)}, {"name", a.name}};
       if (a.kind == ReplayAction::Kind::Type) action["text"] = a.text;
@@ -144,6 +145,11 @@ std::optional<Replay> Replay::fromJson(const std::string& text, std::string& err
       ReplayFrame frame;
       frame.frame = f.at("frame").get<std::uint64_t>();
       if (f.contains("input")) frame.input = inputFrom(f.at("input"));
+      if (f.contains("screen")) {
+        const int w = f.at("screen").at(0).get<int>(), h = f.at("screen").at(1).get<int>();
+        if (w < 1 || h < 1 || w > 16384 || h > 16384) throw std::out_of_range("screen");
+        frame.screen = std::array<int, 2>{w, h};
+      }
       if (f.contains("actions"))
         for (const auto& a : f.at("actions")) {
           ReplayAction action;
@@ -166,6 +172,38 @@ std::optional<Replay> Replay::fromJson(const std::string& text, std::string& err
     error = std::string("not a readable replay: ") + e.what();
     return std::nullopt;
   }
+}
+
+std::map<std::string, std::variant<int, std::string>> storedSettingsOf(const engine::SettingsStore& store) {
+  std::map<std::string, std::variant<int, std::string>> out;
+  static const std::string kNotText = "\x01not a text\x01";
+  for (const std::string& key : store.keys()) {
+    const std::string text = store.getString(key, kNotText);
+    if (text == kNotText) out[key] = store.getInt(key, 0);
+    else out[key] = text;
+  }
+  return out;
+}
+
+void ReplayRecorder::frameRan(std::uint64_t frame, const engine::InputFrame& in, std::optional<std::array<int, 2>> screen) {
+  // Only frames that had input, actions or a new screen size are kept; the others are counted.
+  const bool input =
+      !in.touches.empty() || !in.keysHeld.empty() || in.pointerDown || in.pointerPressed || in.pointerReleased;
+  const bool resized = screen && screen != lastScreen_;
+  if (input || resized || !pending_.empty()) {
+    ReplayFrame f{frame, input ? in : engine::InputFrame{}, pending_, std::nullopt};
+    if (resized) f.screen = screen;
+    replay_.frames.push_back(std::move(f));
+  }
+  if (screen) lastScreen_ = screen;
+  pending_.clear();
+}
+
+Replay ReplayRecorder::finish(std::uint64_t frameCount, ordered_json final) const {
+  Replay r = replay_;
+  r.frameCount = frameCount;
+  r.final = std::move(final);
+  return r;
 }
 
 bool writeReplay(const Replay& replay, const std::filesystem::path& file, std::string& error) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Input.h"
+#include "engine/Settings.h"
 
 namespace scenes {
 
@@ -30,6 +32,9 @@ struct ReplayFrame {
   std::uint64_t frame = 0;  // counted from the first frame after the scene was opened (0)
   engine::InputFrame input;
   std::vector<ReplayAction> actions;  // done before the frame ran
+  // The canvases' size in pixels from this frame on, where it changed (a window's size); a pointer
+  // lands on the same widget only on a screen of the same size.
+  std::optional<std::array<int, 2>> screen;
 };
 
 // A match as a file: everything the headless run needs to play it again to the same end, frame by
@@ -53,6 +58,27 @@ struct Replay {
   nlohmann::ordered_json toJson() const;
   // Nothing, and why, for a text that is not a replay of this version.
   static std::optional<Replay> fromJson(const std::string& text, std::string& error);
+};
+
+// Every stored setting, a number or a text per key: what a replay starts from.
+std::map<std::string, std::variant<int, std::string>> storedSettingsOf(const engine::SettingsStore& store);
+
+// Keeps a run as a replay while it plays: the program tells it what it did between frames and
+// which input each frame ran with. The simulator and the window record through it alike.
+class ReplayRecorder {
+ public:
+  // `header`: the levels, level, seed, frame rate, clock and settings of the run; no frames yet.
+  explicit ReplayRecorder(Replay header) : replay_(std::move(header)) {}
+  void action(ReplayAction a) { pending_.push_back(std::move(a)); }
+  // Frame `frame` ran with `input`, on canvases of `screen` pixels when the program sets them.
+  void frameRan(std::uint64_t frame, const engine::InputFrame& input, std::optional<std::array<int, 2>> screen = {});
+  // The replay of the frames so far, with the state they ended in.
+  Replay finish(std::uint64_t frameCount, nlohmann::ordered_json final) const;
+
+ private:
+  Replay replay_;
+  std::vector<ReplayAction> pending_;
+  std::optional<std::array<int, 2>> lastScreen_;
 };
 
 bool writeReplay(const Replay& replay, const std::filesystem::path& file, std::string& error);

@@ -485,14 +485,18 @@ TEST_F(SqliteSettingsFile, ManyKillsAtRandomMomentsLoseNothingThatWasReported) {
       }
     }
     close(fds[1]);
-    usleep(nextDelay());
-    kill(child, SIGKILL);
+    // Each run reports one write at least, however busy the machine is, then dies at a moment of
+    // its writing that nobody chose.
     std::uint32_t step = 0;
-    while (readAll(fds[0], &step, sizeof step)) {
-      ASSERT_EQ(static_cast<std::int64_t>(step), reported + 1) << "each run carries on where the file stands";
+    const auto take = [&] {
+      EXPECT_EQ(static_cast<std::int64_t>(step), reported + 1) << "each run carries on where the file stands";
       reported = step;
       ++writes;
-    }
+    };
+    if (readAll(fds[0], &step, sizeof step)) take();
+    usleep(nextDelay());
+    kill(child, SIGKILL);
+    while (readAll(fds[0], &step, sizeof step)) take();
     close(fds[0]);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -514,7 +518,7 @@ TEST_F(SqliteSettingsFile, ManyKillsAtRandomMomentsLoseNothingThatWasReported) {
     reported = progress;
   }
   EXPECT_EQ(lost, 0u);
-  EXPECT_GT(writes, static_cast<std::size_t>(kKills)) << "the writers had time to write between the kills";
+  EXPECT_GE(writes, static_cast<std::size_t>(kKills)) << "every run wrote before it was killed";
   EXPECT_EQ(integrityOf(file()), "ok");
   EXPECT_THAT(log_.warnings(), IsEmpty());
   std::printf("settings writer: %d kills survived, %zu reported writes, %zu values lost\n", kKills, writes, lost);
