@@ -26,6 +26,31 @@ const char* actionName(ReplayAction::Kind k) {
   return "?";
 }
 
+// The numbers of a replay are read strictly: a whole number where one is written, within its range,
+// and a finite number within bounds elsewhere; a conversion out of range has no result to give.
+std::int64_t whole(const ordered_json& j, const char* what, std::int64_t min, std::int64_t max) {
+  if (!j.is_number_integer()) throw std::out_of_range(std::string(what) + " is not a whole number");
+  if (j.is_number_unsigned() ? j.get<std::uint64_t>() > static_cast<std::uint64_t>(max)
+                             : j.get<std::int64_t>() < min || j.get<std::int64_t>() > max)
+    throw std::out_of_range(std::string(what) + " is out of range");
+  return j.get<std::int64_t>();
+}
+
+std::uint64_t wholeUnsigned(const ordered_json& j, const char* what) {
+  if (!j.is_number_unsigned()) throw std::out_of_range(std::string(what) + " is not a whole number from 0");
+  return j.get<std::uint64_t>();
+}
+
+float finite(const ordered_json& j, const char* what, double min, double max) {
+  if (!j.is_number()) throw std::out_of_range(std::string(what) + " is not a number");
+  const double d = j.get<double>();
+  if (!(d >= min && d <= max)) throw std::out_of_range(std::string(what) + " is out of range");
+  return static_cast<float>(d);
+}
+
+// Pixels of a screen, and a little past its edges.
+constexpr double kMostPixels = 1e6;
+
 ordered_json inputJson(const engine::InputFrame& in) {
   ordered_json j = ordered_json::object();
   if (!in.touches.empty()) {
@@ -49,23 +74,20 @@ engine::InputFrame inputFrom(const ordered_json& j) {
   engine::InputFrame in;
   if (j.contains("touches"))
     for (const auto& t : j.at("touches")) {
-      const int phase = t.at(1).get<int>();
-      if (phase < 0 || phase > static_cast<int>(engine::TouchPhase::Cancelled)) throw std::out_of_range("touch phase");
-      in.touches.push_back({t.at(0).get<int>(), static_cast<engine::TouchPhase>(phase),
-                            {t.at(2).get<float>(), t.at(3).get<float>()}, {t.at(4).get<float>(), t.at(5).get<float>()}});
+      const auto phase = whole(t.at(1), "touch phase", 0, static_cast<int>(engine::TouchPhase::Cancelled));
+      const auto finger = static_cast<int>(whole(t.at(0), "finger", 0, 1000));
+      const auto at = [&t](std::size_t i) { return finite(t.at(i), "touch position", -kMostPixels, kMostPixels); };
+      in.touches.push_back({finger, static_cast<engine::TouchPhase>(phase), {at(2), at(3)}, {at(4), at(5)}});
     }
   if (j.contains("keys"))
-    for (const auto& k : j.at("keys")) {
-      const int key = k.get<int>();
-      if (key < 0 || key > static_cast<int>(engine::Key::F11)) throw std::out_of_range("key");
-      in.keysHeld.insert(static_cast<engine::Key>(key));
-    }
+    for (const auto& k : j.at("keys")) in.keysHeld.insert(static_cast<engine::Key>(whole(k, "key", 0, static_cast<int>(engine::Key::F11))));
   if (j.contains("pointer")) {
     const auto& p = j.at("pointer");
     in.pointerDown = p.at(0).get<bool>();
     in.pointerPressed = p.at(1).get<bool>();
     in.pointerReleased = p.at(2).get<bool>();
-    in.pointerPosition = {p.at(3).get<float>(), p.at(4).get<float>()};
+    in.pointerPosition = {finite(p.at(3), "pointer position", -kMostPixels, kMostPixels),
+                          finite(p.at(4), "pointer position", -kMostPixels, kMostPixels)};
   }
   return in;
 }
@@ -110,45 +132,38 @@ ordered_json Replay::toJson() const {
 std::optional<Replay> Replay::fromJson(const std::string& text, std::string& error) {
   try {
     const ordered_json j = ordered_json::parse(text);
-    if (!j.is_object() || j.value("replay", 0) != kVersion) {
+    if (!j.is_object() || !j.contains("replay") || !j.at("replay").is_number_integer() || j.at("replay") != kVersion) {
       error = "not a replay of this version of the game";
       return std::nullopt;
     }
     Replay r;
     r.levelsText = j.at("levelsText").get<std::string>();
     r.levelsName = j.value("levelsName", std::string("levels"));
-    r.level = j.at("level").get<int>();
+    r.level = static_cast<int>(whole(j.at("level"), "level", 1, INT32_MAX));
     r.fromStart = j.at("fromStart").get<bool>();
-    if (!j.at("seed").is_number_unsigned()) throw std::out_of_range("seed");
-    r.seed = j.at("seed").get<std::uint64_t>();
-    r.fps = j.at("fps").get<float>();
-    if (!(r.fps >= 1.f && r.fps <= 1000.f)) throw std::out_of_range("fps");
+    r.seed = wholeUnsigned(j.at("seed"), "seed");
+    r.fps = finite(j.at("fps"), "fps", 1.0, 1000.0);
     // Seconds since 1970, within the years the stored moments are read for (1900 to 2200).
-    const std::int64_t clock = j.at("clockStart").get<std::int64_t>();
-    if (clock < -2300000000LL || clock > 7300000000LL) throw std::out_of_range("clockStart");
+    const std::int64_t clock = whole(j.at("clockStart"), "clockStart", -2300000000LL, 7300000000LL);
     r.clockStart = std::chrono::system_clock::time_point(std::chrono::seconds(clock));
     for (const auto& [key, value] : j.at("settings").items()) {
-      if (value.is_number_integer()) {
-        const std::int64_t n = value.get<std::int64_t>();
-        if (n < INT32_MIN || n > INT32_MAX || (value.is_number_unsigned() && value.get<std::uint64_t>() > INT32_MAX))
-          throw std::out_of_range("setting " + key);
-        r.settings[key] = static_cast<int>(n);
+      if (value.is_number()) {
+        r.settings[key] = static_cast<int>(whole(value, ("setting " + key).c_str(), INT32_MIN, INT32_MAX));
       } else {
         r.settings[key] = value.get<std::string>();
       }
     }
-    r.frameCount = j.at("frameCount").get<std::uint64_t>();
+    r.frameCount = wholeUnsigned(j.at("frameCount"), "frameCount");
     // A replay comes from outside (a player's report): it may not ask for an endless run.
     if (static_cast<double>(r.frameCount) > static_cast<double>(r.fps) * kMostSeconds)
       throw std::out_of_range("more frames than " + std::to_string(static_cast<int>(kMostSeconds)) + " s of play");
     for (const auto& f : j.at("frames")) {
       ReplayFrame frame;
-      frame.frame = f.at("frame").get<std::uint64_t>();
+      frame.frame = wholeUnsigned(f.at("frame"), "frame");
       if (f.contains("input")) frame.input = inputFrom(f.at("input"));
       if (f.contains("screen")) {
-        const int w = f.at("screen").at(0).get<int>(), h = f.at("screen").at(1).get<int>();
-        if (w < 1 || h < 1 || w > 16384 || h > 16384) throw std::out_of_range("screen");
-        frame.screen = std::array<int, 2>{w, h};
+        frame.screen = std::array<int, 2>{static_cast<int>(whole(f.at("screen").at(0), "screen", 1, 16384)),
+                                          static_cast<int>(whole(f.at("screen").at(1), "screen", 1, 16384))};
       }
       if (f.contains("actions"))
         for (const auto& a : f.at("actions")) {

@@ -53,6 +53,11 @@ TEST(ReplayFile, AnythingElseIsRefusedWithWhatIsWrong) {
       {"a finger in no phase", [](ordered_json& j) { j["frames"][0]["input"]["touches"][0][1] = 9; }, "touch phase"},
       {"a setting past 32 bits", [](ordered_json& j) { j["settings"]["nCoins"] = 4294967296LL; }, "setting nCoins"},
       {"a negative seed", [](ordered_json& j) { j["seed"] = -1; }, "seed"},
+      // Numbers are read strictly: a conversion out of range has no result to give.
+      {"a level that is not a whole number", [](ordered_json& j) { j["level"] = 1e10; }, "level is not a whole number"},
+      {"a version that is not a whole number", [](ordered_json& j) { j["replay"] = 1e300; }, "not a replay of this version"},
+      {"a finger off every screen", [](ordered_json& j) { j["frames"][0]["input"]["touches"][0][2] = 1e300; },
+       "touch position is out of range"},
       {"a frame rate of none", [](ordered_json& j) { j["fps"] = 0; }, "fps"},
       {"an unknown action", [](ordered_json& j) { j["frames"][0]["actions"][0]["do"] = "swipe"; }, "action swipe"},
       {"a clock past the years of stored moments", [](ordered_json& j) { j["clockStart"] = 9000000000000LL; }, "clockStart"},
