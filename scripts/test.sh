@@ -31,8 +31,8 @@ if ! cmake --preset clang -DPASSO_FUZZ_SECONDS="${PASSO_FUZZ_SECONDS:-25}" >/dev
   status=1
 else
   echo "=== clang: fuzz targets"
-  # One target at a time: each runs for its seconds on one core, and they would only share them.
-  if ctest --preset fuzz -j 1; then
+  # Each target runs for its seconds on one core: as many at once as there are cores.
+  if ctest --preset fuzz -j "$jobs"; then
     summary+=("clang: built; every fuzz target held")
   else
     summary+=("clang: FUZZ TARGETS FAILED")
