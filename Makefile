@@ -1,5 +1,5 @@
 # The two entry points of the README. Each one installs what is missing, configures and builds.
-.PHONY: run test bench setup web web-test web-bench
+.PHONY: run test bench fuzz setup web web-test web-bench
 
 setup:
 	./scripts/setup.sh
@@ -31,3 +31,7 @@ web-bench: setup
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $$(nproc) --target passo
 	node tests/web/measure.mjs --desktop build/release/src/passo $(ARGS)
+
+# Every fuzz target for FUZZ_SECONDS (300 unless told), on the inputs kept by earlier runs.
+fuzz: setup
+	./scripts/fuzz.sh $(FUZZ_SECONDS)

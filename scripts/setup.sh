@@ -12,6 +12,8 @@ packages=(
   libcurl4-openssl-dev libssl-dev libcpp-httplib-dev libpqxx-dev postgresql util-linux
   # The browser build and its test: Emscripten, and chromium driven by Playwright (from npm).
   emscripten chromium node-blueimp-md5
+  # The clang build: its warnings, the sanitizers and libFuzzer.
+  clang libclang-rt-dev
 )
 
 missing=()

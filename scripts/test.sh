@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds every test suite in the debug and the sanitizer configuration and runs them with ctest,
-# then builds the browser version and plays it in headless chromium.
+# then builds everything with clang (its warnings, the sanitizers and the fuzz targets) and runs
+# each fuzz target for a bounded time (PASSO_FUZZ_SECONDS, 25 s unless told), then builds the browser
+# version and plays it in headless chromium.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,6 +25,21 @@ for preset in debug asan; do
     status=1
   fi
 done
+
+echo "=== clang: configure and build"
+if ! cmake --preset clang -DPASSO_FUZZ_SECONDS="${PASSO_FUZZ_SECONDS:-25}" >/dev/null || ! cmake --build --preset clang -j "$jobs"; then
+  summary+=("clang: BUILD FAILED")
+  status=1
+else
+  echo "=== clang: fuzz targets"
+  # Each target runs for its seconds on one core: as many at once as there are cores.
+  if ctest --preset fuzz -j "$jobs"; then
+    summary+=("clang: built; every fuzz target held")
+  else
+    summary+=("clang: FUZZ TARGETS FAILED")
+    status=1
+  fi
+fi
 
 # The browser version, played in headless chromium.
 echo "=== web: build and play level 1 in chromium"

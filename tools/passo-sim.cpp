@@ -3,8 +3,9 @@
 //   passo-sim --levels FILE --level N [--from-start | --start-scene] [--seed S] [--fps F] [--moves "up use:PK wait:2.5"]
 //             [--then "retry ..."] [--set KEY=VALUE]... [--clock "YYYY-MM-DD HH:MM:SS"]
 //             [--max-seconds T] [--data-dir DIR] [--online FILE] [--social-user NAME]
-//             [--friends-pick A,B] [--verbose]
+//             [--friends-pick A,B] [--record FILE] [--verbose]
 //   passo-sim --scene 2 --levels FILE [--tiles N] [--seed S] [--moves "tile:0 press:btnSetStart key:P"]
+//   passo-sim --replay FILE
 //
 // --start-scene opens the start scene and stays there: the moves are presses of its buttons and
 // waits ("press:btnConnect wait:4 press:btnAskFriendLife").
@@ -13,6 +14,10 @@
 // pointer on tile N, press:NAME clicks a button or flips a toggle, type:NAME=TEXT types into a
 // field, key:P prints and key:L shows the codes. Its report holds the output field and every
 // tile's codes and colour; the editor's Save writes into FILE (keeping FILE.bak).
+//
+// --record FILE writes the run as a replay: the level, the seed, the settings at the start, every
+// frame's input and press, and the final state; --replay FILE plays one again (passo --replay does
+// the same) and says whether it reaches the recorded final state (status 0) or where it parts (1).
 //
 // Without --data-dir the stored settings and analytics of the run stay in memory; with it they are
 // the durable ones in DIR (settings.db, analytics.jsonl), as the game keeps them. Without --online
@@ -37,11 +42,13 @@
 
 #include "engine/Log.h"
 #include "lib/EditorFile.h"
+#include "engine/Resources.h"
 #include "levels/WeightCode.h"
 #include "progress/DataOra.h"
 #include "progress/StatoSalvato.h"
 #include "scenes/EditorSimulation.h"
 #include "scenes/MatchSimulation.h"
+#include "scenes/Replay.h"
 #include "services/CurlHttpClient.h"
 #include "services/GraphSocialClient.h"
 #include "services/InterfaceReachability.h"
@@ -58,15 +65,17 @@ int usage(const char* why) {
                "usage: passo-sim --levels FILE --level N [--from-start | --start-scene] [--seed S] [--fps F] [--moves \"up use:PK wait:2.5\"]\n"
                "                 [--then \"close retry\"] [--set KEY=VALUE]... [--clock \"YYYY-MM-DD HH:MM:SS\"]\n"
                "                 [--max-seconds T] [--data-dir DIR] [--online FILE] [--social-user NAME]\n"
-               "                 [--friends-pick A,B] [--verbose]\n"
-               "       passo-sim --scene 2 --levels FILE [--tiles N] [--seed S] [--fps F] [--moves \"tile:0 press:btnSetStart key:P\"]\n");
+               "                 [--friends-pick A,B] [--record FILE] [--verbose]\n"
+               "       passo-sim --scene 2 --levels FILE [--tiles N] [--seed S] [--fps F] [--moves \"tile:0 press:btnSetStart key:P\"]\n"
+               "       passo-sim --replay FILE\n");
   return 2;
 }
 
+// A finite decimal number and nothing else: "inf", "nan" and numbers past a double are refused.
 bool number(const char* text, double& out) {
   char* end = nullptr;
   out = std::strtod(text, &end);
-  return end != text && *end == '\0';
+  return end != text && *end == '\0' && std::isfinite(out);
 }
 
 }  // namespace
@@ -78,6 +87,8 @@ int main(int argc, char** argv) {
   std::string then;
   std::string dataDir;
   std::string onlineFile;
+  std::string recordFile;
+  std::string replayFile;
   std::vector<std::pair<std::string, std::string>> sets;
   auto dialogs = std::make_shared<services::ScriptedSocialDialogs>();
   bool haveLevel = false;
@@ -153,6 +164,10 @@ int main(int argc, char** argv) {
       const char* v = value();
       if (!v) return usage("--data-dir needs a folder");
       dataDir = v;
+    } else if (a == "--record" || a == "--replay") {
+      const char* v = value();
+      if (!v) return usage((a + " needs a file").c_str());
+      (a == "--record" ? recordFile : replayFile) = v;
     } else if (a == "--online") {
       const char* v = value();
       if (!v) return usage("--online needs the game server's online.json");
@@ -173,6 +188,14 @@ int main(int argc, char** argv) {
       return usage(("unknown option " + a).c_str());
     }
   }
+  if (!replayFile.empty()) {
+    // The replay holds its level, seed and settings: it is played as it was recorded.
+    const scenes::ReplayRun run = scenes::replayFile(replayFile);
+    if (!run.state.is_null())
+      std::cout << run.state.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    std::fprintf(stderr, "passo-sim: %s\n", run.message.c_str());
+    return run.status;
+  }
   if (scene == 2) {
     if (file.empty()) return usage("--levels is needed: the editor counts its levels and saves into it");
     if (haveLevel || options.fromStart || !then.empty() || !onlineFile.empty() || !dataDir.empty() || !sets.empty())
@@ -181,20 +204,21 @@ int main(int argc, char** argv) {
     return usage("--levels and --level are needed");
   }
 
-  // The editor may start a levels file of its own: one that is not there yet is empty until saved.
-  std::error_code missing;
-  const bool newFile = scene == 2 && !std::filesystem::exists(file, missing);
-  std::ifstream in(file, std::ios::binary);
-  if (!in && !newFile) {
-    std::fprintf(stderr, "%s: cannot read the file\n", file.c_str());
-    return 1;
+  // The editor may start a levels file of its own: one that is not there yet, or still empty, has
+  // no levels until saved.
+  std::error_code unknown;
+  const bool newFile = scene == 2 && (!std::filesystem::exists(file, unknown) ||
+                                      (std::filesystem::is_regular_file(file, unknown) && std::filesystem::file_size(file, unknown) == 0));
+  if (!newFile) {
+    auto text = engine::readLevelsFile(file, error);
+    if (!text) {
+      std::fprintf(stderr, "passo-sim: %s\n", error.c_str());
+      return 1;
+    }
+    options.levelsText = std::move(*text);
   }
-  std::ostringstream text;
-  if (!newFile) text << in.rdbuf();
-  options.levelsText = text.str();
   options.levelsName = file;
 
-  std::string error;
   auto parsed = scenes::parseMoves(moves, error);
   if (!parsed) return usage(error.c_str());
   if (scene == 2) {
@@ -212,7 +236,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     const bool played = editorSim.run(error);
-    std::cout << editorSim.report().dump() << "\n";
+    std::cout << editorSim.report().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     if (!played) {
       std::fprintf(stderr, "%s: %s\n", file.c_str(), error.c_str());
       return 1;
@@ -262,7 +286,10 @@ int main(int argc, char** argv) {
     }
   }
 
+  options.record = !recordFile.empty();
   scenes::MatchSimulation sim(options);
+  // A data folder whose settings cannot be stored is said, not only in a verbose log.
+  if (const auto problem = sim.world().settings().storageProblem()) std::fprintf(stderr, "passo-sim: %s\n", problem->c_str());
   // Stored values given on the command line: a key the game keeps as text is written as text,
   // any other as a number when it reads as one.
   for (const auto& [key, v] : sets) {
@@ -283,6 +310,10 @@ int main(int argc, char** argv) {
   const bool played = sim.run(error);
   sim.writeReport(std::cout);
   std::cout << "\n";
+  if (!recordFile.empty() && !scenes::writeReplay(sim.recording(), recordFile, error)) {
+    std::fprintf(stderr, "passo-sim: %s\n", error.c_str());
+    return 1;
+  }
   if (!played) {
     std::fprintf(stderr, "%s: %s\n", file.c_str(), error.c_str());
     return 1;

@@ -37,14 +37,9 @@ std::optional<LevelsText> readLevels(const std::optional<std::filesystem::path>&
     }
     return LevelsText{std::move(*text), "assets/levels.txt"};
   }
-  std::ifstream in(*file, std::ios::binary);
-  if (!in) {
-    error = "cannot read the levels text " + file->string();
-    return std::nullopt;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return LevelsText{text.str(), file->string()};
+  auto text = engine::readLevelsFile(*file, error);
+  if (!text) return std::nullopt;
+  return LevelsText{std::move(*text), file->string()};
 }
 
 const char* usageText() {
@@ -52,9 +47,11 @@ const char* usageText() {
          "             [--data-dir DIR] [--online FILE | --offline] [--no-sound] [--verbose]\n"
          "             [--screenshot FILE.png [--after SECONDS] [--autoplay] [--press BUTTON]...]\n"
          "             [--frame-stats] [--reference-frame] [--max-seconds S] [--fixed-step S] [--hidden]\n"
+         "             [--record FILE]\n"
          "       passo --headless [--levels FILE] [--level N] [--seed N] [--data-dir DIR]\n"
          "                        [--online FILE | --offline]\n"
-         "       passo --engine-demo [--seconds S] [--seed N]\n";
+         "       passo --engine-demo [--seconds S] [--seed N]\n"
+         "       passo --replay FILE\n";
 }
 
 std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args, std::string& error) {
@@ -91,7 +88,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
     const bool known = a == "--seconds" || a == "--seed" || a == "--level" || a == "--scene" || a == "--levels" ||
                        a == "--fps" || a == "--fixed-step" || a == "--max-seconds" || a == "--after" ||
                        a == "--screenshot" || a == "--press" || a == "--data-dir" || a == "--size" ||
-                       a == "--online";
+                       a == "--online" || a == "--replay" || a == "--record";
     if (!known) {
       error = "unknown option " + a;
       return std::nullopt;
@@ -141,6 +138,11 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
       o.after = *n;
     } else if (a == "--levels") {
       c.levelsFile = std::filesystem::path(v);
+    } else if (a == "--record") {
+      o.record = std::filesystem::path(v);
+    } else if (a == "--replay") {
+      c.mode = ProgramMode::Replay;
+      c.replayFile = std::filesystem::path(v);
     } else if (a == "--screenshot") {
       o.screenshot = std::filesystem::path(v);
     } else if (a == "--press") {

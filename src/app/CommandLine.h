@@ -15,12 +15,13 @@
 
 namespace app {
 
-enum class ProgramMode { Window, Headless, EngineDemo };
+enum class ProgramMode { Window, Headless, EngineDemo, Replay };
 
 struct CommandLine {
   ProgramMode mode = ProgramMode::Window;
   DesktopOptions desktop;                        // the window's options (scene, level, data folder, ...)
   std::optional<std::filesystem::path> levelsFile;  // --levels; the shipped levels when absent
+  std::filesystem::path replayFile;              // --replay: a recorded match to play again headless
   std::uint32_t seed = 1;                        // --seed, for every mode
   bool seedGiven = false;
   double demoSeconds = 6.0;                      // --seconds of the engine demo

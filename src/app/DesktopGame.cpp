@@ -27,6 +27,8 @@
 #include "lib/EditorFile.h"
 #include "scenes/EditorScene.h"
 #include "scenes/Game.h"
+#include "scenes/GameTimeClock.h"
+#include "scenes/MatchSimulation.h"
 #include "scenes/PlayerDriver.h"
 #include "services/JsonLinesAnalytics.h"
 #include "services/OnlineConfig.h"
@@ -120,15 +122,27 @@ DesktopGame::~DesktopGame() {
 }
 
 bool DesktopGame::init(std::string& error) {
+  // A recorded run is one the headless replay can play again: offline, in fixed steps, on a clock
+  // that moves with game time from the second it began.
+  const auto recordStart = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+  if (options_.record) {
+    options_.online.offline = true;
+    if (options_.fixedStep <= 0.f) options_.fixedStep = 1.f / 30.f;
+  }
   // The world: the game's scenes on durable settings and analytics in the data folder.
   scenes::GameConfig config;
+  if (options_.record) config.services.clock = std::make_unique<scenes::GameTimeClock>(recordStart, world_.time());
   config.levelsText = options_.levelsText;
   config.levelsName = options_.levelsName;
   if (!options_.memorySettings) {
     const auto settingsFile = options_.dataDir ? *options_.dataDir / "settings.db" : services::SqliteSettings::defaultLocation();
     const auto analyticsFile =
         options_.dataDir ? *options_.dataDir / "analytics.jsonl" : services::JsonLinesAnalytics::defaultLocation();
-    config.services.settings = std::make_unique<services::SqliteSettings>(settingsFile);
+    auto settings = std::make_unique<services::SqliteSettings>(settingsFile);
+    // Settings kept in memory only (a damaged file moved aside, a folder that cannot be written) are
+    // said on the terminal, not only in a verbose log.
+    if (const auto problem = settings->storageProblem()) std::fprintf(stderr, "passo: %s\n", problem->c_str());
+    config.services.settings = std::move(settings);
     config.services.analytics = std::make_unique<services::JsonLinesAnalytics>(analyticsFile);
   }
   // The game server of the data folder's online.json; none for settings kept in memory.
@@ -171,7 +185,20 @@ bool DesktopGame::init(std::string& error) {
 
   // The first scene; a level played straight from the command line is read as the start button
   // would read it.
-  return scenes::openScene(world_, options_.scene, options_.level, error);
+  if (!scenes::openScene(world_, options_.scene, options_.level, error)) return false;
+  if (options_.record) {
+    scenes::Replay header;
+    header.levelsText = options_.levelsText ? *options_.levelsText : engine::Resources().loadText("levels").value_or("");
+    header.levelsName = options_.levelsName;
+    header.level = options_.level;
+    header.fromStart = options_.scene == 0;
+    header.seed = world_.random().seed();
+    header.fps = 1.f / options_.fixedStep;
+    header.clockStart = recordStart;
+    header.settings = scenes::storedSettingsOf(world_.settings());
+    recorder_.emplace(std::move(header));
+  }
+  return true;
 }
 
 void DesktopGame::syncCanvases() {
@@ -226,15 +253,21 @@ void DesktopGame::pollEvents() {
   }
   if (input_->takeFullscreenToggle()) window_->toggleFullscreen();
   // Escape is the scene's way back (the play scene's settings button), pressed as a player would.
-  if (input_->takeEscape()) pressBackAction(world_);
+  if (input_->takeEscape()) {
+    engine::ui::Button* back = backActionButton(world_);
+    if (back && back->click() && recorder_)
+      recorder_->action({scenes::ReplayAction::Kind::Click, back->gameObject().name(), {}});
+  }
 }
 
 // Plays like a player who knows the cheapest path: the given buttons, one after the other, each
 // once it takes a click; and a swipe toward the next tile of the way whenever the character can move.
 void DesktopGame::autoplayStep() {
   const scenes::PlayerDriver driver(world_);
-  if (!options_.autoplayPresses.empty() && driver.pressIfReady(options_.autoplayPresses.front()))
+  if (!options_.autoplayPresses.empty() && driver.pressIfReady(options_.autoplayPresses.front())) {
+    if (recorder_) recorder_->action({scenes::ReplayAction::Kind::Click, options_.autoplayPresses.front(), {}});
     options_.autoplayPresses.erase(options_.autoplayPresses.begin());
+  }
   if (!options_.autoplay || input_->swipePending() || !driver.canMove()) return;
   if (const auto swipe = driver.nextCheapestSwipe()) input_->queueSwipe(scenes::swipeVector(*swipe));
 }
@@ -264,7 +297,9 @@ void DesktopGame::frame() {
                                              [](engine::GameObject& o) { return o.compareTag("Piastrella"); }))
       scenes::pressEditorObject(world_, *hit);
   world_.input().setFrame(std::move(in));
+  const glm::ivec2 screen = window_->drawableSize();
   world_.step(dt);
+  if (recorder_) recorder_->frameRan(frames_, world_.input().frame(), std::array<int, 2>{screen.x, screen.y});
   syncCanvases();  // a scene loaded during the step has canvases of its own
   audio_->sync(world_);
   const auto logicEnd = Clock::now();
@@ -324,11 +359,27 @@ int DesktopGame::run() {
     const auto wait = pacer.waitAfterFrame(std::chrono::steady_clock::now());
     if (wait.count() > 0 && !quit_) std::this_thread::sleep_for(wait);
   }
+  if (recorder_) {
+    std::string error;
+    if (writeRecording(error))
+      std::fprintf(stderr, "passo: the run is recorded in %s (%llu frames)\n", options_.record->string().c_str(),
+                   static_cast<unsigned long long>(frames_));
+    else {
+      std::fprintf(stderr, "passo: %s\n", error.c_str());
+      exitStatus_ = 1;
+    }
+  }
   if (options_.frameStats) {
     stats_.peakResidentKb = peakResidentKb();
     std::printf("%s\n", stats_.summary().c_str());
   }
   return exitStatus_;
+}
+
+bool DesktopGame::writeRecording(std::string& error) {
+  if (!recorder_) return true;
+  const scenes::Replay replay = recorder_->finish(frames_, scenes::sceneState(world_, options_.level, world_.random().seed()));
+  return scenes::writeReplay(replay, *options_.record, error);
 }
 
 std::vector<std::uint8_t> DesktopGame::readFrame(int& width, int& height) const { return renderer_->readPixels(width, height); }

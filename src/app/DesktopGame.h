@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scenes/Replay.h"
+
 // The desktop program: the game's world with its durable settings, the window, the renderers,
 // the sound output and the frame loop. The rules live in the scenes; this only draws the world's
 // state and feeds it the player's input, once per frame, in the engine's frame order.
@@ -65,6 +67,9 @@ struct DesktopOptions {
   bool frameStats = false;          // measure and print the frame times on exit
   bool referenceFrame = false;      // draw the frame statistics' yardstick instead of the game
   double maxSeconds = 0.0;          // > 0: stop after this much game time
+  // Keep the run as a replay in this file (written when the window closes): offline, at a fixed
+  // step (1/30 s unless told), on a clock that follows game time, so it plays again the same.
+  std::optional<std::filesystem::path> record;
 };
 
 struct FrameStats {
@@ -105,6 +110,9 @@ class DesktopGame {
   // Where a point of a canvas widget is on the window, in window units (for pushing mouse events).
   std::optional<glm::ivec2> windowPointOf(const std::string& widgetName) const;
 
+  // With `record`: writes the frames so far as a replay to that file (run() does it at the end).
+  bool writeRecording(std::string& error);
+
   static std::chrono::steady_clock::time_point programStart;
 
  private:
@@ -138,6 +146,7 @@ class DesktopGame {
   int exitStatus_ = 0;
   std::chrono::steady_clock::time_point lastFrame_{};
   bool started_ = false;
+  std::optional<scenes::ReplayRecorder> recorder_;
 };
 
 }  // namespace app

@@ -76,6 +76,9 @@ HeadlessRun playHeadless(const HeadlessOptions& options) {
   auto reachability = std::make_shared<std::unique_ptr<engine::NetworkReachability>>(std::move(online.services.reachability));
   if (*reachability) o.makeReachability = [reachability] { return std::move(*reachability); };
   scenes::MatchSimulation sim(o);
+  // A data folder whose settings cannot be stored is said on the terminal, not only in a verbose log.
+  if (const auto problem = sim.world().settings().storageProblem())
+    run.warning += (run.warning.empty() ? "" : "\npasso: ") + *problem;
   if (!sim.load(run.error)) {
     if (const auto last = sim.lastOpenLevel(); last && options.dataDir)
       run.error = "level " + std::to_string(options.level) + " is not open yet on the save in " + options.dataDir->string() +
@@ -91,7 +94,7 @@ HeadlessRun playHeadless(const HeadlessOptions& options) {
   for (const auto& e : r["events"]) {
     std::string line = e["type"].get<std::string>();
     for (const auto& [k, v] : e.items())
-      if (k != "t" && k != "type") line += "  " + k + "=" + v.dump();
+      if (k != "t" && k != "type") line += "  " + k + "=" + v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     run.output += seconds(e["t"].get<double>()) + "  " + line + "\n";
   }
   run.output += "result: " + r["result"].get<std::string>() + " with " + r["stars"].dump() + " stars; now in \"" +

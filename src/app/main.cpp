@@ -15,6 +15,7 @@
 #include "engine/Log.h"
 #include "scenes/DemoScene.h"
 #include "services/SqliteSettings.h"
+#include "scenes/Replay.h"
 
 int main(int argc, char** argv) {
   app::DesktopGame::programStart = std::chrono::steady_clock::now();
@@ -35,6 +36,14 @@ int main(int argc, char** argv) {
     std::fputs(scenes::runDemo(command->demoSeconds, command->seed, std::make_unique<services::SqliteSettings>(settingsFile)).c_str(),
                stdout);
     return 0;
+  }
+  if (command->mode == app::ProgramMode::Replay) {
+    // A recorded match played again headless: its final state, and whether it is the recorded one.
+    const scenes::ReplayRun run = scenes::replayFile(command->replayFile);
+    if (!run.state.is_null())
+      std::fputs((run.state.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n").c_str(), stdout);
+    std::fprintf(stderr, "passo: %s\n", run.message.c_str());
+    return run.status;
   }
   if (command->mode == app::ProgramMode::Headless) {
     app::HeadlessOptions h;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
 namespace engine {
 
@@ -45,6 +46,33 @@ std::optional<std::string> Resources::loadText(std::string_view relativePath) co
   std::ifstream in(*path, std::ios::binary);
   if (!in) return std::nullopt;
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::optional<std::string> readLevelsFile(const std::filesystem::path& file, std::string& error) {
+  const std::string name = file.string();
+  std::error_code ec;
+  const auto status = std::filesystem::status(file, ec);
+  if (ec || !std::filesystem::exists(status)) {
+    error = "the levels text " + name + " does not exist";
+    return std::nullopt;
+  }
+  if (!std::filesystem::is_regular_file(status)) {
+    error = "the levels text " + name + (std::filesystem::is_directory(status) ? " is a folder" : " is not a regular file") +
+            ", not a file of levels";
+    return std::nullopt;
+  }
+  std::ifstream in(file, std::ios::binary);
+  std::string text;
+  if (in) text.assign(std::istreambuf_iterator<char>(in), {});
+  if (!in && !in.eof()) {
+    error = "cannot read the levels text " + name;
+    return std::nullopt;
+  }
+  if (text.empty()) {
+    error = "the levels text " + name + " is empty";
+    return std::nullopt;
+  }
+  return text;
 }
 
 }  // namespace engine

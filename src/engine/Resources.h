@@ -29,4 +29,10 @@ class Resources {
   std::filesystem::path root_;
 };
 
+// A levels text named on a command line: the whole of a regular file that holds something. A
+// folder, a device such as /dev/null, an empty or unreadable file gives nothing and says why in
+// `error`, naming the file, rather than an empty text that would pass for a levels text of one
+// empty line.
+std::optional<std::string> readLevelsFile(const std::filesystem::path& file, std::string& error);
+
 }  // namespace engine

@@ -41,8 +41,55 @@ std::vector<std::string> problemiGriglia(const JSLevel& lv) {
             std::to_string(kMaxTiles)};
   if (const long long codes = codeCount(lv.piastrelle); codes < lv.dimensione)
     return {"piastrelle has " + std::to_string(codes) + " codes for " + std::to_string(lv.dimensione) + " tiles"};
+  // The lengths of the codes the board applies, found in one pass over the text.
+  std::vector<int> tooLong;
+  std::size_t longest = 0;
+  std::size_t begin = 0;
+  for (int tile = 0; tile < lv.dimensione; ++tile) {
+    std::size_t end = lv.piastrelle.find(',', begin);
+    if (end == std::string::npos) end = lv.piastrelle.size();
+    if (end - begin > kMaxCodeLength) {
+      tooLong.push_back(tile);
+      longest = std::max(longest, end - begin);
+    }
+    begin = end + 1;
+  }
+  if (!tooLong.empty())
+    return {(tooLong.size() == 1 ? "the code of tile " : "the codes of tiles ") + tileList(tooLong) +
+            (tooLong.size() == 1 ? " is " : " are up to ") + std::to_string(longest) + " characters long, more than " +
+            std::to_string(kMaxCodeLength)};
   return {};
 }
+
+namespace {
+
+// A record asks for one walker per enemy entry; the board can hold one per tile that exists and is
+// no hole. Entries that name no kind, a tile past the board or a hole are played through with a
+// warning, but they are still entries a record may not ask for beyond that bound.
+void problemiNemici(const JSLevel& lv, const BoardModel& board, std::vector<std::string>& out) {
+  if (lv.nemici.empty()) return;
+  const long long entries = static_cast<long long>(std::count(lv.nemici.begin(), lv.nemici.end(), ',')) + 1;
+  int freeTiles = 0;
+  for (int t = 0; t < board.tileCount(); ++t) freeTiles += board.tile(t).hole ? 0 : 1;
+  if (entries > freeTiles) {
+    out.push_back("nemici lists " + std::to_string(entries) + (entries == 1 ? " enemy" : " enemies") + " for " +
+                  std::to_string(freeTiles) + (freeTiles == 1 ? " tile" : " tiles") +
+                  " an enemy can stand on; a board holds one enemy per tile");
+    return;  // the entries are not even read: the count alone bounds what the record may cost
+  }
+  std::vector<int> perTile(static_cast<std::size_t>(board.tileCount()), 0);
+  std::vector<int> shared;
+  for (const EnemyEntry& e : readEnemies(lv.nemici)) {
+    if (e.tile >= board.tileCount() || board.tile(e.tile).hole) continue;
+    if (++perTile[static_cast<std::size_t>(e.tile)] == 2) shared.push_back(e.tile);
+  }
+  if (shared.empty()) return;
+  std::sort(shared.begin(), shared.end());
+  out.push_back((shared.size() == 1 ? "tile " : "tiles ") + tileList(shared) +
+                (shared.size() == 1 ? " has" : " have") + " more than one enemy; a board holds one enemy per tile");
+}
+
+}  // namespace
 
 std::vector<std::string> problemiCostruzione(const JSLevel& lv) {
   std::vector<std::string> out = problemiGriglia(lv);
@@ -64,6 +111,8 @@ std::vector<std::string> problemiCostruzione(const JSLevel& lv) {
 
   const float bonus = lv.bonusDifficolta;
   const bool bonusUsable = std::isfinite(bonus) && bonus >= 0.f;
+  problemiNemici(lv, board, out);
+
   if (!std::isfinite(bonus)) out.push_back("bonusDifficolta is " + number(bonus) + ", not a finite number");
   else if (bonus < 0.f)
     out.push_back("bonusDifficolta is " + number(bonus) +

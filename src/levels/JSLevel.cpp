@@ -25,7 +25,8 @@ std::string JSLevel::toJson() const {
   j["extra"] = extra;
   j["timeToMove"] = timeToMove;
   j["powerUP"] = powerUP;
-  return j.dump();
+  // A text typed in the editor need not be UTF-8: it is written with replacement characters.
+  return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 }  // namespace levels

@@ -26,6 +26,11 @@ std::optional<std::string_view> lineAt(std::string_view text, int index) {
 bool readInt(const json& obj, const char* name, std::int32_t& out, std::string& error) {
   auto it = obj.find(name);
   if (it == obj.end() || it->is_null()) return true;
+  // An unsigned number past 2^63 - 1 would read as a negative one.
+  if (it->is_number_unsigned() && it->get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
+    error = std::string("member \"") + name + "\" is out of range";
+    return false;
+  }
   if (it->is_number_integer()) {
     const auto v = it->get<std::int64_t>();
     if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) {
@@ -53,12 +58,14 @@ bool readFloat(const json& obj, const char* name, float& out, std::string& error
     error = std::string("member \"") + name + "\" must be a number";
     return false;
   }
-  // A number past the float range (1e40) reads as an infinity of its sign, never as whatever an
-  // out-of-range conversion happens to give.
+  // A number past the float range (1e39) has no float to read as: an infinity would be written back
+  // as null, and a record read, written and read again would change.
   const double d = it->get<double>();
-  constexpr float kInf = std::numeric_limits<float>::infinity();
-  if (std::abs(d) > static_cast<double>(std::numeric_limits<float>::max())) out = d > 0 ? kInf : -kInf;
-  else out = static_cast<float>(d);
+  if (!(std::abs(d) <= static_cast<double>(std::numeric_limits<float>::max()))) {
+    error = std::string("member \"") + name + "\" is out of range";
+    return false;
+  }
+  out = static_cast<float>(d);
   return true;
 }
 
@@ -77,9 +84,20 @@ bool readText(const json& obj, const char* name, std::string& out, std::string& 
 
 LevelReadResult JSLevelFileReader::parseLine(std::string_view line) {
   LevelReadResult r;
-  const json obj = json::parse(line.begin(), line.end(), nullptr, /*allow_exceptions=*/false);
-  if (obj.is_discarded()) {
-    r.error = line.find_first_not_of(" \t\r") == std::string_view::npos ? "the line is empty" : "the line is not valid JSON";
+  json obj;
+  try {
+    obj = json::parse(line.begin(), line.end());
+  } catch (const json::parse_error& e) {
+    // Where the reader gave up, so that a fault in a line of hundreds of characters can be found.
+    r.error = line.find_first_not_of(" \t\r") == std::string_view::npos
+                  ? "the line is empty"
+                  : "the line is not valid JSON: the reading stops at character " + std::to_string(e.byte) + " of " +
+                        std::to_string(line.size());
+    r.reason = r.error;
+    return r;
+  } catch (const json::exception&) {
+    // A number too large for any double (1e700): the reader stops there too, without a place.
+    r.error = "the line is not valid JSON: it holds a number past every floating-point number";
     r.reason = r.error;
     return r;
   }

@@ -21,6 +21,7 @@
 #include "powerups/enPowerUp.h"
 #include "progress/LevelManager.h"
 #include "scenes/Game.h"
+#include "scenes/GameTimeClock.h"
 #include "scenes/PlayScene.h"
 #include "scenes/StartScene.h"
 
@@ -104,20 +105,6 @@ std::optional<std::vector<SimMove>> parseMoves(std::string_view text, std::strin
 
 namespace {
 
-// A local clock that starts at a given moment and moves on with the game's unscaled time, so a
-// simulated wait of 15 minutes brings a life back just as the real one would.
-class GameTimeClock final : public engine::Clock {
- public:
-  GameTimeClock(TimePoint start, const engine::Time& time) : start_(start), time_(&time) {}
-  TimePoint now() const override {
-    return start_ + std::chrono::duration_cast<TimePoint::duration>(std::chrono::duration<double>(time_->unscaledTime));
-  }
-
- private:
-  TimePoint start_;
-  const engine::Time* time_;
-};
-
 SimMove::Kind moveKind(Swipe s) {
   switch (s) {
     case Swipe::Up: return SimMove::Kind::Up;
@@ -184,6 +171,10 @@ MatchSimulation::MatchSimulation(SimOptions options)
   config.levelsName = options_.levelsName;
   if (options_.makeSettings) config.services.settings = options_.makeSettings();
   if (options_.makeAnalytics) config.services.analytics = options_.makeAnalytics();
+  // A recorded run keeps a clock of its own from the moment it began, to whole seconds, so that its
+  // replay sees the same times.
+  if (options_.record && !options_.clockStart)
+    options_.clockStart = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
   if (options_.clockStart) config.services.clock = std::make_unique<GameTimeClock>(*options_.clockStart, w.time());
   config.online = options_.online;
   if (options_.makeDigest) config.services.digest = options_.makeDigest();
@@ -198,6 +189,18 @@ MatchSimulation::~MatchSimulation() = default;
 
 bool MatchSimulation::load(std::string& error) {
   engine::World& w = world();
+  if (options_.record) {
+    Replay header;
+    header.levelsText = options_.levelsText;
+    header.levelsName = options_.levelsName;
+    header.level = options_.level;
+    header.fromStart = options_.fromStart;
+    header.seed = options_.seed;
+    header.fps = options_.fps > 0.f ? options_.fps : 30.f;
+    header.clockStart = options_.clockStart.value_or(std::chrono::system_clock::time_point{});
+    header.settings = storedSettingsOf(w.settings());
+    recorder_.emplace(std::move(header));
+  }
   if (options_.stayInStart) {
     if (!openScene(w, kStartSceneNumber, options_.level, error)) return false;
     frame();
@@ -234,11 +237,64 @@ void MatchSimulation::frame() {
   // Frames of a paused match (time scale 0) count toward the time limit too, or a run left paused
   // would never end.
   if (world().timeScale() == 0.f) pausedSeconds_ += static_cast<double>(rt_->frameTime());
+  const std::uint64_t at = rt_->framesRun();
   rt_->stepFrame();
+  if (recorder_) recorder_->frameRan(at, world().input().frame());
   watch();
 }
 
 bool MatchSimulation::outOfTime() const { return gameSeconds() + pausedSeconds_ >= options_.maxSeconds; }
+
+Replay MatchSimulation::recording() const {
+  return recorder_ ? recorder_->finish(rt_->framesRun(), finalState()) : Replay{};
+}
+
+bool MatchSimulation::playBack(const Replay& replay, std::string& error) {
+  if (!openScene(world(), replay.fromStart ? kStartSceneNumber : kPlaySceneNumber, replay.level, error)) return false;
+  std::size_t next = 0;
+  std::optional<std::array<int, 2>> screen;
+  for (std::uint64_t f = 0; f < replay.frameCount; ++f) {
+    if (next < replay.frames.size() && replay.frames[next].frame == f) {
+      const ReplayFrame& recorded = replay.frames[next++];
+      if (recorded.screen) screen = recorded.screen;
+      for (const ReplayAction& a : recorded.actions) apply(a);
+      rt_->setNextInput(recorded.input);
+    }
+    // The window sizes its canvases before every frame (a scene loaded in the last one has its own).
+    if (screen)
+      for (engine::ui::Canvas* c : world().findComponents<engine::ui::Canvas>())
+        c->screenSize = engine::Vec2(static_cast<float>((*screen)[0]), static_cast<float>((*screen)[1]));
+    frame();
+  }
+  return true;
+}
+
+void MatchSimulation::recordAction(ReplayAction a) {
+  if (recorder_) recorder_->action(std::move(a));
+}
+
+void MatchSimulation::apply(const ReplayAction& a) {
+  engine::World& w = world();
+  switch (a.kind) {
+    case ReplayAction::Kind::Click:
+      if (engine::GameObject* o = w.find(a.name))
+        if (auto* button = o->getComponent<engine::ui::Button>()) button->click();
+      break;
+    case ReplayAction::Kind::Use: {
+      const auto kind = powerups::powerUpDaCodice(a.name);
+      for (auto* p : w.findComponents<powerups::PowerUp>())
+        if (kind && p->tipoPowerUp == *kind && p->button()) {
+          p->button()->click();
+          break;
+        }
+      break;
+    }
+    case ReplayAction::Kind::Type:
+      if (engine::GameObject* o = w.find(a.name))
+        if (auto* field = o->getComponent<engine::ui::InputField>()) field->setText(a.text);
+      break;
+  }
+}
 
 void MatchSimulation::awaitReplies() {
   engine::HttpClient& http = world().http();
@@ -301,6 +357,7 @@ bool MatchSimulation::clickWhenReady(std::string buttonName, double seconds) {
   // By value: the button, and the name it carries, may be gone after the frames run here.
   for (int i = 0; i < static_cast<int>(seconds / static_cast<double>(rt_->frameTime())); ++i) {
     const bool clicked = driver_.pressIfReady(buttonName);
+    if (clicked) recordAction({ReplayAction::Kind::Click, buttonName, {}});
     frame();
     if (clicked) return true;
   }
@@ -356,6 +413,7 @@ bool MatchSimulation::usePowerUp(const std::string& code) {
       if (button && button->isInteractable()) {
         const int stock = p->quantitaPower;
         button->click();
+        recordAction({ReplayAction::Kind::Use, code, {}});
         // It acted when it spent one of the stock, or opened the panel that sells one.
         const bool acted = p->quantitaPower < stock || rt_->world().globals<progress::StaticValue>().bloccaMossePlayer;
         event({{"type", "use"}, {"power", code}, {"acted", acted}});
@@ -381,6 +439,7 @@ bool MatchSimulation::pressButton(const std::string& name) {
 bool MatchSimulation::typeText(const std::string& name, const std::string& text) {
   for (int i = 0; i < static_cast<int>(10.0 / static_cast<double>(rt_->frameTime())); ++i) {
     const bool typed = driver_.typeIfReady(name, text);
+    if (typed) recordAction({ReplayAction::Kind::Type, name, text});
     frame();
     if (typed) {
       event({{"type", "type"}, {"field", name}, {"text", text}});
@@ -538,94 +597,30 @@ bool MatchSimulation::run(std::string& error) {
   return true;
 }
 
-ordered_json MatchSimulation::report() const {
-  ordered_json r = reportFrame();
-  if (gameManager()) {
-    ordered_json& tiles = r["tiles"];
-    for (std::size_t i = 0; i < gameManager()->listPiastrelle.size(); ++i) tiles.push_back(tileReport(i));
+namespace {
+
+// A tile of the board as the report lists it: its codes, weight, occupation and links.
+ordered_json tileState(const levels::GameManager& gm, std::size_t i) {
+  const auto& o = gm.listPiastrelle[i];
+  ordered_json t;
+  t["id"] = static_cast<int>(i);
+  const levels::Piastrella* tile = o ? o->getComponent<levels::Piastrella>() : nullptr;
+  t["code"] = tile ? tile->strPeso : "";
+  t["weight"] = tile ? tile->pesoPiastrella : 0;
+  t["occupied"] = tile ? tile->occupata : false;
+  t["active"] = o ? o->activeInHierarchy() : false;
+  t["exists"] = static_cast<bool>(o);
+  ordered_json links = ordered_json::array();
+  for (std::size_t d = 0; d < 4; ++d) {
+    const levels::Piastrella* v = tile ? tile->pVicine[d].get() : nullptr;
+    links.push_back(v ? v->idPiastrella : -1);
   }
-  ordered_json& ui = r["ui"];
-  for (engine::GameObject* o : const_cast<engine::World&>(rt_->world()).allObjects())
-    if (auto w = widgetReport(*o)) ui.push_back(std::move(*w));
-  return r;
-}
-
-void MatchSimulation::writeReport(std::ostream& out) const {
-  // The same text as report().dump(), written a tile and a widget at a time, so that a big board's
-  // report is never held whole.
-  const ordered_json frame = reportFrame();
-  out << '{';
-  bool first = true;
-  for (const auto& [key, value] : frame.items()) {
-    if (!first) out << ',';
-    first = false;
-    out << ordered_json(key).dump() << ':';
-    if (key == "tiles" && gameManager()) {
-      out << '[';
-      for (std::size_t i = 0; i < gameManager()->listPiastrelle.size(); ++i) out << (i ? "," : "") << tileReport(i).dump();
-      out << ']';
-    } else if (key == "ui") {
-      out << '[';
-      bool firstWidget = true;
-      for (engine::GameObject* o : const_cast<engine::World&>(rt_->world()).allObjects())
-        if (auto w = widgetReport(*o)) {
-          out << (firstWidget ? "" : ",") << w->dump();
-          firstWidget = false;
-        }
-      out << ']';
-    } else {
-      out << value.dump();
-    }
-  }
-  out << '}';
-}
-
-ordered_json MatchSimulation::reportFrame() const {
-  ordered_json r;
-  r["scene"] = rt_->world().activeSceneName();
-  const ordered_json match = gameManager() ? matchReport(false) : lastMatch_;
-  for (const auto& [k, v] : match.items()) r[k] = v;
-  r["events"] = events_;
-
-  // Every stored key with its value, as a number or a text.
-  ordered_json settings = ordered_json::object();
-  const engine::SettingsStore& store = rt_->world().settings();
-  static const std::string kNotText = "\x01not a text\x01";
-  for (const std::string& key : store.keys()) {
-    const std::string text = store.getString(key, kNotText);
-    if (text == kNotText) settings[key] = store.getInt(key, 0);
-    else settings[key] = text;
-  }
-  r["settings"] = settings;
-
-  const auto& sv = rt_->world().globals<progress::StaticValue>();
-  r["static"] = {{"numLVLattuale", sv.numLVLattuale},
-                 {"nuoveStelleOttenute", sv.nuoveStelleOttenute},
-                 {"mostraPanelViteFinite", sv.mostraPanelViteFinite},
-                 {"risOperazioneServer", sv.risOperazioneServer}};
-  if (rt_->world().activeSceneName() == kStartSceneName)
-    if (const auto* selection = rt_->world().findComponent<progress::LevelManager>())
-      r["static"]["lvlSelezionato"] = selection->lvlSelezionato();
-
-  // The friends' request rows of the start scene, top down, and the badge.
-  if (const auto* sm = rt_->world().findComponent<online::SocialManager>()) {
-    ordered_json rows = ordered_json::array();
-    if (sm->gridPanelRichieste)
-      for (engine::GameObject* row : sm->gridPanelRichieste->children())
-        if (row->activeSelf() && row->childCount() > 0)
-          if (const auto* l = row->child(0).getComponent<engine::ui::Label>()) rows.push_back(l->text);
-    const bool badgeShown = sm->imgCerchioNumRichieste && sm->imgCerchioNumRichieste->gameObject().activeSelf();
-    r["social"] = {{"rows", rows},
-                   {"badge", badgeShown && sm->lblNumRichieste ? sm->lblNumRichieste->text : std::string()},
-                   {"loggedIn", rt_->world().social().isLoggedIn()}};
-  }
-
-  r["ui"] = ordered_json::array();
-  return r;
+  t["links"] = links;
+  return t;
 }
 
 // A widget of the active scene, as a player would read the screen; nothing for other objects.
-std::optional<ordered_json> MatchSimulation::widgetReport(engine::GameObject& object) const {
+std::optional<ordered_json> widgetState(engine::GameObject& object) {
   engine::GameObject* o = &object;
   ordered_json w;
   const engine::ui::Graphic* graphic = o->getComponent<engine::ui::Graphic>();
@@ -660,33 +655,16 @@ std::optional<ordered_json> MatchSimulation::widgetReport(engine::GameObject& ob
   return w;
 }
 
-ordered_json MatchSimulation::tileReport(std::size_t i) const {
-  const auto& o = gameManager()->listPiastrelle[i];
-  ordered_json t;
-  t["id"] = static_cast<int>(i);
-  const levels::Piastrella* tile = o ? o->getComponent<levels::Piastrella>() : nullptr;
-  t["code"] = tile ? tile->strPeso : "";
-  t["weight"] = tile ? tile->pesoPiastrella : 0;
-  t["occupied"] = tile ? tile->occupata : false;
-  t["active"] = o ? o->activeInHierarchy() : false;
-  t["exists"] = static_cast<bool>(o);
-  ordered_json links = ordered_json::array();
-  for (std::size_t d = 0; d < 4; ++d) {
-    const levels::Piastrella* v = tile ? tile->pVicine[d].get() : nullptr;
-    links.push_back(v ? v->idPiastrella : -1);
-  }
-  t["links"] = links;
-  return t;
-}
-
-ordered_json MatchSimulation::matchReport(bool withTiles) const {
+// The match on the board: as matchState, with the tiles left empty unless asked for.
+ordered_json matchStateOf(engine::World& world, int level, std::uint64_t seed, bool withTiles) {
   ordered_json r;
-  levels::GameManager* gm = gameManager();
-  const actors::Player* p = player();
+  const PlayerDriver driver(world);
+  levels::GameManager* gm = driver.gameManager();
+  const actors::Player* p = driver.player();
   const auto* dijst = gm ? gm->getComponent<levels::Dijst>() : nullptr;
   const auto* gom = gm ? gm->getComponent<match::GameOverManager>() : nullptr;
-  r["level"] = options_.level;
-  r["seed"] = options_.seed;
+  r["level"] = level;
+  r["seed"] = seed;
   r["cheapest"] = dijst && dijst->calcolato ? ordered_json(dijst->lunghezzaPercorsoMinimo) : ordered_json(nullptr);
   ordered_json path = ordered_json::array();
   if (dijst)
@@ -707,7 +685,7 @@ ordered_json MatchSimulation::matchReport(bool withTiles) const {
   r["playerTile"] = p && p->piastrellaAttuale ? p->piastrellaAttuale->idPiastrella : -1;
   ordered_json tiles = ordered_json::array();
   if (gm && withTiles)
-    for (std::size_t i = 0; i < gm->listPiastrelle.size(); ++i) tiles.push_back(tileReport(i));
+    for (std::size_t i = 0; i < gm->listPiastrelle.size(); ++i) tiles.push_back(tileState(*gm, i));
   r["tiles"] = tiles;
   ordered_json enemies = ordered_json::array();
   if (p)
@@ -720,6 +698,131 @@ ordered_json MatchSimulation::matchReport(bool withTiles) const {
       enemies.push_back(std::move(j));
     }
   r["enemies"] = enemies;
+  return r;
+}
+
+// What a player reads of the store and the screen: every stored key with its value, the shared
+// values, the friends' rows, and "ui" as an empty list for the widgets to fill.
+void appendScreenFrame(engine::World& world, ordered_json& r) {
+  // Every stored key with its value, as a number or a text.
+  ordered_json settings = ordered_json::object();
+  const engine::SettingsStore& store = world.settings();
+  static const std::string kNotText = "\x01not a text\x01";
+  for (const std::string& key : store.keys()) {
+    const std::string text = store.getString(key, kNotText);
+    if (text == kNotText) settings[key] = store.getInt(key, 0);
+    else settings[key] = text;
+  }
+  r["settings"] = settings;
+
+  const auto& sv = world.globals<progress::StaticValue>();
+  r["static"] = {{"numLVLattuale", sv.numLVLattuale},
+                 {"nuoveStelleOttenute", sv.nuoveStelleOttenute},
+                 {"mostraPanelViteFinite", sv.mostraPanelViteFinite},
+                 {"risOperazioneServer", sv.risOperazioneServer}};
+  if (world.activeSceneName() == kStartSceneName)
+    if (const auto* selection = world.findComponent<progress::LevelManager>())
+      r["static"]["lvlSelezionato"] = selection->lvlSelezionato();
+
+  // The friends' request rows of the start scene, top down, and the badge.
+  if (const auto* sm = world.findComponent<online::SocialManager>()) {
+    ordered_json rows = ordered_json::array();
+    if (sm->gridPanelRichieste)
+      for (engine::GameObject* row : sm->gridPanelRichieste->children())
+        if (row->activeSelf() && row->childCount() > 0)
+          if (const auto* l = row->child(0).getComponent<engine::ui::Label>()) rows.push_back(l->text);
+    const bool badgeShown = sm->imgCerchioNumRichieste && sm->imgCerchioNumRichieste->gameObject().activeSelf();
+    r["social"] = {{"rows", rows},
+                   {"badge", badgeShown && sm->lblNumRichieste ? sm->lblNumRichieste->text : std::string()},
+                   {"loggedIn", world.social().isLoggedIn()}};
+  }
+
+  r["ui"] = ordered_json::array();
+}
+
+// Fills what `frame` left empty: the tiles of the board now (when there is one) and the widgets.
+void fillTilesAndWidgets(engine::World& world, ordered_json& r) {
+  if (const levels::GameManager* gm = PlayerDriver(world).gameManager()) {
+    ordered_json& tiles = r["tiles"];
+    for (std::size_t i = 0; i < gm->listPiastrelle.size(); ++i) tiles.push_back(tileState(*gm, i));
+  }
+  ordered_json& ui = r["ui"];
+  for (engine::GameObject* o : world.allObjects())
+    if (auto w = widgetState(*o)) ui.push_back(std::move(*w));
+}
+
+// A stored text need not be valid UTF-8 (--set, a settings file): it is written with replacement
+// characters rather than ending the run.
+std::string dumped(const ordered_json& j) { return j.dump(-1, ' ', false, ordered_json::error_handler_t::replace); }
+
+}  // namespace
+
+ordered_json MatchSimulation::report() const {
+  ordered_json r = reportFrame();
+  fillTilesAndWidgets(rt_->world(), r);
+  return r;
+}
+
+void MatchSimulation::writeReport(std::ostream& out) const {
+  // The same text as report().dump(), written a tile and a widget at a time, so that a big board's
+  // report is never held whole.
+  engine::World& world = rt_->world();
+  const ordered_json frame = reportFrame();
+  const levels::GameManager* gm = gameManager();
+  out << '{';
+  bool first = true;
+  for (const auto& [key, value] : frame.items()) {
+    if (!first) out << ',';
+    first = false;
+    out << dumped(ordered_json(key)) << ':';
+    if (key == "tiles" && gm) {
+      out << '[';
+      for (std::size_t i = 0; i < gm->listPiastrelle.size(); ++i) out << (i ? "," : "") << dumped(tileState(*gm, i));
+      out << ']';
+    } else if (key == "ui") {
+      out << '[';
+      bool firstWidget = true;
+      for (engine::GameObject* o : world.allObjects())
+        if (auto w = widgetState(*o)) {
+          out << (firstWidget ? "" : ",") << dumped(*w);
+          firstWidget = false;
+        }
+      out << ']';
+    } else {
+      out << dumped(value);
+    }
+  }
+  out << '}';
+}
+
+ordered_json MatchSimulation::reportFrame() const {
+  engine::World& world = rt_->world();
+  ordered_json r;
+  r["scene"] = world.activeSceneName();
+  const ordered_json match = gameManager() ? matchStateOf(world, options_.level, options_.seed, false) : lastMatch_;
+  for (const auto& [k, v] : match.items()) r[k] = v;
+  r["events"] = events_;
+  appendScreenFrame(world, r);
+  return r;
+}
+
+ordered_json MatchSimulation::finalState() const { return sceneState(rt_->world(), options_.level, options_.seed); }
+
+ordered_json MatchSimulation::matchReport() const { return matchState(rt_->world(), options_.level, options_.seed); }
+
+ordered_json matchState(engine::World& world, int level, std::uint64_t seed) {
+  return matchStateOf(world, level, seed, true);
+}
+
+ordered_json sceneState(engine::World& world, int level, std::uint64_t seed) {
+  ordered_json r;
+  r["scene"] = world.activeSceneName();
+  if (PlayerDriver(world).gameManager()) {
+    const ordered_json match = matchStateOf(world, level, seed, false);
+    for (const auto& [k, v] : match.items()) r[k] = v;
+  }
+  appendScreenFrame(world, r);
+  fillTilesAndWidgets(world, r);
   return r;
 }
 

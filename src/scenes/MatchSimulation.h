@@ -3,10 +3,12 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -19,6 +21,7 @@
 #include "online/SyncManager.h"
 #include "scenes/Game.h"
 #include "scenes/PlayerDriver.h"
+#include "scenes/Replay.h"
 
 namespace actors {
 class Player;
@@ -73,6 +76,8 @@ struct SimOptions {
   // Open the start scene and stay there: the moves are its button presses, typed texts and waits
   // (the friends, the shop), and the run ends a second after the last.
   bool stayInStart = false;
+  // Keep every frame's input and every button the run presses, for recording() to give as a replay.
+  bool record = false;
 
   // The game server's address and salts; without a base URL every request ends as an unreachable
   // server would.
@@ -94,6 +99,14 @@ struct SimOptions {
   std::chrono::milliseconds replyWait =
       online::SyncManager::kTempoRichiesta + std::chrono::milliseconds(5'000);
 };
+
+// The match on the board of the play scene now: its level and seed, the cheapest way, the energy,
+// the result, every tile and enemy.
+nlohmann::ordered_json matchState(engine::World& world, int level, std::uint64_t seed);
+// The active scene as a player finds it: its name, the match when the play scene is open
+// (matchState), every stored setting, the shared values and every widget. The final state of a
+// replay, in the window and headless alike.
+nlohmann::ordered_json sceneState(engine::World& world, int level, std::uint64_t seed);
 
 // Plays a level headless: loads the record as the start scene would, runs the play scene at a fixed
 // frame time, and plays the moves as real one-finger swipes through the touch input, each as soon as
@@ -141,23 +154,32 @@ class MatchSimulation {
   // the swipes made. Enemies may block a tile on the way, and that swipe is refused like any other.
   std::vector<SimMove::Kind> walkCheapestPath();
 
+  // The run so far as a replay (SimOptions::record): its level, seed, settings at load, the input
+  // and presses of every frame, and the state it is in now.
+  Replay recording() const;
+  // Plays a replay on this simulation, built from the replay's options, instead of load() and run().
+  bool playBack(const Replay& replay, std::string& error);
+  // The state of the run as the report tells it, without the notes of its own steps and of a match
+  // whose scene is gone (sceneState): what a replay must reach again.
+  nlohmann::ordered_json finalState() const;
+
  private:
   void frame();
   // Waits in wall time, within replyWait, for the requests in flight to end.
   void awaitReplies();
   void watch();
   // The match with every tile, or with an empty list of tiles in their place.
-  nlohmann::ordered_json matchReport(bool withTiles = true) const;
-  nlohmann::ordered_json tileReport(std::size_t index) const;
+  nlohmann::ordered_json matchReport() const;
   // The report with an empty list of widgets, and the tiles' list empty while the board is there.
   nlohmann::ordered_json reportFrame() const;
-  std::optional<nlohmann::ordered_json> widgetReport(engine::GameObject& object) const;
   bool clickWhenReady(std::string buttonName, double seconds);
   bool startFromStartScene(std::string& error);
   void event(nlohmann::ordered_json e);
   bool canMove() const;
   // Runs frames until `ready` holds; false when the match ends or the time runs out first.
   bool waitFor(const std::function<bool()>& ready);
+  void apply(const ReplayAction& action);
+  void recordAction(ReplayAction action);
 
   SimOptions options_;
   std::unique_ptr<engine::HeadlessRuntime> rt_;
@@ -174,6 +196,8 @@ class MatchSimulation {
   std::optional<std::chrono::steady_clock::time_point> inFlightSince_;
   double pausedSeconds_ = 0.0;  // frame time spent with the world's time standing still
   bool outOfTime() const;
+  // Recording (SimOptions::record), from load() on.
+  std::optional<ReplayRecorder> recorder_;
 };
 
 }  // namespace scenes

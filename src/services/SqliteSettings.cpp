@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +14,10 @@
 #include <utility>
 
 #include "engine/Log.h"
+
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -76,6 +82,8 @@ struct Opened {
   Values values;
   Problem problem = Problem::None;
   std::string reason;
+  // Damaged: the file is cut short of a whole page, so the pages before the cut still hold settings.
+  std::size_t wholePageSize = 0;
 };
 
 Opened failure(Problem problem, std::string reason) {
@@ -83,6 +91,38 @@ Opened failure(Problem problem, std::string reason) {
   out.problem = problem;
   out.reason = std::move(reason);
   return out;
+}
+
+std::string quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
+
+fs::path folderOf(const fs::path& file) {
+  return file.has_parent_path() ? file.parent_path() : fs::path(".");
+}
+
+// Why the file cannot be used right now, said of the folder it lives in when the cause is there:
+// the player can free space or fix the folder's permissions, but not SQLite's error code.
+std::string causeOf(sqlite3* db, int rc, const fs::path& file) {
+  const int error = db != nullptr ? sqlite3_system_errno(db) : 0;
+  const std::string folder = quoted(folderOf(file));
+  if ((rc & 0xff) == SQLITE_FULL || error == ENOSPC) return "no space left on the disk of the folder " + folder;
+  if (error == EROFS) return "the disk of the folder " + folder + " is read-only";
+  if (error == EACCES || error == EPERM) return "the folder " + folder + " or the file may not be written";
+#if !defined(_WIN32)
+  // SQLite often says no more than "read-only"; the folder says whose fault it is.
+  if (const int primary = rc & 0xff; primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN) {
+    if (::access(folderOf(file).c_str(), W_OK) != 0) {
+      if (errno == EROFS) return "the disk of the folder " + folder + " is read-only";
+      if (errno == EACCES || errno == EPERM) return "the folder " + folder + " is read-only for this user";
+    }
+  }
+#endif
+  std::string text = sqlite3_errstr(rc);
+  if (db != nullptr) {
+    const char* detail = sqlite3_errmsg(db);
+    if (detail != nullptr && text != detail) text += std::string(": ") + detail;
+  }
+  if (error != 0) text += " (" + std::string(std::strerror(error)) + ")";
+  return text + ", in the folder " + folder;
 }
 
 std::string sqliteError(sqlite3* db, int rc) {
@@ -100,8 +140,6 @@ Problem classify(int rc) {
   const int primary = rc & 0xff;
   return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ? Problem::Damaged : Problem::Unavailable;
 }
-
-std::string quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
 
 // Steps a statement to its end, then makes it ready for the next use.
 int run(sqlite3_stmt* statement) {
@@ -144,9 +182,9 @@ std::optional<std::string> queryOne(sqlite3* db, const char* sql, int& rc) {
   return std::nullopt;
 }
 
-int loadValues(sqlite3* db, Values& values) {
+int loadValues(sqlite3* db, Values& values, const char* sql = "SELECT key, int_value, text_value FROM settings") {
   int rc = SQLITE_OK;
-  Statement select = prepare(db, "SELECT key, int_value, text_value FROM settings", rc);
+  Statement select = prepare(db, sql, rc);
   if (rc != SQLITE_OK) return rc;
   while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
     std::string key = columnText(select.get(), 0);
@@ -162,9 +200,21 @@ int loadValues(sqlite3* db, Values& values) {
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+// The page size a database header gives (bytes 16 and 17, big-endian; 1 stands for 65536), or 0
+// when it is none SQLite writes.
+std::size_t pageSizeOf(std::string_view header) {
+  const std::size_t size = static_cast<std::size_t>(static_cast<unsigned char>(header[16])) << 8 |
+                           static_cast<unsigned char>(header[17]);
+  if (size == 1) return 65536;
+  if (size < 512 || size > 32768 || (size & (size - 1)) != 0) return 0;
+  return size;
+}
+
 // Looks at the first bytes before SQLite does: opened for writing, SQLite would fold a log left
 // beside a file it cannot read into that file and delete the log, changing what is moved aside.
-std::optional<std::string> headerProblem(const fs::path& file) {
+// SQLite writes its file in whole pages; one cut short reads the missing bytes as zeros, which can
+// change a setting without any check noticing, so a file of another size is damaged.
+std::optional<std::string> headerProblem(const fs::path& file, std::size_t& wholePageSize) {
   static constexpr std::string_view kMagic{"SQLite format 3\0", 16};
   constexpr std::uintmax_t kHeaderSize = 100;
   std::error_code ec;
@@ -176,6 +226,37 @@ std::optional<std::string> headerProblem(const fs::path& file) {
   in.read(start.data(), static_cast<std::streamsize>(start.size()));
   if (!in || start != kMagic) return "it is not a SQLite database";
   if (size < kHeaderSize) return "it is cut short inside its header";
+  std::string header(kHeaderSize, '\0');
+  in.seekg(0);
+  in.read(header.data(), static_cast<std::streamsize>(header.size()));
+  if (!in) return std::nullopt;  // SQLite says why
+  const std::size_t pageSize = pageSizeOf(header);
+  if (pageSize == 0) return "its header gives no page size SQLite writes";
+  // A log beside it may hold every page a cut-off copy into the file was writing (a power cut in a
+  // checkpoint): SQLite writes them again from the log, so the size says nothing then.
+  const std::uintmax_t logSize = fs::file_size(file.string() + "-wal", ec);
+  const bool logged = !ec && logSize > 0;
+  if (size % pageSize != 0 && !logged) {
+    wholePageSize = pageSize;
+    return "it is cut short: " + std::to_string(size) + " bytes are not a whole number of its " +
+           std::to_string(pageSize) + "-byte pages";
+  }
+  return std::nullopt;
+}
+
+// The logs SQLite keeps beside the file must be files; anything else in their place (a folder)
+// keeps SQLite from writing, and would be mistaken for damage of the settings file itself.
+std::optional<std::string> sideFileProblem(const fs::path& file) {
+  static constexpr std::pair<const char*, const char*> kSides[] = {
+      {"-wal", "write-ahead log"}, {"-shm", "shared-memory index"}, {"-journal", "rollback journal"}};
+  std::error_code ec;
+  for (const auto& [suffix, what] : kSides) {
+    const fs::path side = file.string() + suffix;
+    const fs::file_status status = fs::symlink_status(side, ec);
+    if (!fs::exists(status) || fs::is_regular_file(status)) continue;
+    return quoted(side) + (fs::is_directory(status) ? " is a folder" : " is not a regular file") +
+           ", where the settings' " + what + " should be";
+  }
   return std::nullopt;
 }
 
@@ -187,11 +268,17 @@ Opened openAt(const fs::path& file) {
   const bool existed = fs::exists(status);
   if (existed && !fs::is_regular_file(status))
     return failure(Problem::Damaged, fs::is_directory(status) ? "a folder is in its place" : "it is not a regular file");
+  if (auto problem = sideFileProblem(file)) return failure(Problem::Unavailable, *problem);
   if (existed) {
-    if (auto problem = headerProblem(file)) return failure(Problem::Damaged, *problem);
+    std::size_t wholePageSize = 0;
+    if (auto problem = headerProblem(file, wholePageSize)) {
+      Opened out = failure(Problem::Damaged, *problem);
+      out.wholePageSize = wholePageSize;
+      return out;
+    }
   } else if (file.has_parent_path()) {
     fs::create_directories(file.parent_path(), ec);
-    if (ec) return failure(Problem::Unavailable, "its folder cannot be created: " + ec.message());
+    if (ec) return failure(Problem::Unavailable, "its folder " + quoted(file.parent_path()) + " cannot be created: " + ec.message());
   }
 
   sqlite3* raw = nullptr;
@@ -201,7 +288,7 @@ Opened openAt(const fs::path& file) {
     // An existing file SQLite cannot open at all (no read permission) is as lost to us as a
     // damaged one; a missing file that cannot be created is a problem of the folder.
     const bool damaged = existed && (rc & 0xff) == SQLITE_CANTOPEN;
-    return failure(damaged ? Problem::Damaged : classify(rc), sqliteError(raw, rc));
+    return failure(damaged ? Problem::Damaged : classify(rc), damaged ? sqliteError(raw, rc) : causeOf(raw, rc, file));
   }
   sqlite3_extended_result_codes(db.get(), 1);
   // Another process may hold the file briefly (a backup tool, the previous run closing).
@@ -210,10 +297,14 @@ Opened openAt(const fs::path& file) {
 
   // Whose file this is comes first, before anything is changed in it: another program's
   // database must be left exactly as it was found.
+  const auto failed = [&](int code) {
+    const Problem problem = classify(code);
+    return failure(problem, problem == Problem::Damaged ? sqliteError(db.get(), code) : causeOf(db.get(), code, file));
+  };
   const auto applicationId = queryOne(db.get(), "PRAGMA application_id", rc);
-  if (rc != SQLITE_OK) return failure(classify(rc), sqliteError(db.get(), rc));
+  if (rc != SQLITE_OK) return failed(rc);
   const auto objectCount = queryOne(db.get(), "SELECT count(*) FROM sqlite_master", rc);
-  if (rc != SQLITE_OK) return failure(classify(rc), sqliteError(db.get(), rc));
+  if (rc != SQLITE_OK) return failed(rc);
   const bool ours = applicationId == std::to_string(kApplicationId);
   if (!ours && (applicationId != "0" || objectCount != "0"))
     return failure(Problem::Damaged, "it is a database of another program");
@@ -223,19 +314,23 @@ Opened openAt(const fs::path& file) {
     // it returns, so a committed value survives a killed process and a power cut, and a
     // half-written transaction is simply ignored when the file is next opened. fullfsync makes
     // the flush reach the disk on Apple systems, where a plain fsync does not.
-    queryOne(db.get(), "PRAGMA journal_mode = WAL", rc);
-    if (rc != SQLITE_OK) return failure(classify(rc), sqliteError(db.get(), rc));
+    const auto mode = queryOne(db.get(), "PRAGMA journal_mode = WAL", rc);
+    if (rc != SQLITE_OK) return failed(rc);
+    // SQLite answers with the mode it is in when it cannot switch (no room for the log).
+    if (mode != "wal") return failure(Problem::Unavailable, "the write-ahead log cannot be made, in the folder " +
+                                                                quoted(folderOf(file)));
     queryOne(db.get(), "PRAGMA synchronous = FULL", rc);
     if (rc == SQLITE_OK) queryOne(db.get(), "PRAGMA fullfsync = ON", rc);
-    if (rc != SQLITE_OK) return failure(classify(rc), sqliteError(db.get(), rc));
+    if (rc != SQLITE_OK) return failed(rc);
   }
 
   if (!ours) {
     if (readOnly) return failure(Problem::Unavailable, "it is read-only");
     if ((rc = sqlite3_exec(db.get(), kCreateSchema, nullptr, nullptr, nullptr)) != SQLITE_OK) {
-      std::string reason = sqliteError(db.get(), rc);
+      const Problem problem = classify(rc);
+      std::string reason = problem == Problem::Damaged ? sqliteError(db.get(), rc) : causeOf(db.get(), rc, file);
       sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
-      return failure(classify(rc), "the settings table cannot be created: " + reason);
+      return failure(problem, "the settings table cannot be created: " + reason);
     }
   }
 
@@ -243,7 +338,7 @@ Opened openAt(const fs::path& file) {
   // read of the settings alone would miss (a broken list of free pages, which the next writes
   // would trip over).
   const auto check = queryOne(db.get(), "PRAGMA quick_check", rc);
-  if (rc != SQLITE_OK) return failure(classify(rc), sqliteError(db.get(), rc));
+  if (rc != SQLITE_OK) return failed(rc);
   if (check != "ok") return failure(Problem::Damaged, "it is damaged: " + check.value_or("no check result"));
 
   Opened out;
@@ -277,6 +372,83 @@ Opened openAt(const fs::path& file) {
   connection->db = std::move(db);
   out.connection = std::move(connection);
   return out;
+}
+
+// A path as an SQLite file URI: the characters that mean something in a URI are escaped.
+std::string fileUri(const fs::path& file) {
+  const std::string path = fs::absolute(file).string();
+  std::string out = "file:";
+  for (const char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// Reads the settings of a file that cannot be opened for writing (its folder is read-only, its
+// disk full, a folder stands where its log should be), changing nothing. A file SQLite can open
+// read-only is read with its log; one it cannot (no log may be made beside it) is read as it
+// stands in its main file, which holds everything once the last run has closed it.
+std::optional<Values> readWithoutWriting(const fs::path& file) {
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec) || fs::file_size(file, ec) == 0) return std::nullopt;
+  for (const std::string& name : {file.string(), fileUri(file) + "?immutable=1"}) {
+    sqlite3* raw = nullptr;
+    const int flags = SQLITE_OPEN_READONLY | (name.starts_with("file:") ? SQLITE_OPEN_URI : 0);
+    int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
+    Database db(raw);
+    if (rc != SQLITE_OK) continue;
+    sqlite3_busy_timeout(db.get(), 2000);
+    const auto applicationId = queryOne(db.get(), "PRAGMA application_id", rc);
+    if (rc != SQLITE_OK) continue;
+    if (applicationId != std::to_string(kApplicationId)) return std::nullopt;
+    Values values;
+    if (loadValues(db.get(), values) == SQLITE_OK) return values;
+  }
+  return std::nullopt;
+}
+
+// What can still be read of a file cut short: its whole pages, read apart from the file in
+// memory. A page the cut took away reads as zeros, which SQLite rejects as damage instead of
+// reading a changed setting from it, so only settings on pages that are whole come back.
+Values recoverWholePages(const fs::path& file, std::size_t pageSize) {
+  Values values;
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes(std::istreambuf_iterator<char>(in), {});
+  bytes.resize(bytes.size() / pageSize * pageSize);
+  if (bytes.size() < pageSize) return values;
+  // A database in memory cannot be in WAL mode: its header says the classic journal instead. The
+  // page count it gives becomes the pages there are, else SQLite refuses the whole file; a page
+  // past them is then damage met only by the reads that lead to it.
+  bytes[18] = 1;
+  bytes[19] = 1;
+  const auto pages = static_cast<std::uint32_t>(bytes.size() / pageSize);
+  for (int i = 0; i < 4; ++i) bytes[28 + static_cast<std::size_t>(i)] = static_cast<char>(pages >> (24 - 8 * i));
+  sqlite3* raw = nullptr;
+  if (sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    sqlite3_close_v2(raw);
+    return values;
+  }
+  Database db(raw);
+  auto* image = static_cast<unsigned char*>(sqlite3_malloc64(bytes.size()));
+  if (image == nullptr) return values;
+  std::memcpy(image, bytes.data(), bytes.size());
+  const auto size = static_cast<sqlite3_int64>(bytes.size());
+  if (sqlite3_deserialize(db.get(), "main", image, size, size,
+                          SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) != SQLITE_OK)
+    return values;
+  int rc = SQLITE_OK;
+  if (queryOne(db.get(), "PRAGMA application_id", rc) != std::to_string(kApplicationId)) return values;
+  // Rows are kept as they are read, and a damaged page ends a reading: read in key order from
+  // both ends, only the settings of the pages that lead to damage stay behind.
+  loadValues(db.get(), values, "SELECT key, int_value, text_value FROM settings ORDER BY key");
+  loadValues(db.get(), values, "SELECT key, int_value, text_value FROM settings ORDER BY key DESC");
+  return values;
 }
 
 std::string utcStamp() {
@@ -390,7 +562,9 @@ SqliteSettings::SqliteSettings(fs::path file) : file_(std::move(file)) { open();
 
 SqliteSettings::~SqliteSettings() {
   // A last try for changes a failed write left in memory only.
-  if (connection_ && (!unsaved_.empty() || clearUnsaved_)) flush();
+  if (unsaved_.empty() && !clearUnsaved_) return;
+  if (connection_) flush();
+  else if (retry_) reconnect();
 }
 
 void SqliteSettings::open() {
@@ -405,11 +579,22 @@ void SqliteSettings::open() {
   switch (opened.problem) {
     case Problem::ReadOnly:
       values_ = std::move(opened.values);
-      notice = name + " is read-only: its settings were read, but changes are kept in memory for this run only.";
+      retry_ = true;
+      notice = name + " is read-only: its settings were read, but changes are kept in memory until it can be "
+                      "written again.";
       break;
     case Problem::Unavailable:
-      notice = name + " cannot be opened (" + opened.reason +
-               "); the settings start from their defaults and are kept in memory for this run only.";
+      // The file may be sound and only the place around it unusable for now: what it holds is read
+      // all the same, so the run does not start from nothing, and the file is tried again at each change.
+      retry_ = true;
+      if (auto read = readWithoutWriting(file_)) {
+        values_ = std::move(*read);
+        notice = name + " cannot be written (" + opened.reason +
+                 "): its settings were read, and changes are kept in memory until it can be written again.";
+      } else {
+        notice = name + " cannot be opened (" + opened.reason +
+                 "); the settings start from their defaults and are kept in memory until it can be written.";
+      }
       break;
     case Problem::Damaged:
     case Problem::None: {
@@ -421,22 +606,57 @@ void SqliteSettings::open() {
                  "for this run only.";
         break;
       }
+      Values recovered;
+      if (opened.wholePageSize != 0) recovered = recoverWholePages(*aside, opened.wholePageSize);
+      const std::string saved =
+          opened.wholePageSize == 0 ? std::string()
+          : recovered.empty()       ? " No setting could be recovered from it."
+                                    : " " + std::to_string(recovered.size()) +
+                                    (recovered.size() == 1 ? " setting was" : " settings were") +
+                                    " recovered from its whole pages.";
       Opened fresh = openAt(file_);
       if (fresh.problem == Problem::None) {
         connection_ = std::move(fresh.connection);
-        values_ = std::move(fresh.values);
+        values_ = std::move(recovered);
         notice = name + " cannot be read (" + opened.reason + "); it was moved to " + quoted(*aside) +
-                 " and the settings start from their defaults in a new file.";
+                 (values_.empty() ? " and the settings start from their defaults in a new file."
+                                  : " and the settings start in a new file from what it held.") +
+                 saved;
+        if (!values_.empty()) {
+          for (const auto& [key, value] : values_) unsaved_.insert(key);
+          flush();
+        }
       } else {
+        values_ = std::move(recovered);
         notice = name + " cannot be read (" + opened.reason + "); it was moved to " + quoted(*aside) +
                  ", but a new file cannot be made (" + fresh.reason +
-                 "), so the settings start from their defaults and are kept in memory for this run only.";
+                 "), so the settings are kept in memory for this run only." + saved;
       }
       break;
     }
   }
   recoveryNotice_ = notice;
   engine::log::warning(notice);
+}
+
+bool SqliteSettings::reconnect() {
+  Opened again = openAt(file_);
+  if (again.problem != Problem::None) return false;
+  // The file holds what was read from it at start; this run's changes go over it.
+  Values merged = clearUnsaved_ ? Values{} : std::move(again.values);
+  for (const std::string& key : unsaved_) {
+    const auto it = values_.find(key);
+    if (it == values_.end()) merged.erase(key);
+    else merged.insert_or_assign(key, it->second);
+  }
+  values_ = std::move(merged);
+  connection_ = std::move(again.connection);
+  retry_ = false;
+  flush();
+  if (!connection_ || writeFailure_) return false;
+  recoveryNotice_.reset();
+  engine::log::info("Settings file " + quoted(file_) + " can be written again; every setting is stored.");
+  return true;
 }
 
 bool SqliteSettings::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
@@ -474,10 +694,11 @@ void SqliteSettings::deleteKey(std::string_view key) {
 
 void SqliteSettings::deleteAll() {
   values_.clear();
-  if (!connection_) return;
+  if (!connection_ && !retry_) return;
   unsaved_.clear();
   clearUnsaved_ = true;
-  flush();
+  if (connection_) flush();
+  else reconnect();
 }
 
 std::vector<std::string> SqliteSettings::keys() const {
@@ -488,9 +709,10 @@ std::vector<std::string> SqliteSettings::keys() const {
 }
 
 void SqliteSettings::store(std::string_view key) {
-  if (!connection_) return;
+  if (!connection_ && !retry_) return;
   unsaved_.emplace(key);
-  flush();
+  if (connection_) flush();
+  else reconnect();
 }
 
 void SqliteSettings::flush() {

@@ -28,9 +28,14 @@ struct SqliteConnection;
 //
 // Damage: a file that cannot be used as a settings file (not a database, truncated, another
 // program's database, a folder, unreadable) is renamed next to itself with a ".corrupt-<UTC time>"
-// suffix, never deleted, and the store starts from the defaults on a fresh file. If not even a
-// fresh file can be made, the settings live in memory for this run. Either way the constructor
-// does not throw; recoveryNotice() says what happened (it is also logged as a warning).
+// suffix, never deleted, and the store starts from the defaults on a fresh file; from a file cut
+// short of a whole page, the settings on its whole pages are carried into the fresh one. If not
+// even a fresh file can be made, the settings live in memory for this run. Either way the
+// constructor does not throw; recoveryNotice() says what happened (it is also logged as a warning).
+//
+// A sound file that cannot be written when the store opens (a read-only file or folder, a full
+// disk, a folder where its log should be) is read all the same; changes are kept in memory, and
+// every change tries the file again, so they are all stored once it can be written.
 //
 // Write errors (disk full, file gone): the value is kept in memory for this run, the failure is
 // logged once and reported by writeFailure(), and every value not yet stored is written again
@@ -70,7 +75,7 @@ class SqliteSettings final : public engine::SettingsStore {
   // False when the settings are held in memory only for the rest of this run.
   bool durable() const { return connection_ != nullptr; }
   // What had to be done to the file when it was opened (moved aside, memory only); empty when
-  // the file opened as it was.
+  // the file opened as it was, or once a file that could not be written is written again.
   const std::optional<std::string>& recoveryNotice() const { return recoveryNotice_; }
   // Why the latest writes could not be stored; empty once every value is in the file again.
   const std::optional<std::string>& writeFailure() const { return writeFailure_; }
@@ -86,6 +91,9 @@ class SqliteSettings final : public engine::SettingsStore {
   void store(std::string_view key);
   void flush();
   void reopenAfterMove();
+  // Opens the file again after it could not be written, stores this run's changes in it and
+  // says whether it is written again.
+  bool reconnect();
   void noteWriteFailure(std::string reason);
 
   std::filesystem::path file_;
@@ -95,6 +103,9 @@ class SqliteSettings final : public engine::SettingsStore {
   // rows a deleteAll() has not cleared: both only after a write failed.
   std::set<std::string, std::less<>> unsaved_;
   bool clearUnsaved_ = false;
+  // The file could not be written when the store opened, but may be later (a full disk, a
+  // read-only folder): each change tries it again.
+  bool retry_ = false;
   std::optional<std::string> recoveryNotice_;
   std::optional<std::string> writeFailure_;
 };

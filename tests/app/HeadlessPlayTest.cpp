@@ -150,10 +150,24 @@ TEST_F(HeadlessPlayTest, TheRunSaysWhichGameServerItPlaysWith) {
   }
 }
 
-TEST_F(HeadlessPlayTest, AMissingLevelsFileIsAClearError) {
-  const app::HeadlessRun run = app::playHeadless(fromCommandLine({"--headless", "--levels", (folder_ / "none.txt").string()}));
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.error.find("cannot read the levels text " + (folder_ / "none.txt").string()), std::string::npos) << run.error;
+// A levels file that holds no levels is said to be so, naming it, instead of a run on an empty text.
+TEST_F(HeadlessPlayTest, ALevelsFileThatHoldsNoLevelsIsAClearError) {
+  std::filesystem::create_directories(folder_ / "a folder");
+  std::ofstream(folder_ / "empty.txt").flush();
+  struct Case {
+    std::string file;
+    std::string says;
+  } cases[] = {
+      {(folder_ / "none.txt").string(), "the levels text " + (folder_ / "none.txt").string() + " does not exist"},
+      {(folder_ / "a folder").string(), "the levels text " + (folder_ / "a folder").string() + " is a folder"},
+      {"/dev/null", "the levels text /dev/null is not a regular file"},
+      {(folder_ / "empty.txt").string(), "the levels text " + (folder_ / "empty.txt").string() + " is empty"},
+  };
+  for (const Case& c : cases) {
+    const app::HeadlessRun run = app::playHeadless(fromCommandLine({"--headless", "--levels", c.file}));
+    EXPECT_EQ(run.status, 1) << c.file;
+    EXPECT_NE(run.error.find(c.says), std::string::npos) << run.error;
+  }
 }
 
 }  // namespace

@@ -141,4 +141,49 @@ TEST(BoardCheck, RandomTilesAreJudgedAtTheirHeaviestDraw) {
   }
 }
 
+// A code is read in one pass, but a record may still not ask for more than a level needs: codes
+// past kMaxCodeLength characters and more enemies than the board can hold are refused before any
+// tile is built. The bound is on the codes the board applies; codes past the tile count are ignored.
+TEST(BoardCheck, WhatARecordMayAskIsBounded) {
+  const std::string atLimit = std::string(levels::kMaxCodeLength - 3, 'x') + "V-5";  // an unknown first token
+  ASSERT_EQ(atLimit.size(), levels::kMaxCodeLength);
+  std::string nested;
+  while (nested.size() + 2 + 3 <= levels::kMaxCodeLength) nested += "D-";
+  nested += "V-5";
+  const std::string prefixes(40000, 'D');
+  const auto withEnemies = [](const char* codes, std::string nemici) {
+    JSLevel lv = record(4, codes);
+    lv.nemici = std::move(nemici);
+    return lv;
+  };
+  std::string manyOnOne = "B-1";
+  for (int i = 0; i < 5000; ++i) manyOnOne += ",B-1";
+  struct Case {
+    const char* name;
+    JSLevel level;
+    std::vector<std::string> reasons;
+  } cases[] = {
+      {"a code at the limit", record(4, "S-V-0,V-1," + atLimit + ",D-V-5"), {}},
+      {"prefixes nested up to the limit", record(4, "S-V-0,V-1,V-1," + nested), {}},
+      {"one character past it", record(4, "S-V-0,V-1,x" + atLimit + ",D-V-5"),
+       {"the code of tile 2 is 65 characters long, more than 64"}},
+      {"several codes past it", record(4, "S-V-0," + prefixes + ",V-1,D-" + prefixes),
+       {"the codes of tiles 1, 3 are up to 40002 characters long, more than 64"}},
+      {"a long code past the tile count is ignored", record(4, "S-V-0,V-1,V-1,D-V-5," + prefixes), {}},
+      {"one enemy per tile", withEnemies("S-V-0,V-1,V-1,D-V-5", "B-1,Z-2,E-3"), {}},
+      {"two on one tile", withEnemies("S-V-0,V-1,V-1,D-V-5", "B-1,Z-2,E-1"),
+       {"tile 1 has more than one enemy; a board holds one enemy per tile"}},
+      {"thousands on one tile", withEnemies("S-V-0,V-1,V-1,D-V-5", manyOnOne),
+       {"nemici lists 5001 enemies for 4 tiles an enemy can stand on; a board holds one enemy per tile"}},
+      // Holes hold no enemy, so they do not count among the tiles; an entry on a hole is still one
+      // the record asks for.
+      {"more entries than tiles that are no hole", withEnemies("S-V-0,N-0,V-1,D-V-5", "B-0,B-1,B-2,B-3"),
+       {"nemici lists 4 enemies for 3 tiles an enemy can stand on; a board holds one enemy per tile"}},
+      {"entries the game ignores share no tile", withEnemies("S-V-0,N-0,V-1,D-V-5", "B-1,B-1,X-2"), {}},
+      {"shared tiles listed in order", withEnemies("S-V-0,V-1,V-1,D-V-5", "B-3,Z-2,B-2,E-3"),
+       {"tiles 2, 3 have more than one enemy; a board holds one enemy per tile"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(problemiCostruzione(c.level), c.reasons) << c.name;
+}
+
 }  // namespace

@@ -50,11 +50,19 @@ TEST(LevelsText, MalformedLinesAreRefusedWithTheirReason) {
     const char* line;
     const char* reason;
   } cases[] = {
-      {"not json", "not valid JSON"},
+      {"not json", "not valid JSON: the reading stops at character 2 of 8"},
+      // Where the fault is, in a line as long as a level's.
+      {"{\"level\":1,\"dimensione\":9,,\"piastrelle\":\"S-V-0\"}", "not valid JSON: the reading stops at character 27 of 48"},
       {"[1,2]", "not a JSON object"},
       {"{\"dimensione\":\"16\"}", "\"dimensione\" must be a whole number"},
       {"{\"dimensione\":16.5}", "\"dimensione\" must be a whole number"},
       {"{\"level\":99999999999}", "\"level\" is out of range"},
+      // 2^64 - 1 would wrap to -1, and 1e39 is past every float: both would change when written back.
+      {"{\"level\":18446744073709551615}", "\"level\" is out of range"},
+      {"{\"dimensione\":-9223372036854775808}", "\"dimensione\" is out of range"},
+      {"{\"bonusDifficolta\":1e39}", "\"bonusDifficolta\" is out of range"},
+      {"{\"timeToMove\":-1e300}", "\"timeToMove\" is out of range"},
+      {"{\"timeToMove\":1e700}", "not valid JSON: it holds a number past every floating-point number"},
       {"{\"piastrelle\":5}", "\"piastrelle\" must be a text"},
       {"{\"timeToMove\":\"fast\"}", "\"timeToMove\" must be a number"},
   };

@@ -218,9 +218,10 @@ TEST(StartScene, ALevelThatCannotBePlayedIsRefusedWithItsReasonOnScreen) {
        good + "\n" + levels::JSLevel(2, 4, "S-V-0,N-0,R-1-2000000000,D-V-1", 20, 0.f, "", "", "").toJson(),
        "the starting energy does not fit a 32-bit integer: the cheapest way costs up to 2000000000 with every random "
        "tile at its heaviest, times 1.2 for bonusDifficolta 20"},
-      {"an endless bonus",
+      // Past every float: no bonus to read, rather than an endless one.
+      {"a bonus past every float",
        good + "\n{\"level\":2,\"dimensione\":4,\"piastrelle\":\"S-V-0,V-1,V-1,D-V-5\",\"bonusDifficolta\":1e40}",
-       "bonusDifficolta is inf, not a finite number"},
+       "member \"bonusDifficolta\" is out of range"},
       {"a negative bonus", good + "\n" + levels::JSLevel(2, 4, "S-V-0,V-1,V-1,D-V-5", -10, 0.f, "", "", "").toJson(),
        "bonusDifficolta is -10, below 0: the starting energy would not pay for the cheapest way itself"},
       {"not a record", good + "\n{\"level\":2,\"dimensione\":", ""},

@@ -202,7 +202,8 @@ TEST(BoardModelAgreesWithThePlayScene, MoveAfterMoveOnRandomBoardsWithEnemies) {
       // takes them in the scene's order, which is all the physics adds.
       for (const Contacts& f : frames) {
         for (const auto& [enemy, tile] : f.arrivals) {
-          const auto s = std::find_if(steps.begin(), steps.end(), [&](const auto& st) { return st.enemy == enemy; });
+          const std::size_t walker = enemy;  // clang 14 cannot capture a structured binding
+          const auto s = std::find_if(steps.begin(), steps.end(), [&](const auto& st) { return st.enemy == walker; });
           ASSERT_NE(s, steps.end()) << "enemy " << enemy << " reached tile " << tile << " without a step";
           m.arrive(*s);
         }

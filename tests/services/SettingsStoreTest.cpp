@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -87,6 +88,7 @@ class CapturedLog {
     });
   }
   ~CapturedLog() { engine::log::setSink({}); }
+  void clear() { warnings_.clear(); }
   CapturedLog(const CapturedLog&) = delete;
   CapturedLog& operator=(const CapturedLog&) = delete;
   const std::vector<std::string>& warnings() const { return warnings_; }
@@ -467,6 +469,75 @@ TEST_F(SqliteSettingsFile, AKilledWriterLosesNothingItHadConfirmed) {
   EXPECT_EQ(integrityOf(file()), "ok");
 }
 
+// The writer is killed again and again at moments the test does not choose: each run carries on
+// from the last value the file holds and reports every write once it has returned. After every
+// kill the file opens as it is, with every reported value in it, whatever the kill interrupted.
+TEST_F(SqliteSettingsFile, ManyKillsAtRandomMomentsLoseNothingThatWasReported) {
+  constexpr int kKills = 100;
+  std::uint32_t seed = 18;
+  const auto nextDelay = [&seed] {  // 1 to 25 ms
+    seed = seed * 1103515245u + 12345u;
+    return 1000u + (seed >> 8) % 24000u;
+  };
+  std::int64_t reported = -1;  // the last write any run reported
+  std::size_t lost = 0, writes = 0;
+  for (int round = 0; round < kKills; ++round) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(fds[0]);
+      alarm(60);
+      SqliteSettings store(file());
+      if (!store.durable() || store.recoveryNotice()) _exit(3);
+      for (auto i = static_cast<std::uint32_t>(store.getInt("progress", -1) + 1);; ++i) {
+        store.setString(entryKey(i), entryText(i));
+        store.setInt("progress", static_cast<int>(i));
+        if (store.writeFailure()) _exit(4);
+        if (!writeAll(fds[1], &i, sizeof i)) _exit(5);
+      }
+    }
+    close(fds[1]);
+    // Each run reports one write at least, however busy the machine is, then dies at a moment of
+    // its writing that nobody chose.
+    std::uint32_t step = 0;
+    const auto take = [&] {
+      EXPECT_EQ(static_cast<std::int64_t>(step), reported + 1) << "each run carries on where the file stands";
+      reported = step;
+      ++writes;
+    };
+    if (readAll(fds[0], &step, sizeof step)) take();
+    usleep(nextDelay());
+    kill(child, SIGKILL);
+    while (readAll(fds[0], &step, sizeof step)) take();
+    close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        << "kill " << round << ": the writer stopped by itself, exit code " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+
+    SqliteSettings store(file());
+    ASSERT_EQ(store.recoveryNotice(), std::nullopt) << "kill " << round << ": the file opens as it is";
+    const int progress = store.getInt("progress", -1);
+    // The write in flight at the kill may have been committed before its report went out.
+    ASSERT_TRUE(progress == reported || progress == reported + 1) << "kill " << round << ": progress " << progress
+                                                                  << ", last reported " << reported;
+    for (std::int64_t i = 0; i <= reported; ++i)
+      if (!sameText(store.getString(entryKey(static_cast<std::uint32_t>(i)), "(missing)"),
+                    entryText(static_cast<std::uint32_t>(i))) &&
+          ++lost <= 3)
+        ADD_FAILURE() << "kill " << round << ": reported entry " << i << " is lost or changed";
+    // The next run starts from what the file holds, the unreported write included.
+    reported = progress;
+  }
+  EXPECT_EQ(lost, 0u);
+  EXPECT_GE(writes, static_cast<std::size_t>(kKills)) << "every run wrote before it was killed";
+  EXPECT_EQ(integrityOf(file()), "ok");
+  EXPECT_THAT(log_.warnings(), IsEmpty());
+  std::printf("settings writer: %d kills survived, %zu reported writes, %zu values lost\n", kKills, writes, lost);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Files that cannot be used are moved aside and the store starts afresh
 
@@ -638,6 +709,95 @@ TEST_F(SqliteSettingsFile, AnEmptyFileIsANewStoreNotADamagedOne) {
   EXPECT_EQ(SqliteSettings(file()).getString("name"), "Ada");
 }
 
+// A file cut short of a whole page reads the missing bytes as zeros, which changes a setting
+// without any check of SQLite's noticing. It is damaged like the others; what its whole pages hold
+// comes into the new file, exactly as it was written, and nothing from the page the cut went through.
+TEST_F(SqliteSettingsFile, AFileCutShortOfAWholePageIsMovedAsideAndItsWholePagesRecovered) {
+  struct Case {
+    const char* name;
+    int settings;          // how many were written before the cut
+    std::size_t cut;       // bytes taken off the end
+    bool somethingBack;    // whether any setting lies on a page the cut left whole
+  } cases[] = {
+      {"one byte off a file of one page of settings", 0, 1, false},
+      {"one byte off a file of many pages", 400, 1, true},
+      {"half a page off", 400, 2048, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    std::map<std::string, std::string> written;
+    {
+      SqliteSettings store(file());
+      store.setInt("nVite", 5);
+      store.setString("statusLVL", "3-1-2-");
+      for (int i = 0; i < c.settings; ++i) {
+        const std::string key = "key " + std::to_string(1000 + i);
+        written[key] = longText(40 + static_cast<std::size_t>(i % 7) * 13);
+        store.setString(key, written[key]);
+      }
+    }
+    ASSERT_FALSE(fs::exists(file().string() + "-wal")) << "a closed store leaves everything in the file";
+    const std::string whole = readBytes(file());
+    writeBytes(file(), whole.substr(0, whole.size() - c.cut));
+
+    log_.clear();
+    SqliteSettings store(file());
+    const auto aside = movedAside();
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(sameText(readBytes(aside[0]), whole.substr(0, whole.size() - c.cut))) << "kept byte for byte";
+    ASSERT_TRUE(store.recoveryNotice().has_value());
+    EXPECT_THAT(*store.recoveryNotice(), HasSubstr("cut short"));
+    EXPECT_TRUE(store.durable());
+    EXPECT_EQ(store.writeFailure(), std::nullopt);
+    // Whatever came back is what was written: never the zero that a cut byte reads as.
+    std::size_t back = 0;
+    for (const std::string& key : store.keys()) {
+      ++back;
+      if (key == "nVite") EXPECT_EQ(store.getInt(key, -1), 5);
+      else if (key == "statusLVL") EXPECT_EQ(store.getString(key), "3-1-2-");
+      else if (written.count(key)) EXPECT_TRUE(sameText(store.getString(key), written[key])) << key;
+      else ADD_FAILURE() << "a key nobody wrote: " << printable(key);
+    }
+    EXPECT_EQ(back > 0, c.somethingBack) << back << " settings came back";
+    EXPECT_LT(back, written.size() + 2) << "the page the cut went through gives nothing back";
+    // The recovered settings are in the new file, which is sound.
+    const std::vector<std::string> keys = store.keys();
+    store.setInt("after", 1);
+    SqliteSettings again(file());
+    EXPECT_EQ(again.recoveryNotice(), std::nullopt);
+    EXPECT_EQ(again.keys().size(), keys.size() + 1);
+    EXPECT_EQ(integrityOf(file()), "ok");
+  }
+}
+
+// A power cut in the middle of copying the log into the file can leave the file short of a page
+// while the log still holds every page of it: SQLite writes them again from the log, so such a
+// file is sound and read as it is, with the latest values.
+TEST_F(SqliteSettingsFile, AFileCutShortWhoseLogHoldsItsPagesIsReadFromTheLog) {
+  {
+    SqliteSettings store(file());
+    for (int i = 0; i < 200; ++i) store.setString("key " + std::to_string(i), longText(50));
+  }
+  std::string mainFile, log;
+  {
+    SqliteSettings store(file());
+    for (int i = 0; i < 200; ++i) store.setString("key " + std::to_string(i), "new " + std::to_string(i));
+    mainFile = readBytes(file());
+    log = readBytes(file().string() + "-wal");
+  }
+  ASSERT_FALSE(log.empty());
+  writeBytes(file(), mainFile.substr(0, mainFile.size() - 1));
+  writeBytes(file().string() + "-wal", log);
+  fs::remove(file().string() + "-shm");
+
+  SqliteSettings store(file());
+  EXPECT_EQ(store.recoveryNotice(), std::nullopt);
+  EXPECT_THAT(movedAside(), IsEmpty());
+  for (int i = 0; i < 200; ++i) EXPECT_EQ(store.getString("key " + std::to_string(i)), "new " + std::to_string(i)) << i;
+}
+
 // ---------------------------------------------------------------------------------------------
 // No usable file at all: the settings live in memory for the run
 
@@ -704,6 +864,107 @@ TEST_F(ReadOnlySettingsPlaces, AReadOnlyFileIsReadAndChangesStayInMemory) {
   EXPECT_EQ(store.getInt("volume"), 9);
   EXPECT_THAT(movedAside(), IsEmpty());
 }
+
+// A sound file whose place cannot be written at start: its settings are read, changes are kept in
+// memory, and the first change after the place can be written again stores all of them. Each case
+// runs in a child process, since a file size limit (standing in for a full disk) holds for the
+// whole process.
+struct UnwritablePlace {
+  std::string name;
+  bool needsNonRoot;
+  std::function<void(const fs::path& file)> block, unblock;
+  std::function<std::vector<std::string>(const fs::path& file)> namedInTheNotice;
+};
+void PrintTo(const UnwritablePlace& c, std::ostream* out) { *out << c.name; }
+
+class SettingsInAnUnwritablePlace : public SqliteSettingsFile, public testing::WithParamInterface<UnwritablePlace> {
+ protected:
+  void TearDown() override {
+    std::error_code ec;
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
+  }
+};
+
+TEST_P(SettingsInAnUnwritablePlace, IsReadAndWrittenAgainOnceItCanBe) {
+  const UnwritablePlace& c = GetParam();
+  if (c.needsNonRoot && runningAsRoot()) GTEST_SKIP() << "root writes into read-only folders";
+  {
+    SqliteSettings store(file());
+    store.setInt("nVite", 5);
+    store.setString("statusLVL", "3-1-2-");
+    store.setInt("nCoins", 40);
+  }
+  const std::string problems = inChild([&] {
+    std::ostringstream found;
+    const auto check = [&](bool ok, const std::string& what) {
+      if (!ok) found << what << "\n";
+    };
+    c.block(file());
+    {
+      SqliteSettings store(file());
+      check(!store.durable(), "the store runs in memory");
+      check(store.getInt("nVite") == 5 && store.getString("statusLVL") == "3-1-2-" && store.getInt("nCoins") == 40,
+            "what the file holds is read");
+      const std::string notice = store.recoveryNotice().value_or("");
+      for (const std::string& name : c.namedInTheNotice(file()))
+        check(notice.find(name) != std::string::npos, "the notice names " + name + ": " + notice);
+      store.setInt("nCoins", 35);
+      store.setString("statusLVL", "3-1-2-1-");
+      store.deleteKey("nVite");
+      check(!store.durable() && store.getInt("nCoins") == 35, "changes are kept while the place is blocked");
+      c.unblock(file());
+      store.setInt("powPeso", 2);
+      check(store.durable(), "the next change finds the file writable");
+      check(!store.storageProblem().has_value(), "and the problem is over: " + store.storageProblem().value_or(""));
+    }
+    SqliteSettings again(file());
+    check(!again.recoveryNotice().has_value(), "the file opens as it was");
+    check(again.getInt("nCoins") == 35 && again.getString("statusLVL") == "3-1-2-1-" && !again.hasKey("nVite") &&
+              again.getInt("powPeso") == 2,
+          "every change of the blocked run is in the file");
+    check(integrityOf(file()) == "ok", "the file is sound");
+    return found.str();
+  });
+  EXPECT_EQ(problems, "");
+  EXPECT_THAT(movedAside(), IsEmpty()) << "a sound file is never moved aside";
+}
+
+rlimit fileSizeLimit() {
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  return limit;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsInAnUnwritablePlace,
+    testing::Values(
+        UnwritablePlace{"AFolderWhereTheLogGoes", false,
+                        [](const fs::path& f) { fs::create_directories(f.string() + "-wal"); },
+                        [](const fs::path& f) { fs::remove(f.string() + "-wal"); },
+                        [](const fs::path& f) { return std::vector<std::string>{f.string() + "-wal\" is a folder"}; }},
+        UnwritablePlace{"AReadOnlyFolder", true,
+                        [](const fs::path& f) {
+                          fs::permissions(f.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+                        },
+                        [](const fs::path& f) { fs::permissions(f.parent_path(), fs::perms::owner_all); },
+                        [](const fs::path& f) {
+                          return std::vector<std::string>{"the folder \"" + f.parent_path().string() + "\" is read-only"};
+                        }},
+        // The log and its index cannot grow: what a full disk does to a store at start.
+        UnwritablePlace{"AFullDisk", false,
+                        [](const fs::path&) {
+                          signal(SIGXFSZ, SIG_IGN);
+                          rlimit limit = fileSizeLimit();
+                          limit.rlim_cur = 1024;
+                          setrlimit(RLIMIT_FSIZE, &limit);
+                        },
+                        [](const fs::path&) {
+                          rlimit limit = fileSizeLimit();
+                          limit.rlim_cur = limit.rlim_max;
+                          setrlimit(RLIMIT_FSIZE, &limit);
+                        },
+                        [](const fs::path& f) { return std::vector<std::string>{f.parent_path().string()}; }}),
+    [](const testing::TestParamInfo<UnwritablePlace>& p) { return p.param.name; });
 
 // ---------------------------------------------------------------------------------------------
 // Errors while writing

@@ -44,7 +44,7 @@ TEST(LevelCheck, FindsEachKindOfProblemAndOnlyThatOne) {
        "the starting energy does not fit a 32-bit integer: the cheapest way costs up to 2000000001"},
       {record(1, 4, "S-V-0,N-0,R-1-2000000000,D-V-1", "\"bonusDifficolta\":20"), 1,
        "the cheapest way costs up to 2000000000 with every random tile at its heaviest"},
-      {record(1, 4, kGood, "\"bonusDifficolta\":1e40"), 1, "bonusDifficolta is inf, not a finite number"},
+      {record(1, 4, kGood, "\"bonusDifficolta\":1e40"), 1, "member \"bonusDifficolta\" is out of range"},
       {record(1, 4, kGood, "\"bonusDifficolta\":-10"), 1, "bonusDifficolta is -10, below 0"},
       {record(1, 4, "S-V-0,N-0,N-0,D-V-5"), 1, "the destination (tile 3) cannot be reached from the start (tile 0)"},
       {record(1, 4, "S-V-0,F-G-V-1,F-SX-V-1,D-V-5"), 1, "the destination (tile 3) cannot be reached"},

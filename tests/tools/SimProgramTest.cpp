@@ -45,7 +45,9 @@ class SimProgram : public ::testing::Test {
 
 TEST_F(SimProgram, RefusesNumbersItCannotUse) {
   for (const char* args : {"--level 3000000000", "--level 0", "--level -1", "--level 1.5", "--level abc",
-                           "--level 1 --seed 18446744073709551616", "--level 1 --seed -3", "--level 1 --seed 1e3"}) {
+                           "--level 1 --seed 18446744073709551616", "--level 1 --seed -3", "--level 1 --seed 1e3",
+                           "--level 1 --max-seconds inf", "--level 1 --max-seconds nan", "--level 1 --max-seconds 1e999",
+                           "--level 1 --fps inf"}) {
     const ProgramRun r = run(args);
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_EQ(r.out, "") << args;
@@ -67,6 +69,33 @@ TEST_F(SimProgram, AMoveThatCanNeverBeMadeFailsTheRunAfterTheReport) {
                                "--set 'timeUltimaVitaUsata=2026-12-25 10:00:00 +0000' --max-seconds 5 --moves 'up right'");
   EXPECT_EQ(early.status, 1);
   EXPECT_NE(early.err.find("move 1 \"up\": the time limit of 5 s ran out first"), std::string::npos) << early.err;
+}
+
+// A stored text that is not UTF-8, given with --set or found in a settings file, is reported with
+// replacement characters (U+FFFD), as the rest of the report is written, and the run ends well.
+TEST_F(SimProgram, AStoredTextThatIsNotUtf8IsReportedWithReplacementCharacters) {
+  const ProgramRun set = run("--level 1 --moves up --set \"idFacebook=$(printf 'ab\\377cd')\"");
+  EXPECT_EQ(set.status, 0) << set.err;
+  EXPECT_NE(set.out.find("\"idFacebook\":\"ab\xef\xbf\xbd" "cd\""), std::string::npos) << set.out;
+
+  // The same text, now in the data folder's file, read by a second run.
+  const std::string data = (dir_ / "data").string();
+  ASSERT_EQ(run("--level 1 --moves up --data-dir '" + data + "' --set \"idFacebook=$(printf '\\303(')\"").status, 0);
+  const ProgramRun stored = run("--level 1 --moves up --data-dir '" + data + "'");
+  EXPECT_EQ(stored.status, 0) << stored.err;
+  EXPECT_NE(stored.out.find("\"idFacebook\":\"\xef\xbf\xbd(\""), std::string::npos) << stored.out;
+}
+
+// A data folder whose settings cannot be stored is said on the terminal, naming the file, while
+// the run plays on with its settings in memory.
+TEST_F(SimProgram, ADataFolderThatCannotBeUsedIsSaid) {
+  std::ofstream(dir_ / "blocker") << "a file where the folder should be";
+  const ProgramRun r = run("--level 1 --moves up --data-dir '" + (dir_ / "blocker").string() + "'");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("passo-sim: Settings file \"" + (dir_ / "blocker" / "settings.db").string() + "\""),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("memory"), std::string::npos) << r.err;
 }
 
 }  // namespace

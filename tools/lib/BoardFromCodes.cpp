@@ -13,6 +13,9 @@ std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\
 
 // The problems of one code, each as a sentence naming the tile.
 void noteCode(int tile, std::string_view code, std::vector<std::string>& notes) {
+  // A code past the length the game reads is one refusal of the record (levels::problemiGriglia),
+  // not a note per token quoting it whole.
+  if (code.size() > levels::kMaxCodeLength) return;
   const WeightCode wc = levels::parseWeightCode(code);
   const std::string head = "tile " + std::to_string(tile) + ": code " + quoted(code);
   for (const std::string& bad : wc.badNumbers) {

@@ -17,6 +17,8 @@ std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\
 // exists and is not a hole.
 void checkEnemies(const levels::JSLevel& level, const BoardFromCodes& board, std::vector<std::string>& out) {
   if (level.nemici.empty()) return;
+  // More entries than tiles is one refusal of the record (levels::problemiCostruzione), not a note each.
+  if (std::count(level.nemici.begin(), level.nemici.end(), ',') + 1 > static_cast<long long>(level.dimensione)) return;
   for (std::string_view entry : levels::splitText(level.nemici, ',')) {
     const std::string head = "enemy " + quoted(entry) + ": ";
     const auto parts = levels::splitText(entry, '-');
