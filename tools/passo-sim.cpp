@@ -204,6 +204,7 @@ int main(int argc, char** argv) {
     return usage("--levels and --level are needed");
   }
 
+  std::string error;
   // The editor may start a levels file of its own: one that is not there yet, or still empty, has
   // no levels until saved.
   std::error_code unknown;
