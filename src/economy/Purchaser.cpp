@@ -1,0 +1,142 @@
+#include "economy/Purchaser.h"
+
+#include <exception>
+
+#include "economy/CatalogoNegozio.h"
+#include "engine/Analytics.h"
+#include "engine/Log.h"
+#include "engine/Store.h"
+#include "engine/World.h"
+#include "engine/ui/Widgets.h"
+#include "online/Piattaforma.h"
+#include "progress/DataOra.h"
+#include "progress/StaticValue.h"
+
+namespace economy {
+
+using progress::enStatoAcquisto;
+
+Purchaser::Purchaser() {
+  for (const PaccoCoins& p : kPacchiCoins) dictProdotti.emplace_back(p.idProdotto, std::string(p.idProdotto));
+}
+
+void Purchaser::start() {
+  const auto& ids = world().globals<IdentificativiNegozio>();
+  for (auto& [prodotto, negozio] : dictProdotti) negozio = ids.per(prodotto);
+  if (!IsInitialized()) InitializePurchasing();
+  else world().store().setListener(ascoltatore());  // the store of an earlier scene: this component hears it now
+}
+
+bool Purchaser::IsInitialized() const { return world().store().isInitialised(); }
+
+engine::StoreListener Purchaser::ascoltatore() {
+  engine::StoreListener l;
+  l.initialised = [this] { OnInitialized(); };
+  l.initialiseFailed = [this](const std::string& r) { OnInitializeFailed(r); };
+  l.purchaseMade = [this](const engine::StorePurchase& p) { ProcessPurchase(p); };
+  l.purchaseFailed = [this](const std::string& id, const std::string& r) { OnPurchaseFailed(id, r); };
+  l.owner = *this;
+  return l;
+}
+
+void Purchaser::InitializePurchasing() {
+  if (IsInitialized()) return;
+  std::vector<engine::StoreProduct> prodotti;
+  for (const auto& [prodotto, negozio] : dictProdotti) prodotti.push_back({prodotto, negozio});
+  world().store().initialise(std::move(prodotti), ascoltatore());
+}
+
+void Purchaser::OnInitialized() {
+  engine::log::info("OnInitialized: PASS");
+  ottieniPrezzi();
+}
+
+void Purchaser::OnInitializeFailed(const std::string& reason) {
+  engine::log::warning("OnInitializeFailed InitializationFailureReason:" + reason);
+}
+
+void Purchaser::ottieniPrezzi() {
+  if (prezzoImpostato) return;
+  if (!IsInitialized()) {
+    prezzoImpostato = false;
+    return;
+  }
+  const std::vector<engine::StoreProductInfo> prodotti = world().store().products();
+  for (std::size_t i = 0; i < prodotti.size() && i < lblPrezzi.size(); ++i)
+    if (lblPrezzi[i]) lblPrezzi[i]->text = prodotti[i].price;
+  prezzoImpostato = true;
+}
+
+std::string Purchaser::getKeyDictProdottiAtPosition(int pos) const {
+  if (pos < 0 || static_cast<std::size_t>(pos) >= dictProdotti.size()) return {};
+  return dictProdotti[static_cast<std::size_t>(pos)].first;
+}
+
+std::string Purchaser::getPrezzoProdotti(int pos) {
+  if (prezzoImpostato && pos >= 0 && static_cast<std::size_t>(pos) < lblPrezzi.size() &&
+      lblPrezzi[static_cast<std::size_t>(pos)])
+    return lblPrezzi[static_cast<std::size_t>(pos)]->text;
+  ottieniPrezzi();
+  return std::string(kPrezzoNonImpostato);
+}
+
+void Purchaser::BuyConsumable(const std::string& keyProduct) { BuyProductID(keyProduct); }
+
+void Purchaser::fallito() { world().globals<progress::StaticValue>().statoAcquisto = enStatoAcquisto::FALLITO; }
+
+void Purchaser::BuyProductID(const std::string& productId) {
+  try {
+    if (!IsInitialized()) {
+      engine::log::warning("acquisto fallito perchè il prodotto non è inizializzato");
+      fallito();
+      return;
+    }
+    for (const engine::StoreProductInfo& p : world().store().products()) {
+      if (p.id != productId || !p.available) continue;
+      engine::log::info("il prodotto è pronto per essere comprato " + p.id);
+      world().store().purchase(productId);
+      return;
+    }
+    engine::log::warning("il prodotto non è stato trovato o non era disponibile all'acquisto");
+    fallito();
+  } catch (const std::exception& e) {
+    engine::log::error(std::string("eccezione durante l'acquisto -> ") + e.what());
+    fallito();
+  }
+}
+
+void Purchaser::ProcessPurchase(const engine::StorePurchase& purchase) {
+  engine::AnalyticsEvent e;
+  e.name = "okAcquistoAndroid";
+  e.values = {{"ID_Prodotto", purchase.productId},
+              {"DataAcquisto", progress::dataOra::formatta(purchase.time)},
+              {"ID_transazione", purchase.transactionId}};
+  world().analytics().send(e);
+  engine::log::info("ProcessPurchase: PASS. Product: '" + purchase.productId + "'");
+  world().globals<progress::StaticValue>().statoAcquisto = enStatoAcquisto::COMPLETATO;
+}
+
+void Purchaser::OnPurchaseFailed(const std::string& productId, const std::string& reason) {
+  std::string storeId = productId;
+  for (const auto& [prodotto, negozio] : dictProdotti)
+    if (prodotto == productId) storeId = negozio;
+  engine::log::warning("OnPurchaseFailed: FAIL. Product: '" + storeId + "', PurchaseFailureReason: " + reason);
+  fallito();
+}
+
+void Purchaser::RestorePurchases() {
+  if (!IsInitialized()) {
+    engine::log::warning("RestorePurchases FAIL. Not initialized.");
+    return;
+  }
+  engine::log::info("RestorePurchases started ...");
+  const bool offerto = world().store().restore(
+      [](bool restored) {
+        engine::log::info(std::string("RestorePurchases continuing: ") + (restored ? "true" : "false") +
+                          ". If no further messages, no purchases available to restore.");
+      },
+      *this);
+  if (!offerto) engine::log::warning("RestorePurchases FAIL. Not supported on this platform. Current = " + std::string(online::nomePiattaforma()));
+}
+
+}  // namespace economy
