@@ -169,6 +169,7 @@ MatchSimulation::MatchSimulation(SimOptions options)
   if (options_.makeDigest) config.services.digest = options_.makeDigest();
   if (options_.makeReachability) config.services.reachability = options_.makeReachability();
   config.services.http = options_.makeHttp;
+  config.services.store = options_.makeStore;
   assembleGame(w, std::move(config));
 }
 

@@ -75,6 +75,8 @@ struct SimOptions {
   std::function<std::unique_ptr<engine::Digest>()> makeDigest;
   std::function<std::unique_ptr<engine::NetworkReachability>()> makeReachability;
   GameServices::MadeFor<engine::HttpClient> makeHttp;
+  // The in-app store; none: the world's, which has no store and fails every purchase.
+  GameServices::MadeFor<engine::Store> makeStore;
   // While requests are in flight the run lets this much wall time pass, at most, before it plays
   // the next frame, so a reply that comes within it is handled on the frame after it was sent, as
   // if the server had answered at once: a run against a real server sees what a player waiting for

@@ -35,6 +35,7 @@
 #include "progress/SoundManager.h"
 #include "scenery/SkyDriver.h"
 #include "scenes/PowerUpPanel.h"
+#include "scenes/ShopPanels.h"
 #include "scenes/SoundObject.h"
 #include "scenes/StatusConnectionPanel.h"
 
@@ -366,8 +367,9 @@ void registerPlayScene(World& world) {
     // here: a progress the server sends is stored, and shown when the start scene comes back.
     GameObject& syncObject = w.createObject("SyncManager");
     syncObject.setTag("SyncManager");
-    syncObject.addComponent<online::SyncManager>().impostazioni = w.globals<online::ImpostazioniOnline>();
-    buildStatusConnectionPanel(w);
+    auto& sync = syncObject.addComponent<online::SyncManager>();
+    sync.impostazioni = w.globals<online::ImpostazioniOnline>();
+    buildPlaySceneShop(w, gom, sync, buildStatusConnectionPanel(w));
 
     w.registerTemplate("Piastrella", buildTile);
     w.registerTemplate("Player", buildPlayer);
