@@ -16,6 +16,7 @@
 #include "online/StatusConnectionGUI.h"
 #include "online/SyncManager.h"
 #include "powerups/GestPanelBuyPowerUp.h"
+#include "progress/GestPanelShowCoins.h"
 #include "progress/NomiClip.h"
 #include "progress/StartManager.h"
 
@@ -41,7 +42,7 @@ ui::UiAnimation& hiddenPanel(GameObject& root, const char* name) {
   return anim;
 }
 
-ui::Label& label(GameObject& parent, const char* name, Vec2 anchor, Vec2 position, Vec2 size, std::string text,
+ui::Label& label(GameObject& parent, const std::string& name, Vec2 anchor, Vec2 position, Vec2 size, std::string text,
                  float fontSize) {
   ui::Label& l = ui::makeLabel(parent, name, anchor, position, size, std::move(text));
   l.fontSize = fontSize;
@@ -66,7 +67,7 @@ void buildBuyCoins(GameObject& root, economy::CompraCoins& shop, economy::Purcha
     coin.raycastTarget = false;
     label(buy.gameObject(), "lblCoinsPack", {0.f, 0.5f}, {190.f, 0.f}, {170.f, 80.f},
           std::to_string(economy::kPacchiCoins[i].coins), 44.f);
-    ui::Label& price = label(buy.gameObject(), "lblPrezzo", {1.f, 0.5f}, {-95.f, 0.f}, {170.f, 80.f}, "", 34.f);
+    ui::Label& price = label(buy.gameObject(), "lblPrezzoPack" + std::to_string(n), {1.f, 0.5f}, {-95.f, 0.f}, {170.f, 80.f}, "", 34.f);
     if (purchaser) purchaser->lblPrezzi[i] = &price;
     buy.addClickHandler([&shop, i] { shop.OnClickBtnBuy(static_cast<int>(i)); });
     shop.arrBtnAcquista[i].btnRiferimento = &buy;
@@ -140,6 +141,8 @@ economy::CompraCoins_InGame& buildPlaySceneShop(engine::World& world, match::Gam
     if (auto* gest = p->getComponent<powerups::GestPanelBuyPowerUp>()) shop.gestPanelBuyPowerUp = gest;
   if (shop.gestPanelBuyPowerUp) shop.gestPanelBuyPowerUp->compraCoins = &shop;
   gom.compraCoins = &shop;
+  // The balance shows on the coin counter beside the lose and buy-power-up panels.
+  if (gom.gestPanelShowCoins) shop.lblNCoins = gom.gestPanelShowCoins->lblNCoins;
   buildCoinShopPanels(world, shop, [&shop] { shop.OnClickClosePanelBuyCoins(); });
   return shop;
 }
