@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libboost-graph-dev
   libsdl2-dev libsdl2-ttf-dev libepoxy-dev libopenal-dev libpng-dev fonts-dejavu-core
   libgl1-mesa-dri xvfb xauth
-  libcurl4-openssl-dev libssl-dev libcpp-httplib-dev libpqxx-dev postgresql util-linux
+  libcurl4-openssl-dev libssl-dev libcpp-httplib-dev libpqxx-dev postgresql util-linux libicu-dev
 )
 
 missing=()

@@ -98,6 +98,8 @@ class DesktopGame {
 
  private:
   void pollEvents();
+  // The store of the assets' catalogue, asking the player in a drawn dialog.
+  void setUpStore(scenes::GameConfig& config);
   void autoplayStep();
   void syncCanvases();
 

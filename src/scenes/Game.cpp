@@ -37,6 +37,7 @@ void assembleGame(engine::World& world, GameConfig config) {
   if (config.services.social) world.setSocial(config.services.social(world.mainThreadQueue()));
   // Where the scenes' game server clients read the server's address and salts.
   world.globals<online::ImpostazioniOnline>() = std::move(config.online);
+  world.globals<economy::IdentificativiNegozio>() = std::move(config.storeIds);
   auto& assembly = world.globals<Assembly>();
   assembly.levelsText = config.levelsText ? std::move(*config.levelsText)
                                           : world.resources().loadText(kLevelsResource).value_or(std::string());
