@@ -1,6 +1,6 @@
 // passo-sim: plays a level of a levels text headless and prints what happened as one JSON object.
 //
-//   passo-sim --levels FILE --level N [--from-start] [--seed S] [--fps F] [--moves "up use:PK wait:2.5"]
+//   passo-sim --levels FILE --level N [--from-start | --scene 0|1] [--seed S] [--fps F] [--moves "up use:PK wait:2.5"]
 //             [--then "retry ..."] [--set KEY=VALUE]... [--clock "YYYY-MM-DD HH:MM:SS"]
 //             [--max-seconds T] [--data-dir DIR] [--online FILE] [--verbose]
 //
@@ -9,6 +9,10 @@
 // the run has no network and no game server: every request fails as an unreachable server's would.
 // With it, FILE (online.json: baseUrl, the salts aaa..fff, caFile) names the game server the run
 // talks to, over the network, waiting for each reply in wall time before it plays on.
+//
+// --scene 0 opens the start scene and runs the moves there (press:NAME, buy:N, store:ANSWER, waits);
+// --scene 1, the default, plays the level in the play scene. The run's store is a scripted one that
+// sells unless a store:cancel or store:fail move says otherwise for the next purchase.
 
 #include <charconv>
 #include <cmath>
@@ -39,7 +43,7 @@ namespace {
 int usage(const char* why) {
   std::fprintf(stderr, "passo-sim: %s\n", why);
   std::fprintf(stderr,
-               "usage: passo-sim --levels FILE --level N [--from-start] [--seed S] [--fps F] [--moves \"up use:PK wait:2.5\"]\n"
+               "usage: passo-sim --levels FILE --level N [--from-start | --scene 0|1] [--seed S] [--fps F] [--moves \"up use:PK wait:2.5\"]\n"
                "                 [--then \"close retry\"] [--set KEY=VALUE]... [--clock \"YYYY-MM-DD HH:MM:SS\"]\n"
                "                 [--max-seconds T] [--data-dir DIR] [--online FILE] [--verbose]\n");
   return 2;
@@ -70,6 +74,11 @@ int main(int argc, char** argv) {
       engine::log::setVerbose(true);
     } else if (a == "--from-start") {
       options.fromStart = true;
+    } else if (a == "--scene") {
+      const char* v = value();
+      const std::string t = v ? v : "";
+      if (t != "0" && t != "1") return usage("--scene needs 0 (the start scene) or 1 (the play scene)");
+      options.scene = t == "0" ? 0 : 1;
     } else if (a == "--levels") {
       const char* v = value();
       if (!v) return usage("--levels needs a file");
@@ -129,6 +138,7 @@ int main(int argc, char** argv) {
     }
   }
   if (file.empty() || !haveLevel) return usage("--levels and --level are needed");
+  if (options.fromStart && options.scene == 0) return usage("--from-start plays a level: it goes with --scene 1 only");
 
   std::ifstream in(file, std::ios::binary);
   if (!in) {

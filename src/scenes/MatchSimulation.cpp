@@ -6,6 +6,7 @@
 
 #include "actors/Enemy.h"
 #include "actors/Player.h"
+#include "engine/ScriptedStore.h"
 #include "engine/World.h"
 #include "engine/ui/UiAnimation.h"
 #include "engine/ui/Widgets.h"
@@ -14,6 +15,8 @@
 #include "levels/JSLevelFileReader.h"
 #include "levels/Piastrella.h"
 #include "match/GameOverManager.h"
+#include "online/CreditiInSospeso.h"
+#include "progress/StatoSalvato.h"
 #include "progress/StaticValue.h"
 #include "powerups/PowerUp.h"
 #include "powerups/enPowerUp.h"
@@ -66,6 +69,21 @@ std::optional<std::vector<SimMove>> parseMoves(std::string_view text, std::strin
       }
       m.target = rest.substr(0, eq);
       m.typed = rest.substr(eq + 1);
+    } else if (token.rfind("buy:", 0) == 0) {
+      const std::string n = token.substr(4);
+      if (n.size() != 1 || n[0] < '0' || n[0] > '3') {
+        error = "bad buy \"" + token + "\": give the coin pack's position, 0 to 3, as in buy:1";
+        return std::nullopt;
+      }
+      m.kind = SimMove::Kind::Press;
+      m.target = "btnBuy" + std::to_string(n[0] - '0' + 1);
+    } else if (token.rfind("store:", 0) == 0) {
+      m.kind = SimMove::Kind::Store;
+      m.typed = token.substr(6);
+      if (m.typed != "ok" && m.typed != "cancel" && m.typed != "fail") {
+        error = "bad store answer \"" + token + "\" (store:ok, store:cancel, store:fail)";
+        return std::nullopt;
+      }
     } else if (token.rfind("wait:", 0) == 0) {
       char* end = nullptr;
       const std::string number = token.substr(5);
@@ -76,7 +94,8 @@ std::optional<std::vector<SimMove>> parseMoves(std::string_view text, std::strin
         return std::nullopt;
       }
     } else {
-      error = "unknown move \"" + token + "\" (up, down, left, right, wait:SECONDS, use:PK, press:NAME, type:NAME=TEXT)";
+      error = "unknown move \"" + token +
+              "\" (up, down, left, right, wait:SECONDS, use:PK, press:NAME, type:NAME=TEXT, buy:N, store:ANSWER)";
       return std::nullopt;
     }
     out.push_back(std::move(m));
@@ -119,7 +138,8 @@ std::optional<Swipe> swipeOf(SimMove::Kind k) {
     case SimMove::Kind::Wait:
     case SimMove::Kind::Use:
     case SimMove::Kind::Press:
-    case SimMove::Kind::Type: break;
+    case SimMove::Kind::Type:
+    case SimMove::Kind::Store: break;
   }
   return std::nullopt;
 }
@@ -170,6 +190,10 @@ MatchSimulation::MatchSimulation(SimOptions options)
   if (options_.makeReachability) config.services.reachability = options_.makeReachability();
   config.services.http = options_.makeHttp;
   config.services.store = options_.makeStore;
+  if (!config.services.store)
+    config.services.store = [](engine::MainThreadQueue& q) -> std::unique_ptr<engine::Store> {
+      return std::make_unique<engine::ScriptedStore>(q);
+    };
   assembleGame(w, std::move(config));
 }
 
@@ -177,6 +201,16 @@ MatchSimulation::~MatchSimulation() = default;
 
 bool MatchSimulation::load(std::string& error) {
   engine::World& w = world();
+  if (options_.scene == kStartSceneNumber) {
+    if (!openScene(w, kStartSceneNumber, options_.level, error)) return false;
+    frame();
+    return true;
+  }
+  if (options_.scene != kPlaySceneNumber) {
+    error = "there is no scene " + std::to_string(options_.scene) + " (" + std::to_string(kStartSceneNumber) +
+            ": start, " + std::to_string(kPlaySceneNumber) + ": play)";
+    return false;
+  }
   if (options_.fromStart) {
     const levels::LevelReadResult r = levels::JSLevelFileReader().leggi(options_.levelsText, options_.level);
     if (!r.level) {
@@ -396,6 +430,8 @@ bool MatchSimulation::press(const std::string& token) {
 
 bool MatchSimulation::canMove() const { return driver_.canMove(); }
 
+bool MatchSimulation::inStartScene() const { return options_.scene == kStartSceneNumber && !options_.fromStart; }
+
 void MatchSimulation::wait(double seconds) {
   const auto frames = static_cast<long long>(std::llround(seconds / static_cast<double>(rt_->frameTime())));
   for (long long i = 0; i < frames && gameSeconds() < options_.maxSeconds; ++i) frame();
@@ -457,6 +493,16 @@ bool MatchSimulation::run(std::string& error) {
       }
       continue;
     }
+    if (m.kind == SimMove::Kind::Store) {
+      auto* store = dynamic_cast<engine::ScriptedStore*>(&world().store());
+      if (!store) {
+        error = where + "the run's store is not the scripted one";
+        return false;
+      }
+      store->script(m.typed);
+      event({{"type", "store"}, {"answer", m.typed}});
+      continue;
+    }
     if (m.kind == SimMove::Kind::Type) {
       if (!typeText(m.target, m.typed)) {
         error = where + "no input field \"" + m.target + "\" took the text in 10 s (the scene is \"" +
@@ -464,6 +510,10 @@ bool MatchSimulation::run(std::string& error) {
         return false;
       }
       continue;
+    }
+    if (inStartScene()) {
+      error = where + "a swipe needs the play scene (the run is in \"" + world().activeSceneName() + "\")";
+      return false;
     }
     // A swipe waits until the character takes one, as a player's finger would; once the match is
     // over the rest of the moves are dropped, and a swipe that can never be made is an error.
@@ -480,6 +530,11 @@ bool MatchSimulation::run(std::string& error) {
       continue;
     }
     swipe(m.kind);
+  }
+  // In the start scene what the presses started (a purchase, a sync) has its replies by now.
+  if (inStartScene()) {
+    wait(1.0);
+    return true;
   }
   // Run on until the end of the match is called, then 3 s more.
   auto ended = [this] {
@@ -511,13 +566,23 @@ ordered_json MatchSimulation::report() const {
     if (text == kNotText) settings[key] = store.getInt(key, 0);
     else settings[key] = text;
   }
+  // The coins, and the paid packs the server has not confirmed, as a list.
+  if (!settings.contains(progress::chiavi::nCoins)) settings[std::string(progress::chiavi::nCoins)] = progress::predefiniti::nCoins;
+  const std::string crediti(online::CreditiInSospeso::kChiave);
+  const auto owed = settings.contains(crediti) ? (settings[crediti].is_string()
+                                                    ? online::CreditiInSospeso::leggi(settings[crediti].get<std::string>())
+                                                    : std::nullopt)
+                                               : std::optional<std::vector<online::CreditoInSospeso>>(std::vector<online::CreditoInSospeso>{});
+  if (owed) settings[crediti] = ordered_json::parse(online::CreditiInSospeso::scrivi(*owed));
   r["settings"] = settings;
 
   const auto& sv = rt_->world().globals<progress::StaticValue>();
   r["static"] = {{"numLVLattuale", sv.numLVLattuale},
                  {"nuoveStelleOttenute", sv.nuoveStelleOttenute},
                  {"mostraPanelViteFinite", sv.mostraPanelViteFinite},
-                 {"risOperazioneServer", sv.risOperazioneServer}};
+                 {"risOperazioneServer", sv.risOperazioneServer},
+                 {"enOggettoAcquisto", static_cast<int>(sv.enOggettoAcquisto)},
+                 {"statoAcquisto", static_cast<int>(sv.statoAcquisto)}};
   if (rt_->world().activeSceneName() == kStartSceneName)
     if (const auto* selection = rt_->world().findComponent<progress::LevelManager>())
       r["static"]["lvlSelezionato"] = selection->lvlSelezionato();

@@ -30,17 +30,18 @@ namespace scenes {
 // One step of a scripted run: a swipe, a wait in game seconds, a power-up, a button pressed or a
 // text typed in any scene.
 struct SimMove {
-  enum class Kind { Up, Down, Left, Right, Wait, Use, Press, Type };
+  enum class Kind { Up, Down, Left, Right, Wait, Use, Press, Type, Store };
   Kind kind = Kind::Wait;
   double seconds = 0.0;
   std::string text;    // the token as written
   std::string power;   // Use: the level code of the power-up ("PK", "PL", "PP", "PT")
   std::string target;  // Press: the button's object name; Type: the input field's object name
-  std::string typed;   // Type: the text the field gets
+  std::string typed;   // Type: the text the field gets; Store: the store's answer ("ok", "cancel", "fail")
 };
 
-// Reads "up right wait:2.5 use:PK down press:btnGetMoreCoinsOnUI type:inputName=Bob"; nothing and a
-// reason for a token it does not know. Tokens are separated by spaces, tabs or commas, so a typed
+// Reads "up right wait:2.5 use:PK down press:btnGetMoreCoinsOnUI type:inputName=Bob buy:1 store:cancel";
+// nothing and a reason for a token it does not know. buy:N presses coin pack N (0 to 3) of the
+// buy-coins panel; store:ANSWER is the answer of the store's next purchase. Tokens are separated by spaces, tabs or commas, so a typed
 // text holds none of them.
 std::optional<std::vector<SimMove>> parseMoves(std::string_view text, std::string& error);
 
@@ -66,6 +67,9 @@ struct SimOptions {
   // Start from the start scene and reach the level through its selection and start button (and
   // the tutorial for level 1), as a player does, instead of loading the record directly.
   bool fromStart = false;
+  // The scene the run opens: 1, the play scene with the level (or from the start scene when
+  // fromStart); 0, the start scene, where the moves are pressed and nothing is played.
+  int scene = 1;
 
   // The game server's address and salts; without a base URL every request ends as an unreachable
   // server would.
@@ -75,7 +79,7 @@ struct SimOptions {
   std::function<std::unique_ptr<engine::Digest>()> makeDigest;
   std::function<std::unique_ptr<engine::NetworkReachability>()> makeReachability;
   GameServices::MadeFor<engine::HttpClient> makeHttp;
-  // The in-app store; none: the world's, which has no store and fails every purchase.
+  // The in-app store; none: a scripted store, which sells as the store: moves say (ok unless told).
   GameServices::MadeFor<engine::Store> makeStore;
   // While requests are in flight the run lets this much wall time pass, at most, before it plays
   // the next frame, so a reply that comes within it is handled on the frame after it was sent, as
@@ -139,6 +143,8 @@ class MatchSimulation {
   bool clickWhenReady(std::string buttonName, double seconds);
   bool startFromStartScene(std::string& error);
   void event(nlohmann::ordered_json e);
+  // What the moves after the last one do in the start scene: nothing is played there.
+  bool inStartScene() const;
   bool canMove() const;
   // Runs frames until `ready` holds; false when the match ends or the time runs out first.
   bool waitFor(const std::function<bool()>& ready);

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +18,8 @@
 #include "engine/NetworkReachability.h"
 #include "engine/ScriptedStore.h"
 #include "engine/World.h"
+#include <nlohmann/json.hpp>
+
 #include "actors/Player.h"
 #include "engine/ui/UiAnimation.h"
 #include "engine/ui/Widgets.h"
@@ -425,6 +431,66 @@ TEST(Shop, WithTheServerDownDuringASpendingNothingIsGrantedOrLowered) {
   EXPECT_TRUE(d.shown("LosePanel")) << "not revived: the lose panel stays as it was";
   EXPECT_EQ(d.settings().getInt("nCoins", -1), 20);
   EXPECT_EQ(d.text("lblNCoins"), "20");
+}
+
+}  // namespace
+
+namespace {
+
+struct ProgramRun {
+  int status = -1;
+  nlohmann::json report;
+  std::string err;
+};
+
+// passo-sim as a shell runs it, on a data folder and the server's online.json.
+ProgramRun passoSim(ShopServer& s, const std::filesystem::path& levels, const std::string& args) {
+  const auto program = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "tools" / "passo-sim";
+  const auto out = s.dir / "sim.out", err = s.dir / "sim.err";
+  const std::string command = "'" + program.string() + "' --levels '" + levels.string() + "' --level 1 --scene 0 --data-dir '" +
+                              (s.dir / "device").string() + "' --online '" + s.server->server().files().settingsFile.string() +
+                              "' " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
+  const int raw = std::system(command.c_str());
+  auto slurp = [](const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  ProgramRun r;
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.report = nlohmann::json::parse(slurp(out), nullptr, false);
+  r.err = slurp(err);
+  return r;
+}
+
+std::string uiText(const nlohmann::json& report, const char* name) {
+  for (const auto& w : report["ui"])
+    if (w["name"] == name && w.contains("text")) return w["text"];
+  return "(none)";
+}
+
+TEST(ShopSimulator, PassoSimBuysCoinPacksInTheStartSceneFromTheCommandLine) {
+  ShopServer server;
+  const auto levels = server.dir / "levels.txt";
+  std::ofstream(levels) << level();
+  std::filesystem::create_directories(server.dir / "device");
+  // The first start registers the installation with its coins.
+  ProgramRun r = passoSim(server, levels, "--set primoAvvio=1 --set nCoins=5 --moves wait:2");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.report["settings"]["idInstallazione"], 1);
+
+  r = passoSim(server, levels, "--moves 'press:btnGetMoreCoinsOnUI buy:1 wait:6'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(uiText(r.report, "lblTitleStatusBuy"), "Success!");
+  EXPECT_EQ(r.report["settings"]["nCoins"], 60);
+  EXPECT_EQ(r.report["settings"]["creditiInSospeso"], nlohmann::json::array());
+  EXPECT_EQ(server.coins(1), 60);
+
+  r = passoSim(server, levels, "--moves 'press:btnGetMoreCoinsOnUI store:cancel buy:3 wait:6'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(uiText(r.report, "lblTitleStatusBuy"), "Purchase cancelled!");
+  EXPECT_EQ(uiText(r.report, "lblQuantCoinsComprata"), "+0");
+  EXPECT_EQ(r.report["settings"]["nCoins"], 60);
+  EXPECT_EQ(server.coins(1), 60);
 }
 
 }  // namespace
