@@ -164,7 +164,8 @@ void DesktopStore::purchase(std::string_view productId) {
     return;
   }
   asking_ = true;
-  ask_(question(id), [this, id](bool buy) {
+  ask_(question(id), [this, id, alive = std::weak_ptr<bool>(alive_)](bool buy) {
+    if (alive.expired()) return;
     asking_ = false;
     if (!buy) {
       notifyPurchaseFailed(id, "UserCancelled");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,6 +67,8 @@ class DesktopStore final : public engine::Store {
   bool initialised_ = false;
   bool asking_ = false;
   int transactions_ = 0;
+  // Lets an answer that comes after the store has gone (a dialog destroyed with the world) do nothing.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace services
