@@ -23,8 +23,14 @@ Purchaser::Purchaser() {
 void Purchaser::start() {
   const auto& ids = world().globals<IdentificativiNegozio>();
   for (auto& [prodotto, negozio] : dictProdotti) negozio = ids.per(prodotto);
-  if (!IsInitialized()) InitializePurchasing();
-  else world().store().setListener(ascoltatore());  // the store of an earlier scene: this component hears it now
+  if (!IsInitialized()) {
+    InitializePurchasing();
+    return;
+  }
+  // The store of an earlier scene: this component hears it now, and its labels show the prices
+  // before the player first opens the panel.
+  world().store().setListener(ascoltatore());
+  ottieniPrezzi();
 }
 
 bool Purchaser::IsInitialized() const { return world().store().isInitialised(); }

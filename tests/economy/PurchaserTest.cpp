@@ -72,6 +72,12 @@ TEST(Purchaser, PricesArriveByPositionAndATapBeforeThemGetsNone) {
   EXPECT_EQ(storeIds, (std::vector<std::string>{"pileOfCoins", "com.tarvo.bag", "sackOfCoins", "boxOfCoins"}))
       << "the build's store identifiers, else the product's own";
   EXPECT_EQ(b.purchaser->getKeyDictProdottiAtPosition(3), "boxOfCoins");
+
+  // A later scene's purchaser finds the store ready and shows the prices from its start.
+  b.rt.world().loadScene(0);
+  b.rt.runFrames(2);
+  EXPECT_EQ(b.labels(), (std::vector<std::string>{"p0", "p1", "p2", "p3"}));
+  EXPECT_EQ(b.purchaser->getPrezzoProdotti(0), "p0") << "the first tap of a later scene buys";
 }
 
 TEST(Purchaser, EveryWayAPurchaseCannotStartFailsItAtOnce) {
