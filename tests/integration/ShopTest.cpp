@@ -19,6 +19,7 @@
 #include "engine/ScriptedStore.h"
 #include "engine/World.h"
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include "actors/Player.h"
 #include "engine/ui/UiAnimation.h"
@@ -416,6 +417,49 @@ TEST(Shop, APowerUpPacksPriceIsRememberedAndSpentAfterTheCoinPack) {
   EXPECT_EQ(d.shopComponent().coinsDaUsarePerPowerUp, 0);
   EXPECT_FALSE(d.sv().bloccaMossePlayer) << "the bought pack closed the panel";
   EXPECT_EQ(d.sv().enOggettoAcquisto, ACQUISTO::POW_PESO);
+}
+
+// The ledger of the server's database: each movement's operation and amount, in order.
+std::vector<std::pair<std::string, std::int64_t>> ledger(ShopServer& s) {
+  std::vector<std::pair<std::string, std::int64_t>> rows;
+  sqlite3* db = nullptr;
+  const auto file = (s.dir / "server" / "passo-server.sqlite").string();
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    ADD_FAILURE() << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    return rows;
+  }
+  sqlite3_stmt* q = nullptr;
+  sqlite3_prepare_v2(db, "SELECT operation, amount FROM ledger ORDER BY id", -1, &q, nullptr);
+  while (q && sqlite3_step(q) == SQLITE_ROW)
+    rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)), sqlite3_column_int64(q, 1));
+  sqlite3_finalize(q);
+  sqlite3_close(db);
+  return rows;
+}
+
+TEST(Shop, EachPowerUpPackIsSoldAtItsPriceUnderItsOwnOperation) {
+  ShopServer server;
+  Device d(server, level("PT-PK-PL-PP"));
+  d.registerWith(300);
+  for (const char* k : {"powTimer", "powKillEnemy", "powLuci", "powPeso"}) d.settings().setInt(k, 0);
+  d.openPlay();
+  struct Case {
+    const char* code;
+    const char* stock;
+    int left;
+  } cases[] = {{"PT", "powTimer", 281}, {"PK", "powKillEnemy", 232}, {"PL", "powLuci", 193}, {"PP", "powPeso", 94}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(d.sim->usePowerUp(c.code)) << c.code;
+    ASSERT_TRUE(d.sim->pressButton("btnBuyPowerUp")) << c.code;
+    ASSERT_TRUE(d.settled()) << c.code;
+    EXPECT_EQ(d.settings().getInt(c.stock, -1), 2) << c.code;
+    EXPECT_EQ(d.settings().getInt("nCoins", -1), c.left) << c.code;
+    EXPECT_FALSE(d.sv().bloccaMossePlayer) << c.code;
+  }
+  EXPECT_EQ(server.coins(1), 94);
+  EXPECT_EQ(ledger(server), (std::vector<std::pair<std::string, std::int64_t>>{
+                                {"registrazione", 300}, {"pow_timer", -19}, {"pow_kill", -49}, {"pow_light", -39}, {"pow_peso", -99}}));
 }
 
 TEST(Shop, WithTheServerDownDuringASpendingNothingIsGrantedOrLowered) {
