@@ -1,13 +1,18 @@
-// The SQLite backend: one file in WAL mode. Every request is one BEGIN IMMEDIATE transaction, which
-// takes the database's write lock at once, so a decision taken on what the transaction read holds
-// at its commit; other processes on the same file wait for that lock (the busy timeout). In this
-// process the transactions take turns on one connection.
+// The SQLite backend: one file in WAL mode. Every transaction begins IMMEDIATE, which takes the
+// database's write lock at once, so a decision taken on what the transaction read holds at its
+// commit; other processes on the same file wait for that lock (the busy timeout). In this process
+// one thread at a time runs a transaction on the one connection, for every request that has come
+// since the last one began (group commit).
 
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <string_view>
@@ -20,6 +25,10 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 10000;
 constexpr int kMostAttempts = 8;
+constexpr std::size_t kMostPerCommit = 64;
+
+// Thrown inside a batch when SQLite has rolled the transaction back by itself.
+struct TransactionLost {};
 
 constexpr const char* kSchema = R"(
 CREATE TABLE saves (
@@ -162,7 +171,10 @@ class SqliteStorage final : public Storage {
       throw std::runtime_error(file.string() + ": " + message);
     }
     try {
-      sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+      // SQLite's own busy timeout sleeps ever longer between tries (up to 100 ms), far longer than
+      // another process holds the lock for one commit; this one tries again every quarter of a
+      // millisecond, for the same 10 s in all.
+      sqlite3_busy_handler(db_, &SqliteStorage::waitForLock, nullptr);
       // Another process turning a new file to WAL at the same moment makes SQLite answer "busy" at
       // once rather than wait; the switch is tried again for as long as the busy timeout.
       const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
@@ -200,25 +212,33 @@ class SqliteStorage final : public Storage {
 
   std::string describe() const override { return "SQLite " + file_.string(); }
 
+  // Requests that arrive while a commit is under way wait for it and then go together in the next
+  // transaction, each in a savepoint of its own: one fsync for all of them, while each still sees
+  // the others' effects in order and fails alone. Nobody is answered before the commit that holds
+  // their work is on disk.
   void run(const std::function<void(Transaction&)>& work) override {
-    std::lock_guard lock(mutex_);
-    for (int attempt = 1;; ++attempt) {
-      try {
-        execute(db_, "BEGIN IMMEDIATE");
-        try {
-          SqliteTransaction transaction(*this);
-          work(transaction);
-          execute(db_, "COMMIT");
-          return;
-        } catch (...) {
-          sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-          throw;
-        }
-      } catch (const Conflict& conflict) {
-        if (attempt >= kMostAttempts) throw StorageUnavailable(conflict.what());
-        std::this_thread::sleep_for(std::chrono::milliseconds(attempt * 5));
+    Job job{&work, nullptr, false};
+    std::unique_lock lock(queueMutex_);
+    queue_.push_back(&job);
+    while (!job.done) {
+      if (leading_) {
+        turn_.wait(lock);
+        continue;
       }
+      leading_ = true;
+      std::vector<Job*> batch;
+      while (!queue_.empty() && batch.size() < kMostPerCommit) {
+        batch.push_back(queue_.front());
+        queue_.pop_front();
+      }
+      lock.unlock();
+      commit(batch);
+      lock.lock();
+      for (Job* done : batch) done->done = true;
+      leading_ = false;
+      turn_.notify_all();
     }
+    if (job.error) std::rethrow_exception(job.error);
   }
 
   StorageTotals totals() override {
@@ -248,6 +268,69 @@ class SqliteStorage final : public Storage {
   sqlite3* db() { return db_; }
 
  private:
+  static int waitForLock(void*, int tries) {
+    constexpr int kPauseMicros = 250;
+    if (tries >= kBusyTimeoutMs * 1000 / kPauseMicros) return 0;
+    std::this_thread::sleep_for(std::chrono::microseconds(kPauseMicros));
+    return 1;
+  }
+
+  struct Job {
+    const std::function<void(Transaction&)>* work;
+    std::exception_ptr error;
+    bool done = false;
+  };
+
+  // One transaction for `batch`. A job's own failure undoes its savepoint and goes back to its
+  // caller; a conflict undoes the whole transaction and the batch runs again, up to kMostAttempts
+  // times; a failure that ends the transaction (the commit's, or one after which SQLite rolled
+  // back by itself) goes to every job whose work it undid.
+  void commit(std::vector<Job*> batch) {
+    for (int attempt = 1; !batch.empty();) {
+      std::vector<Job*> failedAlone;
+      try {
+        execute(db_, "BEGIN IMMEDIATE");
+        for (Job* job : batch) {
+          job->error = nullptr;
+          execute(db_, "SAVEPOINT job");
+          try {
+            SqliteTransaction transaction(*this);
+            (*job->work)(transaction);
+            execute(db_, "RELEASE job");
+          } catch (const Conflict&) {
+            throw;
+          } catch (...) {
+            job->error = std::current_exception();
+            if (sqlite3_get_autocommit(db_)) {
+              // SQLite undid the whole transaction: the others run again without this one.
+              failedAlone.push_back(job);
+              throw TransactionLost();
+            }
+            execute(db_, "ROLLBACK TO job");
+            execute(db_, "RELEASE job");
+          }
+        }
+        execute(db_, "COMMIT");
+        return;
+      } catch (const TransactionLost&) {
+        std::erase_if(batch, [&](Job* j) { return std::find(failedAlone.begin(), failedAlone.end(), j) != failedAlone.end(); });
+      } catch (const Conflict& conflict) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (attempt++ >= kMostAttempts) {
+          const auto unavailable = std::make_exception_ptr(StorageUnavailable(conflict.what()));
+          for (Job* job : batch) job->error = unavailable;
+          return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(attempt * 5));
+      } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        const auto failure = std::current_exception();
+        for (Job* job : batch) job->error = failure;
+        return;
+      }
+    }
+  }
+
   // The statement of `sql`, prepared once per connection and kept.
   sqlite3_stmt* prepare(const char* sql) {
     auto found = statements_.find(sql);
@@ -265,7 +348,12 @@ class SqliteStorage final : public Storage {
 
   std::filesystem::path file_;
   sqlite3* db_ = nullptr;
-  std::mutex mutex_;
+  // The queue of requests waiting for a transaction, and whether one thread is running one (the
+  // only thread that touches the connection).
+  std::mutex queueMutex_;
+  std::condition_variable turn_;
+  std::deque<Job*> queue_;
+  bool leading_ = false;
   std::map<std::string_view, sqlite3_stmt*> statements_;
 };
 

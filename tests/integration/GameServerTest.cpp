@@ -4,75 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/NetworkReachability.h"
-#include "engine/Resources.h"
-#include "engine/World.h"
-#include "online/SyncManager.h"
-#include "progress/StaticValue.h"
-#include "scenes/MatchSimulation.h"
-#include "server/ServerTestSupport.h"
-#include "services/CurlHttpClient.h"
-#include "services/OpenSslDigest.h"
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "integration/OnlineGame.h"
 
 namespace {
 
-struct OnlineGame {
-  explicit OnlineGame(const std::string& area) : dir(test_support::freshTestFolder(area)), server(dir / "server", "") {}
-
-  // A run of the shipped levels from the start scene, talking to `settings`' server.
-  scenes::SimOptions options(const online::ImpostazioniOnline& settings, const char* moves, const char* then = "") {
-    scenes::SimOptions o;
-    o.levelsText = *engine::Resources().loadText("levels");
-    o.level = 1;
-    o.fromStart = true;
-    std::string error;
-    o.moves = *scenes::parseMoves(moves, error);
-    o.then = *scenes::parsePanelPresses(then, error);
-    o.online = settings;
-    services::CurlHttpClient::Options http;
-    http.caFile = server.server().files().certificateFile;
-    o.makeHttp = [http](engine::MainThreadQueue& q) -> std::unique_ptr<engine::HttpClient> {
-      return std::make_unique<services::CurlHttpClient>(q, http);
-    };
-    o.makeDigest = [] { return std::make_unique<services::OpenSslDigest>(); };
-    o.makeReachability = [] { return std::make_unique<engine::ManualReachability>(true); };
-    return o;
-  }
-
-  // The progress the server keeps for an installation.
-  std::string serverProgress(server::Id installation) {
-    std::string progress;
-    server.storage().run([&](server::Transaction& t) {
-      const auto record = t.lockInstallation(installation);
-      progress = record ? t.lockSave(record->ownSave).progress : "(no installation)";
-    });
-    return progress;
-  }
-
-  std::filesystem::path dir;
-  server_test::TestServer server;
-};
-
-// A device in the start scene with its own save, talking to the game's server.
-struct Device {
-  Device(OnlineGame& game, const char* progress, int coins) : sim(game.options(game.server.salts(), "")) {
-    sim.world().settings().setString("statusLVL", progress);
-    sim.world().settings().setInt("nCoins", coins);
-    std::string error;
-    EXPECT_TRUE(sim.load(error)) << error;
-    sim.wait(3.0);  // the start scene registers the installation
-  }
-  online::SyncManager& sync() { return *sim.world().findComponent<online::SyncManager>(); }
-  // Runs until the request published its result (or 30 s of game time pass), as the shop's wait does.
-  std::string result() {
-    auto& sv = sim.world().globals<progress::StaticValue>();
-    for (int i = 0; i < 30 * 30 && sv.risOperazioneServer.empty(); ++i) sim.wait(1.0 / 30.0);
-    return sv.risOperazioneServer;
-  }
-  int intSetting(const char* key) { return sim.world().settings().getInt(key, -1); }
-  std::string textSetting(const char* key) { return sim.world().settings().getString(key, "?"); }
-  scenes::MatchSimulation sim;
-};
+using integration::Device;
+using integration::OnlineGame;
 
 TEST(GameServer, AFirstStartRegistersAndTheWonLevelReachesTheServerAtTheNextStart) {
   OnlineGame game("integration");
@@ -86,12 +28,8 @@ TEST(GameServer, AFirstStartRegistersAndTheWonLevelReachesTheServerAtTheNextStar
   EXPECT_EQ(r["settings"]["statusLVL"], "3-");
   EXPECT_EQ(r["static"]["risOperazioneServer"], "ok") << "the sync at the return to the start scene";
   EXPECT_EQ(game.serverProgress(1), "3-");
-  const auto log = game.server.log();
-  const auto saw = [&log](const char* what) {
-    return std::any_of(log.begin(), log.end(), [what](const std::string& l) { return l.find(what) != std::string::npos; });
-  };
-  EXPECT_TRUE(saw("setuser.php installation=1 200 ok"));
-  EXPECT_TRUE(saw("upuser.php installation=1 200 ok"));
+  EXPECT_TRUE(game.logged("setuser.php installation=1 200 ok"));
+  EXPECT_TRUE(game.logged("upuser.php installation=1 200 ok"));
 }
 
 TEST(GameServer, ARequestSignedWithOtherSaltsIsRefusedAndNothingIsStored) {
@@ -118,21 +56,71 @@ TEST(GameServer, ASyncWithAServerThatIsDownPublishesTheFailure) {
   EXPECT_EQ(sim.report()["static"]["risOperazioneServer"], "No Interenet access. Try again later.");
 }
 
-TEST(GameServer, ASecondDeviceOfTheSameAccountGetsTheFirstOnesProgress) {
-  OnlineGame game("integration");
-  Device first(game, "3-2-", 0);
-  ASSERT_EQ(first.intSetting("idInstallazione"), 1);
-  first.sync().setsync_FBID_onServer("fb-77");
-  EXPECT_EQ(first.result(), "ok");
-  EXPECT_EQ(first.textSetting("idFacebook"), "fb-77");
+// The four answers of an account link, each seen on the device and on the server: a first link
+// brings the save along, linking the same account again changes nothing, leaving for a new account
+// starts over, and a second device that links an account with a save gets that save.
+TEST(GameServer, AnAccountLinkKeepsMovesOrRestoresTheSaveAsTheServerAnswers) {
+  server::RulesOptions rules;
+  rules.resendWindow = std::chrono::microseconds(0);  // every link below is a request of its own
+  OnlineGame game("integration", std::move(rules));
+  const char* powerUps[] = {"powTimer", "powKillEnemy", "powFreeze", "powLuci", "powPeso"};
 
-  Device second(game, "1-", 0);
-  ASSERT_EQ(second.intSetting("idInstallazione"), 2);
-  second.sync().setsync_FBID_onServer("fb-77");
-  EXPECT_EQ(second.result(), "ok");
-  EXPECT_EQ(second.textSetting("idFacebook"), "fb-77");
-  EXPECT_EQ(second.intSetting("fbauth"), 1);
-  EXPECT_EQ(second.textSetting("statusLVL"), "3-2-") << "the account's save, with the first device's stars";
+  Device a(game, "3-2-", 40);
+  ASSERT_EQ(a.intSetting("idInstallazione"), 1);
+  a.sim.world().settings().setInt("powTimer", 3);
+  const engine::Ref<online::SyncManager> firstScene(&a.sync());
+
+  // First link: a new account that takes this device's save; the scene stays.
+  a.sync().setsync_FBID_onServer("fb-1");
+  EXPECT_EQ(a.result(), "ok");
+  a.sim.wait(0.5);
+  EXPECT_EQ(a.textSetting("idFacebook"), "fb-1");
+  EXPECT_EQ(a.intSetting("fbauth"), 1);
+  EXPECT_EQ(a.textSetting("statusLVL"), "3-2-");
+  EXPECT_EQ(a.intSetting("nCoins"), 40);
+  EXPECT_EQ(a.intSetting("powTimer"), 3);
+  EXPECT_TRUE(firstScene) << "a link that keeps the save does not reload the scene";
+  EXPECT_EQ(game.accountSave("fb-1"), std::make_pair(std::string("3-2-"), std::int64_t{40}));
+
+  // The same account again, after the device forgot it: the server already links them, and the
+  // stars won since are kept.
+  a.sim.world().settings().setString("idFacebook", "0");
+  a.sim.world().settings().setString("statusLVL", "3-3-");
+  a.sync().setsync_FBID_onServer("fb-1");
+  EXPECT_EQ(a.result(), "ok");
+  a.sim.wait(0.5);
+  EXPECT_TRUE(game.logged("non_cambia_salvataggio"));
+  EXPECT_EQ(a.textSetting("idFacebook"), "fb-1");
+  EXPECT_EQ(a.textSetting("statusLVL"), "3-3-");
+  EXPECT_TRUE(firstScene);
+
+  // Another account, new to the server: the device leaves fb-1's save behind and starts over.
+  a.sync().setsync_FBID_onServer("fb-2");
+  EXPECT_EQ(a.result(), "ok");
+  a.sim.wait(0.5);
+  EXPECT_EQ(a.textSetting("idFacebook"), "fb-2");
+  EXPECT_EQ(a.textSetting("statusLVL"), "0-");
+  EXPECT_EQ(a.intSetting("nCoins"), 0);
+  for (const char* key : powerUps) EXPECT_EQ(a.intSetting(key), 2) << key;
+  EXPECT_FALSE(firstScene) << "a fresh start reloads the start scene";
+  EXPECT_EQ(game.accountSave("fb-1"), std::make_pair(std::string("3-2-"), std::int64_t{40}));
+
+  // A second device without an account links fb-1: it gets that save, its own stars and coins
+  // merged in, and both ends agree.
+  Device b(game, "1-", 5);
+  ASSERT_EQ(b.intSetting("idInstallazione"), 2);
+  const engine::Ref<online::SyncManager> secondScene(&b.sync());
+  b.sync().setsync_FBID_onServer("fb-1");
+  EXPECT_EQ(b.result(), "ok");
+  b.sim.wait(0.5);
+  EXPECT_TRUE(game.logged("recupera_salvataggio"));
+  EXPECT_EQ(b.textSetting("idFacebook"), "fb-1");
+  EXPECT_EQ(b.intSetting("fbauth"), 1);
+  EXPECT_EQ(b.textSetting("statusLVL"), "3-2-");
+  EXPECT_EQ(b.intSetting("nCoins"), 45);
+  for (const char* key : powerUps) EXPECT_EQ(b.intSetting(key), 0) << key;
+  EXPECT_FALSE(secondScene) << "a restored save reloads the start scene";
+  EXPECT_EQ(game.accountSave("fb-1"), std::make_pair(std::string("3-2-"), std::int64_t{45}));
 }
 
 TEST(GameServer, ASyncStoresWhatTheServerKnowsBeyondTheDeviceAndNothingElse) {

@@ -1,7 +1,10 @@
 // The storage under the rules, on both backends: one transaction per work, undone whole when it
 // fails, run again after a conflict, and safe to open from several servers at once.
 
+#include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "ServerTestSupport.h"
 
@@ -58,6 +61,44 @@ TEST_P(ServerStorage, AWorkThatFailsLeavesNothingAndAConflictRunsItAgain) {
   }),
                server::StorageUnavailable);
   EXPECT_EQ(storage->totals().saves, 1);
+}
+
+// Works that come together, as the requests of many devices do, commit together or side by side;
+// either way each one that fails fails alone, with its own error, and the others keep all they did.
+TEST_P(ServerStorage, WorksThatComeTogetherFailAlone) {
+  auto storage = open();
+  constexpr int kWorks = 16;
+  std::vector<std::string> errors(kWorks);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kWorks; ++i) {
+    threads.emplace_back([&, i] {
+      try {
+        storage->run([&, i](server::Transaction& t) {
+          // The first work holds its transaction long enough for the others to queue behind it.
+          if (i == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          const server::Id save = t.addSave(std::to_string(i) + "-");
+          const server::Id installation = t.addInstallation("Linux", save, 1);
+          t.addLedgerRow({save, installation, std::nullopt, i, "registrazione", ""}, 1);
+          if (i % 2 == 1) throw std::runtime_error("work " + std::to_string(i));
+        });
+      } catch (const std::runtime_error& e) {
+        errors[static_cast<std::size_t>(i)] = e.what();
+      }
+    });
+    if (i == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  for (std::thread& t : threads) t.join();
+  for (int i = 0; i < kWorks; ++i)
+    EXPECT_EQ(errors[static_cast<std::size_t>(i)], i % 2 == 1 ? "work " + std::to_string(i) : "") << i;
+  const auto audit = storage->audit();
+  ASSERT_EQ(audit.size(), static_cast<std::size_t>(kWorks / 2));
+  std::int64_t coins = 0;
+  for (const auto& save : audit) {
+    EXPECT_EQ(save.coins, save.ledgerSum);
+    EXPECT_EQ(save.coins % 2, 0) << "a failed work's row was kept";
+    coins += save.coins;
+  }
+  EXPECT_EQ(coins, 0 + 2 + 4 + 6 + 8 + 10 + 12 + 14);
 }
 
 TEST_P(ServerStorage, AnAccountMadeTwiceIsAConflict) {
