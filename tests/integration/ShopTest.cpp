@@ -15,6 +15,7 @@
 
 #include "economy/CompraCoins.h"
 #include "engine/Analytics.h"
+#include "engine/Log.h"
 #include "engine/NetworkReachability.h"
 #include "engine/ScriptedStore.h"
 #include "engine/World.h"
@@ -262,9 +263,12 @@ TEST(Shop, WithTheServerDownBeforeAPurchaseTheStoreIsNotAsked) {
   Device d(server);
   d.registerWith(5);
   server.stop();
+  std::vector<std::string> lines;
+  engine::log::ScopedSink sink([&lines](engine::log::Level, std::string_view l) { lines.emplace_back(l); });
   ASSERT_TRUE(d.sim->pressButton("btnGetMoreCoinsOnUI"));
   ASSERT_TRUE(d.sim->pressButton("btnBuy4"));
   ASSERT_TRUE(d.settled());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "error12"), lines.end());
   EXPECT_TRUE(d.store->asked().empty()) << "no money is taken for a pack that could not be reported";
   EXPECT_EQ(d.connection(), "error");
   EXPECT_EQ(d.text("lblTitleStatusBuy"), "Purchase cancelled!");
@@ -285,8 +289,11 @@ TEST(Shop, APaidPackWhoseReportFailedReachesTheServerAtTheNextStartAndOnlyOnce) 
     ASSERT_TRUE(d.sim->pressButton("btnBuy2"));
     ASSERT_TRUE(d.until([&d] { return d.store->held() == 1; }, 10.0));
     server.stop();
+    std::vector<std::string> lines;
+    engine::log::ScopedSink sink([&lines](engine::log::Level, std::string_view l) { lines.emplace_back(l); });
     d.store->release();
     ASSERT_TRUE(d.settled());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "error14"), lines.end()) << "the failed report is logged";
     EXPECT_EQ(d.text("lblTitleStatusBuy"), "Success!");
     EXPECT_EQ(d.text("lblQuantCoinsComprata"), "+55");
     EXPECT_EQ(d.settings().getInt("nCoins", -1), 60) << "credited at once";
