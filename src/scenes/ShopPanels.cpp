@@ -54,7 +54,7 @@ void buildBuyCoins(GameObject& root, economy::CompraCoins& shop, economy::Purcha
                    std::function<void()> close) {
   ui::UiAnimation& anim = hiddenPanel(root, "PanelBuyCoins");
   shop.animPanelBuyCoins = &anim;
-  GameObject& box = ui::makeRect(anim.gameObject(), "BoxBuyCoins", {0.5f, 0.5f}, {0.f, 0.f}, {600.f, 860.f}).gameObject();
+  GameObject& box = ui::makeRect(anim.gameObject(), "BoxBuyCoins", {0.5f, 0.5f}, {0.f, 0.f}, {600.f, 760.f}).gameObject();
   box.addComponent<ui::Image>(kPanelColor);
   label(box, "lblTitleBuyCoins", {0.5f, 1.f}, {0.f, -70.f}, {540.f, 80.f}, "GET MORE COINS", 46.f);
   for (std::size_t i = 0; i < economy::kPacchiCoins.size(); ++i) {
