@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "progress/StatoSalvato.h"
+
 namespace engine {
 class SettingsStore;
 }
@@ -27,7 +29,7 @@ struct CreditoInSospeso {
 // and the game server client sends its entries again before every sync until the server has them.
 class CreditiInSospeso {
  public:
-  static constexpr std::string_view kChiave = "creditiInSospeso";
+  static constexpr std::string_view kChiave = progress::chiavi::creditiInSospeso;
 
   explicit CreditiInSospeso(engine::SettingsStore& settings) : settings_(&settings) {}
 
