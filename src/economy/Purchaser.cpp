@@ -135,14 +135,15 @@ void Purchaser::RestorePurchases() {
     engine::log::warning("RestorePurchases FAIL. Not initialized.");
     return;
   }
-  engine::log::info("RestorePurchases started ...");
+  // Where the platform's store has a restore (Apple's), it is asked; elsewhere it is refused.
   const bool offerto = world().store().restore(
       [](bool restored) {
         engine::log::info(std::string("RestorePurchases continuing: ") + (restored ? "true" : "false") +
                           ". If no further messages, no purchases available to restore.");
       },
       *this);
-  if (!offerto) engine::log::warning("RestorePurchases FAIL. Not supported on this platform. Current = " + std::string(online::nomePiattaforma()));
+  if (offerto) engine::log::info("RestorePurchases started ...");
+  else engine::log::warning("RestorePurchases FAIL. Not supported on this platform. Current = " + std::string(online::nomePiattaforma()));
 }
 
 }  // namespace economy

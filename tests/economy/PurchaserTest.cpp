@@ -15,6 +15,7 @@
 #include "engine/ScriptedStore.h"
 #include "engine/World.h"
 #include "engine/ui/Build.h"
+#include "online/Piattaforma.h"
 #include "progress/StaticValue.h"
 
 namespace {
@@ -125,6 +126,25 @@ TEST(Purchaser, TheStoresAnswerIsHandedOverAndAMadePurchaseIsReported) {
   EXPECT_EQ(std::get<std::string>(b.analytics->events[0].values[0].second), "boxOfCoins");
   EXPECT_EQ(std::get<std::string>(b.analytics->events[0].values[2].second), "T1");
   EXPECT_NE(std::find(lines.begin(), lines.end(), "ProcessPurchase: PASS. Product: 'boxOfCoins'"), lines.end());
+}
+
+TEST(Purchaser, ARestoreIsAskedOnlyOfAReadyStoreThatHasOne) {
+  struct Case {
+    bool initialised;
+    std::string line;
+  } cases[] = {
+      {false, "RestorePurchases FAIL. Not initialized."},
+      {true, "RestorePurchases FAIL. Not supported on this platform. Current = " + std::string(online::nomePiattaforma())},
+  };
+  for (const Case& c : cases) {
+    Bench b(c.initialised);
+    std::vector<std::string> lines;
+    engine::log::ScopedSink sink([&lines](engine::log::Level, std::string_view l) { lines.emplace_back(l); });
+    b.purchaser->RestorePurchases();
+    b.rt.runFrames(1);
+    EXPECT_EQ(lines, std::vector<std::string>{c.line});
+    EXPECT_TRUE(b.store->asked().empty());
+  }
 }
 
 // A purchase the store reported while no coin purchase waited leaves its mark in the shared state;
