@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "economy/AttesaNegozio.h"
 #include "economy/CatalogoNegozio.h"
 #include "economy/Purchaser.h"
 #include "engine/GameObject.h"
@@ -141,14 +142,17 @@ engine::Routine CompraCoins::eseguiAcquisto(std::string idProdottoStore, std::st
     engine::log::warning("error12");
   } else {
     serverOK = true;
-    sv.statoAcquisto = enStatoAcquisto::INCORSO;
-    if (purchaser) purchaser->BuyConsumable(idProdottoStore);
-    else sv.statoAcquisto = enStatoAcquisto::FALLITO;
-    do {
-      co_await engine::waitSeconds(1.f);
-    } while (sv.statoAcquisto == enStatoAcquisto::INCORSO);
-    success = sv.statoAcquisto == enStatoAcquisto::COMPLETATO;
-    sv.statoAcquisto = enStatoAcquisto::NESSUNO;
+    {
+      const AttesaNegozio::Segno attesa(world().globals<AttesaNegozio>());
+      sv.statoAcquisto = enStatoAcquisto::INCORSO;
+      if (purchaser) purchaser->BuyConsumable(idProdottoStore);
+      else sv.statoAcquisto = enStatoAcquisto::FALLITO;
+      do {
+        co_await engine::waitSeconds(1.f);
+      } while (sv.statoAcquisto == enStatoAcquisto::INCORSO);
+      success = sv.statoAcquisto == enStatoAcquisto::COMPLETATO;
+      sv.statoAcquisto = enStatoAcquisto::NESSUNO;
+    }
   }
 
   if (!success) {

@@ -1,16 +1,20 @@
 #include "economy/Purchaser.h"
 
+#include <algorithm>
 #include <exception>
 
+#include "economy/AttesaNegozio.h"
 #include "economy/CatalogoNegozio.h"
 #include "engine/Analytics.h"
 #include "engine/Log.h"
 #include "engine/Store.h"
 #include "engine/World.h"
 #include "engine/ui/Widgets.h"
+#include "online/CreditiInSospeso.h"
 #include "online/Piattaforma.h"
 #include "progress/DataOra.h"
 #include "progress/StaticValue.h"
+#include "progress/StatoSalvato.h"
 
 namespace economy {
 
@@ -119,7 +123,29 @@ void Purchaser::ProcessPurchase(const engine::StorePurchase& purchase) {
               {"ID_transazione", purchase.transactionId}};
   world().analytics().send(e);
   engine::log::info("ProcessPurchase: PASS. Product: '" + purchase.productId + "'");
-  world().globals<progress::StaticValue>().statoAcquisto = enStatoAcquisto::COMPLETATO;
+  auto& sv = world().globals<progress::StaticValue>();
+  if (world().globals<AttesaNegozio>().inAttesa == 0) accreditaSenzaAttesa(purchase.productId);
+  sv.statoAcquisto = enStatoAcquisto::COMPLETATO;
+}
+
+void Purchaser::accreditaSenzaAttesa(const std::string& productId) {
+  // No coin purchase waits for this answer: its routine ended or went with its scene, and the
+  // store has taken the player's money. The pack is credited and owed to the server like one
+  // whose report failed; the next sync reports it.
+  const auto pacco = std::find_if(kPacchiCoins.begin(), kPacchiCoins.end(),
+                                  [&](const PaccoCoins& p) { return p.idProdotto == productId; });
+  if (pacco == kPacchiCoins.end()) {
+    engine::log::error("acquisto di un prodotto sconosciuto: " + productId);
+    return;
+  }
+  std::string prezzo;
+  for (const engine::StoreProductInfo& p : world().store().products())
+    if (p.id == productId) prezzo = p.price;
+  progress::StatoSalvato s(world().settings());
+  const int coins = s.coins();
+  online::CreditiInSospeso(world().settings()).aggiungi({pacco->coins, coins + pacco->coins, prezzo, "compraCoins"});
+  s.setCoins(coins + pacco->coins);
+  engine::log::warning("acquisto senza attesa: " + std::to_string(pacco->coins) + " coins accreditati e da confermare");
 }
 
 void Purchaser::OnPurchaseFailed(const std::string& productId, const std::string& reason) {

@@ -21,8 +21,10 @@ namespace economy {
 // The game's side of the platform's in-app store. It declares the four coin packs as consumable
 // products, initialises the store once per run (the world's store keeps the connection for the
 // later scenes), writes the store's localised prices into the pack labels and starts a purchase
-// when the coin purchase routine asks for one. The store's answer goes only into
-// StaticValue::statoAcquisto: the waiting routine credits the coins, never this component.
+// when the coin purchase routine asks for one. The store's answer goes into
+// StaticValue::statoAcquisto: the waiting routine credits the coins. A pack the store sells while
+// no routine waits (it went with its scene) is credited here and kept owed to the server, since the
+// player has paid for it.
 // Sits on the object of each scene's shop.
 class Purchaser : public engine::Component {
  public:
@@ -62,6 +64,8 @@ class Purchaser : public engine::Component {
  private:
   engine::StoreListener ascoltatore();
   void fallito();
+  // Credits a pack the store sold while no coin purchase waited for it, and keeps it owed.
+  void accreditaSenzaAttesa(const std::string& productId);
 };
 
 }  // namespace economy

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../online/GameHarness.h"
+#include "economy/AttesaNegozio.h"
 #include "economy/CatalogoNegozio.h"
 #include "economy/Purchaser.h"
 #include "engine/HeadlessRuntime.h"
@@ -15,6 +16,7 @@
 #include "engine/ScriptedStore.h"
 #include "engine/World.h"
 #include "engine/ui/Build.h"
+#include "online/CreditiInSospeso.h"
 #include "online/Piattaforma.h"
 #include "progress/StaticValue.h"
 
@@ -126,6 +128,30 @@ TEST(Purchaser, TheStoresAnswerIsHandedOverAndAMadePurchaseIsReported) {
   EXPECT_EQ(std::get<std::string>(b.analytics->events[0].values[0].second), "boxOfCoins");
   EXPECT_EQ(std::get<std::string>(b.analytics->events[0].values[2].second), "T1");
   EXPECT_NE(std::find(lines.begin(), lines.end(), "ProcessPurchase: PASS. Product: 'boxOfCoins'"), lines.end());
+}
+
+TEST(Purchaser, APackSoldWhileNoPurchaseWaitsIsCreditedAndOwed) {
+  Bench b;
+  b.rt.world().settings().setInt("nCoins", 7);
+  // Whatever the shared state says (a routine that went with its scene leaves it under way).
+  for (const enStatoAcquisto before : {enStatoAcquisto::NESSUNO, enStatoAcquisto::INCORSO}) {
+    b.stato() = before;
+    b.purchaser->BuyConsumable("bagOfCoins");
+    b.rt.runFrames(1);
+    EXPECT_EQ(b.stato(), enStatoAcquisto::COMPLETATO);
+  }
+  EXPECT_EQ(b.rt.world().settings().getInt("nCoins", -1), 117);
+  EXPECT_EQ(online::CreditiInSospeso(b.rt.world().settings()).elenco(),
+            (std::vector<online::CreditoInSospeso>{{55, 62, "p1", "compraCoins"}, {55, 117, "p1", "compraCoins"}}));
+
+  // One a routine waits for is left to the routine.
+  const economy::AttesaNegozio::Segno waiting(b.rt.world().globals<economy::AttesaNegozio>());
+  b.stato() = enStatoAcquisto::INCORSO;
+  b.purchaser->BuyConsumable("pileOfCoins");
+  b.rt.runFrames(1);
+  EXPECT_EQ(b.stato(), enStatoAcquisto::COMPLETATO);
+  EXPECT_EQ(b.rt.world().settings().getInt("nCoins", -1), 117);
+  EXPECT_EQ(online::CreditiInSospeso(b.rt.world().settings()).elenco().size(), 2u);
 }
 
 TEST(Purchaser, ARestoreIsAskedOnlyOfAReadyStoreThatHasOne) {

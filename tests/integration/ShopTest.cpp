@@ -316,6 +316,28 @@ TEST(Shop, APaidPackWhoseReportFailedReachesTheServerAtTheNextStartAndOnlyOnce) 
   }
 }
 
+// The store sells after the scene that asked has gone (the routine waiting for it went too): the
+// player has paid, so the pack is credited and reaches the server with the next sync.
+TEST(Shop, APackSoldAfterItsSceneWentIsCreditedAndReachesTheServer) {
+  ShopServer server;
+  Device d(server);
+  d.registerWith(5);
+  d.store->setSlow(true);
+  ASSERT_TRUE(d.sim->pressButton("btnGetMoreCoinsOnUI"));
+  ASSERT_TRUE(d.sim->pressButton("btnBuy2"));
+  ASSERT_TRUE(d.until([&d] { return d.store->held() == 1; }, 10.0));
+  d.openStart();  // the scene is loaded again meanwhile
+  d.store->release();
+  d.sim->wait(1.0);
+  EXPECT_EQ(d.settings().getInt("nCoins", -1), 60);
+  EXPECT_EQ(d.owed().size(), 1u);
+  EXPECT_EQ(server.coins(1), 5);
+  d.openStart();
+  EXPECT_EQ(server.coins(1), 60);
+  EXPECT_EQ(d.settings().getInt("nCoins", -1), 60);
+  EXPECT_TRUE(d.owed().empty());
+}
+
 // A report the server took whose reply was lost: sent again, the same request is not taken twice.
 TEST(Shop, AnOwedPackTheServerAlreadyTookIsNotCreditedTwice) {
   ShopServer server;
