@@ -29,7 +29,8 @@ set(PASSO_LAYER_CHECKED_EXTENSIONS h hpp cpp cc inl)
 
 # The layers whose headers a file of each layer may include. The engine knows no game; the game
 # knows nothing of the outside world (services), of the scenes assembled from it, or of the front
-# end; the front end draws what the scenes hold and knows no game rule. The game server is a program
+# end; the front end draws what the scenes hold and knows no game rule (of the tools it takes the
+# level file the editor saves into, checked as the level tool checks it). The game server is a program
 # of its own beside the game: of the game it takes only what both sides must compute alike.
 # Tests and benchmarks may include anything and are not checked.
 set(PASSO_LAYER_USES_engine engine)
@@ -37,6 +38,6 @@ set(PASSO_LAYER_USES_protocol protocol)
 set(PASSO_LAYER_USES_services engine services)
 set(PASSO_LAYER_USES_game engine protocol game)
 set(PASSO_LAYER_USES_scenes engine protocol game scenes)
-set(PASSO_LAYER_USES_app engine services scenes app)
+set(PASSO_LAYER_USES_app engine services scenes app tools)
 set(PASSO_LAYER_USES_tools engine protocol services game scenes tools)
 set(PASSO_LAYER_USES_server protocol server)

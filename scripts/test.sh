@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds every test suite in the debug and the sanitizer configuration and runs them with ctest.
+# Builds every test suite in the debug and the sanitizer configuration and runs them with ctest,
+# then builds the browser version and plays it in headless chromium.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,6 +23,15 @@ for preset in debug asan; do
     status=1
   fi
 done
+
+# The browser version, played in headless chromium.
+echo "=== web: build and play level 1 in chromium"
+if PASSO_JOBS=$jobs ./scripts/web-test.sh; then
+  summary+=("web: the browser test passed")
+else
+  summary+=("web: BROWSER TEST FAILED")
+  status=1
+fi
 
 echo
 echo "=== summary"

@@ -3,14 +3,17 @@
 #include <httplib.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <mutex>
 #include <optional>
+#include <nlohmann/json.hpp>
 #include <utility>
 
 #include "server/Protocol.h"
 #include "server/Rules.h"
+#include "server/SocialService.h"
 
 namespace server {
 namespace {
@@ -41,12 +44,23 @@ class GameServer::Https final : public httplib::SSLServer {
 };
 
 struct GameServer::Handlers {
-  Handlers(Storage& storage, const online::ImpostazioniOnline& salts, RulesOptions options)
-      : rules(storage, std::move(options)), protocol(rules, salts) {}
+  Handlers(Storage& storage, const online::ImpostazioniOnline& salts, RulesOptions options,
+           const std::filesystem::path& socialFile, SocialOptions socialOptions)
+      : rules(storage, std::move(options)), protocol(rules, salts), social(socialFile, std::move(socialOptions)) {}
   Rules rules;
   Protocol protocol;
+  SocialService social;
   std::mutex logMutex;
 };
+
+namespace {
+
+// 127.0.0.0/8, ::1 and localhost: addresses only this machine reaches.
+bool isLoopbackAddress(const std::string& address) {
+  return address.rfind("127.", 0) == 0 || address == "::1" || address == "localhost";
+}
+
+}  // namespace
 
 GameServer::GameServer(ServerOptions options) : options_(std::move(options)) {
   if (!options_.log) {
@@ -54,7 +68,8 @@ GameServer::GameServer(ServerOptions options) : options_(std::move(options)) {
   }
   files_ = prepareServerFiles(options_.dataDir, options_.listen);
   storage_ = openStorage(options_.dataDir, options_.database);
-  handlers_ = std::make_unique<Handlers>(*storage_, files_.settings, options_.rules);
+  handlers_ = std::make_unique<Handlers>(*storage_, files_.settings, options_.rules,
+                                         std::filesystem::absolute(options_.dataDir) / "social.sqlite", options_.social);
 
   http_ = std::make_unique<Https>(files_.certificateFile.c_str(), files_.keyFile.c_str());
   if (!http_->is_valid()) throw std::runtime_error("the certificate or key of " + options_.dataDir.string() + " is unusable");
@@ -127,6 +142,64 @@ GameServer::GameServer(ServerOptions options) : options_(std::move(options)) {
   http_->Get(base + "check_conn.php", [&h, guarded](const httplib::Request& req, httplib::Response& res) {
     guarded(res, [&] { return h.protocol.checkConnection(req.get_param_value("check")); });
   });
+  // The browser version: its files, and the page's own settings, which name the endpoints relative
+  // to the page so that its requests go to the origin it came from.
+  if (!options_.webRoot.empty()) {
+    http_->set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
+    http_->set_file_extension_and_mimetype_mapping("data", "application/octet-stream");
+    if (!http_->set_mount_point("/", options_.webRoot.string()))
+      throw std::runtime_error("the page's folder " + options_.webRoot.string() + " cannot be served");
+    http_->set_file_request_handler([](const httplib::Request&, httplib::Response&) { note.outcome = "served: file"; });
+    const online::ImpostazioniOnline& salts = files_.settings;
+    http_->Get("/online.json", [salts](const httplib::Request&, httplib::Response& res) {
+      const nlohmann::json page = {{"baseUrl", std::string(kBasePath).substr(1)}, {"aaa", salts.aaa}, {"bbb", salts.bbb},
+                                   {"ccc", salts.ccc}, {"ddd", salts.ddd}, {"eee", salts.eee}, {"fff", salts.fff}};
+      res.set_header("Cache-Control", "no-store");
+      res.set_content(page.dump(), "application/json");
+      note.outcome = "served: the page's settings";
+    });
+  }
+  if (!options_.allowedOrigins.empty()) {
+    http_->set_post_routing_handler([origins = options_.allowedOrigins](const httplib::Request& req, httplib::Response& res) {
+      const std::string origin = req.get_header_value("Origin");
+      res.set_header("Vary", "Origin");
+      if (!origin.empty() && std::find(origins.begin(), origins.end(), origin) != origins.end())
+        res.set_header("Access-Control-Allow-Origin", origin);
+    });
+  }
+  // The development social network: the token from the Authorization header, the fields from the
+  // query (GET, DELETE) or the form body (POST). Its login takes a name alone, so beyond loopback
+  // it is served only when asked for.
+  servesSocial_ = options_.socialAnywhere || isLoopbackAddress(options_.listen);
+  if (servesSocial_) {
+    const std::string social = std::string(kSocialPath) + "(.+)";
+    auto bearerOf = [](const httplib::Request& req) {
+      const std::string header = req.get_header_value("Authorization");
+      constexpr std::string_view kBearer = "Bearer ";
+      return header.rfind(kBearer, 0) == 0 ? header.substr(kBearer.size()) : std::string();
+    };
+    auto queryOf = [](const httplib::Request& req) {
+      const auto mark = req.target.find('?');
+      return mark == std::string::npos ? std::string() : req.target.substr(mark + 1);
+    };
+    http_->Get(social, [&h, guarded, bearerOf, queryOf](const httplib::Request& req, httplib::Response& res) {
+      guarded(res, [&] { return h.social.call("GET", req.matches[1].str(), bearerOf(req), queryOf(req)); });
+    });
+    http_->Delete(social, [&h, guarded, bearerOf, queryOf](const httplib::Request& req, httplib::Response& res) {
+      guarded(res, [&] { return h.social.call("DELETE", req.matches[1].str(), bearerOf(req), queryOf(req)); });
+    });
+    http_->Post(social, [&h, guarded, bearerOf](const httplib::Request& req, httplib::Response& res) {
+      const std::string type = req.get_header_value("Content-Type");
+      if (!type.empty() && type.rfind("application/x-www-form-urlencoded", 0) != 0) {
+        guarded(res, [] { return Answer{415, replyError(), "refused: the body is not a form", std::nullopt}; });
+        return;
+      }
+      guarded(res, [&] { return h.social.call("POST", req.matches[1].str(), bearerOf(req), req.body); });
+    });
+  } else {
+    options_.log("passo-server: the development social network is not served on " + options_.listen +
+                 " (--social-anywhere serves it there)");
+  }
   // What httplib refuses itself (an unknown path, a body over the limit) gets the same failure.
   http_->set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
     if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;

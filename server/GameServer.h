@@ -7,9 +7,11 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "server/Rules.h"
 #include "server/ServerFiles.h"
+#include "server/SocialService.h"
 #include "server/Storage.h"
 
 // The game server over HTTPS: the endpoints under kBasePath, one log line per request.
@@ -26,6 +28,16 @@ struct ServerOptions {
   // Where the request lines go; standard error when empty.
   std::function<void(const std::string&)> log;
   RulesOptions rules;             // the resend window and the clock (tests set their own)
+  // The browser version's page (build/web): served from "/", with "online.json" beside it that
+  // gives the page the salts and the endpoints' address relative to itself. Empty: no page.
+  std::filesystem::path webRoot;
+  // Origins of pages served elsewhere that may call the endpoints ("https://games.example.com");
+  // a reply carries Access-Control-Allow-Origin only for an Origin of this list.
+  std::vector<std::string> allowedOrigins;
+  SocialOptions social;           // the development social network's token lifetime and clock
+  // The development social network logs anyone in by a name alone, so it is served only on a
+  // loopback address unless this says otherwise.
+  bool socialAnywhere = false;
 };
 
 class GameServer {
@@ -38,6 +50,7 @@ class GameServer {
   GameServer& operator=(const GameServer&) = delete;
 
   int port() const { return port_; }
+  bool servesSocial() const { return servesSocial_; }
   const ServerFiles& files() const { return files_; }
   Storage& storage() { return *storage_; }
   // "passo-server: https://127.0.0.1:PORT/passo/ (SQLite DIR/passo-server.sqlite)"
@@ -59,6 +72,7 @@ class GameServer {
   std::unique_ptr<Handlers> handlers_;
   std::unique_ptr<Https> http_;
   int port_ = 0;
+  bool servesSocial_ = false;
   std::thread thread_;
   std::mutex runMutex_;
   bool stopRequested_ = false;

@@ -163,9 +163,22 @@ void publishBaseUrl(ServerFiles& files, const std::string& host, int port) {
   json["baseUrl"] = baseUrl;
   for (std::size_t i = 0; i < 6; ++i) json[kSaltNames[i]] = *saltField(files.settings, i);
   json["caFile"] = files.certificateFile.string();
+  // The development social network beside the game's folder, on the same port; its two objects of
+  // the life requests are names of this server's own, kept once written.
+  const auto social = json.find("socialUrl");
+  if (social != json.end() && social->is_string()) {
+    json["socialUrl"] = withPort(social->get<std::string>(), port, files.settingsFile);
+  } else {
+    const std::string portText = ":" + std::to_string(port);
+    json["socialUrl"] = baseUrl.substr(0, baseUrl.find(portText) + portText.size()) + kSocialFolder;
+  }
+  if (!json.contains("askLifeObject")) json["askLifeObject"] = "passo-life-asked";
+  if (!json.contains("sendLifeObject")) json["sendLifeObject"] = "passo-life-sent";
   // The keys in their usual order, whatever else an operator added after them.
   Json ordered = Json::object();
-  for (const char* name : {"baseUrl", "aaa", "bbb", "ccc", "ddd", "eee", "fff", "caFile"}) ordered[name] = json[name];
+  for (const char* name : {"baseUrl", "aaa", "bbb", "ccc", "ddd", "eee", "fff", "caFile", "socialUrl", "askLifeObject",
+                           "sendLifeObject"})
+    ordered[name] = json[name];
   for (const auto& [name, value] : json.items())
     if (!ordered.contains(name)) ordered[name] = value;
   files.settings.baseUrl = baseUrl;

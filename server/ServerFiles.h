@@ -13,6 +13,8 @@ namespace server {
 
 // The folder under the host of every endpoint: "https://host:port/passo/setuser.php".
 inline constexpr const char* kBasePath = "/passo/";
+// The folder of the development social network (SocialService.h), published as "socialUrl".
+inline constexpr const char* kSocialFolder = "/social/";
 
 // The salt names in order and their lengths; the characters a salt is made of.
 inline constexpr std::size_t kSaltLengths[6] = {49, 49, 48, 49, 49, 50};

@@ -1,4 +1,5 @@
-// passo-server --data-dir DIR [--port N] [--listen ADDR] [--database URL] [--threads N] [--quiet]
+// passo-server --data-dir DIR [--port N] [--listen ADDR] [--database URL] [--threads N] [--web DIR]
+//              [--allow-origin ORIGIN]... [--social-anywhere] [--quiet]
 //
 // The game's server over HTTPS. It prints one line when it listens, with its base URL, and one line
 // per request on standard error; SIGINT and SIGTERM stop it after the requests under way.
@@ -21,12 +22,16 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: passo-server --data-dir DIR [--port N] [--listen ADDR] [--database postgresql://...] [--threads N] "
-    "[--quiet]\n"
+    "[--web DIR] [--allow-origin ORIGIN]... [--social-anywhere] [--quiet]\n"
     "  --data-dir DIR   online.json, the certificate and the SQLite database (made on the first start)\n"
     "  --port N         the port to listen on; 0 (the default) picks a free one\n"
     "  --listen ADDR    the address to listen on (127.0.0.1)\n"
     "  --database URL   a PostgreSQL database instead of SQLite, shared by every server on it\n"
     "  --threads N      requests served at once (32)\n"
+    "  --web DIR        also serve the browser version's page from DIR (build/web) at /\n"
+    "  --allow-origin O let pages of origin O (https://host[:port]) call the endpoints; repeatable\n"
+    "  --social-anywhere serve the development social network (a login by name alone) on an\n"
+    "                   address other than loopback too\n"
     "  --quiet          no line per request\n";
 
 std::optional<int> number(std::string_view text, int min, int max) {
@@ -52,6 +57,10 @@ int main(int argc, char** argv) {
       std::cout << kUsage;
       return 0;
     }
+    if (option == "--social-anywhere") {
+      options.socialAnywhere = true;
+      continue;
+    }
     if (option == "--quiet") {
       quiet = true;
       continue;
@@ -66,6 +75,10 @@ int main(int argc, char** argv) {
       options.port = *port;
     } else if (option == "--listen") {
       options.listen = value;
+    } else if (option == "--web") {
+      options.webRoot = value;
+    } else if (option == "--allow-origin") {
+      options.allowedOrigins.push_back(value);
     } else if (option == "--database") {
       options.database = value;
     } else if (option == "--threads") {

@@ -1,18 +1,30 @@
 // passo-sim: plays a level of a levels text headless and prints what happened as one JSON object.
 //
-//   passo-sim --levels FILE --level N [--from-start | --scene 0|1] [--seed S] [--fps F] [--moves "up use:PK wait:2.5"]
+//   passo-sim --levels FILE --level N [--from-start | --start-scene | --scene 0] [--seed S] [--fps F] [--moves "up use:PK wait:2.5"]
 //             [--then "retry ..."] [--set KEY=VALUE]... [--clock "YYYY-MM-DD HH:MM:SS"]
-//             [--max-seconds T] [--data-dir DIR] [--online FILE] [--verbose]
+//             [--max-seconds T] [--data-dir DIR] [--online FILE] [--social-user NAME]
+//             [--friends-pick A,B] [--verbose]
+//   passo-sim --scene 2 --levels FILE [--tiles N] [--seed S] [--moves "tile:0 press:btnSetStart key:P"]
+//
+// --start-scene (or --scene 0) opens the start scene and stays there: the moves are presses of its
+// buttons and waits ("press:btnConnect wait:4 press:btnAskFriendLife"), and the shop's buy:N (coin
+// pack N, 0 to 3) and store:ok, store:cancel, store:fail (the answer of the run's scripted store to
+// its next purchase; it sells unless told). The report's settings show nCoins and
+// creditiInSospeso, the paid packs the game server has not confirmed.
+//
+// The second form plays the level editor on its default board of N tiles (16): tile:N presses the
+// pointer on tile N, press:NAME clicks a button or flips a toggle, type:NAME=TEXT types into a
+// field, key:P prints and key:L shows the codes. Its report holds the output field and every
+// tile's codes and colour; the editor's Save writes into FILE (keeping FILE.bak).
 //
 // Without --data-dir the stored settings and analytics of the run stay in memory; with it they are
 // the durable ones in DIR (settings.db, analytics.jsonl), as the game keeps them. Without --online
 // the run has no network and no game server: every request fails as an unreachable server's would.
 // With it, FILE (online.json: baseUrl, the salts aaa..fff, caFile) names the game server the run
-// talks to, over the network, waiting for each reply in wall time before it plays on.
-//
-// --scene 0 opens the start scene and runs the moves there (press:NAME, buy:N, store:ANSWER, waits);
-// --scene 1, the default, plays the level in the play scene. The run's store is a scripted one that
-// sells unless a store:cancel or store:fail move says otherwise for the next purchase.
+// talks to, over the network, waiting for each reply in wall time before it plays on, and, when it
+// names a socialUrl, the social network: its login dialog logs in as --social-user (cancelled
+// without it) and its friend picker chooses the friends of --friends-pick, by name or id
+// (cancelled without it). The report's "social" lists the start scene's request rows and badge.
 
 #include <charconv>
 #include <cmath>
@@ -27,11 +39,14 @@
 #include <string>
 
 #include "engine/Log.h"
+#include "lib/EditorFile.h"
 #include "levels/WeightCode.h"
 #include "progress/DataOra.h"
 #include "progress/StatoSalvato.h"
+#include "scenes/EditorSimulation.h"
 #include "scenes/MatchSimulation.h"
 #include "services/CurlHttpClient.h"
+#include "services/GraphSocialClient.h"
 #include "services/InterfaceReachability.h"
 #include "services/JsonLinesAnalytics.h"
 #include "services/OnlineConfig.h"
@@ -43,9 +58,11 @@ namespace {
 int usage(const char* why) {
   std::fprintf(stderr, "passo-sim: %s\n", why);
   std::fprintf(stderr,
-               "usage: passo-sim --levels FILE --level N [--from-start | --scene 0|1] [--seed S] [--fps F] [--moves \"up use:PK wait:2.5\"]\n"
+               "usage: passo-sim --levels FILE --level N [--from-start | --start-scene | --scene 0] [--seed S] [--fps F] [--moves \"up use:PK wait:2.5\"]\n"
                "                 [--then \"close retry\"] [--set KEY=VALUE]... [--clock \"YYYY-MM-DD HH:MM:SS\"]\n"
-               "                 [--max-seconds T] [--data-dir DIR] [--online FILE] [--verbose]\n");
+               "                 [--max-seconds T] [--data-dir DIR] [--online FILE] [--social-user NAME]\n"
+               "                 [--friends-pick A,B] [--verbose]\n"
+               "       passo-sim --scene 2 --levels FILE [--tiles N] [--seed S] [--fps F] [--moves \"tile:0 press:btnSetStart key:P\"]\n");
   return 2;
 }
 
@@ -65,7 +82,10 @@ int main(int argc, char** argv) {
   std::string dataDir;
   std::string onlineFile;
   std::vector<std::pair<std::string, std::string>> sets;
+  auto dialogs = std::make_shared<services::ScriptedSocialDialogs>();
   bool haveLevel = false;
+  int scene = -1;
+  int tiles = 16;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -74,11 +94,8 @@ int main(int argc, char** argv) {
       engine::log::setVerbose(true);
     } else if (a == "--from-start") {
       options.fromStart = true;
-    } else if (a == "--scene") {
-      const char* v = value();
-      const std::string t = v ? v : "";
-      if (t != "0" && t != "1") return usage("--scene needs 0 (the start scene) or 1 (the play scene)");
-      options.scene = t == "0" ? 0 : 1;
+    } else if (a == "--start-scene") {
+      options.stayInStart = true;
     } else if (a == "--levels") {
       const char* v = value();
       if (!v) return usage("--levels needs a file");
@@ -90,6 +107,18 @@ int main(int argc, char** argv) {
       if (!level || *level < 1) return usage("--level needs a level number from 1 to 2147483647");
       options.level = *level;
       haveLevel = true;
+    } else if (a == "--scene") {
+      const char* v = value();
+      const auto number = v ? levels::parseDecimal(v) : std::nullopt;
+      if (!number || (*number != 0 && *number != 1 && *number != 2))
+        return usage("--scene needs 0 (the start scene), 1 (play, the default) or 2 (the editor)");
+      scene = *number;
+      if (scene == 0) options.stayInStart = true;
+    } else if (a == "--tiles") {
+      const char* v = value();
+      const auto count = v ? levels::parseDecimal(v) : std::nullopt;
+      if (!count || *count < 1 || *count > 4096) return usage("--tiles needs a tile count from 1 to 4096");
+      tiles = *count;
     } else if (a == "--seed") {
       const char* v = value();
       const std::string_view t = v ? std::string_view(v) : std::string_view();
@@ -133,26 +162,70 @@ int main(int argc, char** argv) {
       const char* v = value();
       if (!v) return usage("--online needs the game server's online.json");
       onlineFile = v;
+    } else if (a == "--social-user") {
+      const char* v = value();
+      if (!v || !*v) return usage("--social-user needs the user name the login dialog logs in as");
+      dialogs->userName = v;
+    } else if (a == "--friends-pick") {
+      const char* v = value();
+      if (!v) return usage("--friends-pick needs the friends the picker chooses, as A,B");
+      std::vector<std::string> names;
+      std::stringstream list(v);
+      for (std::string name; std::getline(list, name, ',');)
+        if (!name.empty()) names.push_back(name);
+      dialogs->pick = std::move(names);
     } else {
       return usage(("unknown option " + a).c_str());
     }
   }
-  if (file.empty() || !haveLevel) return usage("--levels and --level are needed");
-  if (options.fromStart && options.scene == 0) return usage("--from-start plays a level: it goes with --scene 1 only");
+  if (scene == 2) {
+    if (file.empty()) return usage("--levels is needed: the editor counts its levels and saves into it");
+    if (haveLevel || options.fromStart || !then.empty() || !onlineFile.empty() || !dataDir.empty() || !sets.empty())
+      return usage("--scene 2 takes --levels, --tiles, --seed, --fps and --moves");
+  } else if (file.empty() || !haveLevel) {
+    return usage("--levels and --level are needed");
+  }
+  if (options.fromStart && options.stayInStart)
+    return usage("--from-start plays a level: it does not go with --start-scene or --scene 0");
 
+  // The editor may start a levels file of its own: one that is not there yet is empty until saved.
+  std::error_code missing;
+  const bool newFile = scene == 2 && !std::filesystem::exists(file, missing);
   std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  if (!in && !newFile) {
     std::fprintf(stderr, "%s: cannot read the file\n", file.c_str());
     return 1;
   }
   std::ostringstream text;
-  text << in.rdbuf();
+  if (!newFile) text << in.rdbuf();
   options.levelsText = text.str();
   options.levelsName = file;
 
   std::string error;
   auto parsed = scenes::parseMoves(moves, error);
   if (!parsed) return usage(error.c_str());
+  if (scene == 2) {
+    scenes::EditorSimOptions editorOptions;
+    editorOptions.levelsText = options.levelsText;
+    editorOptions.levelsName = file;
+    editorOptions.seed = options.seed;
+    editorOptions.fps = options.fps;
+    editorOptions.tiles = tiles;
+    editorOptions.moves = std::move(*parsed);
+    editorOptions.file = levelstool::editorLevelsFile(file);
+    scenes::EditorSimulation editorSim(std::move(editorOptions));
+    if (!editorSim.load(error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
+    const bool played = editorSim.run(error);
+    std::cout << editorSim.report().dump() << "\n";
+    if (!played) {
+      std::fprintf(stderr, "%s: %s\n", file.c_str(), error.c_str());
+      return 1;
+    }
+    return 0;
+  }
   options.moves = std::move(*parsed);
   auto presses = scenes::parsePanelPresses(then, error);
   if (!presses) return usage(error.c_str());
@@ -183,6 +256,17 @@ int main(int argc, char** argv) {
     options.makeDigest = [] { return std::make_unique<services::OpenSslDigest>(); };
     const bool loopback = services::InterfaceReachability::isLoopbackUrl(read.settings.baseUrl);
     options.makeReachability = [loopback] { return std::make_unique<services::InterfaceReachability>(loopback); };
+    options.social = {read.settings.askLifeObject, read.settings.sendLifeObject};
+    if (!read.settings.socialUrl.empty()) {
+      services::GraphSocialClient::Options social;
+      social.graphUrl = read.settings.socialUrl;
+      // A run on a data folder keeps its login for the next one, as the game does.
+      if (!dataDir.empty()) social.sessionFile = std::filesystem::path(dataDir) / "social-session.json";
+      options.makeSocial = [http, social, dialogs](engine::MainThreadQueue& queue) -> std::unique_ptr<engine::SocialClient> {
+        return std::make_unique<services::GraphSocialClient>(queue, std::make_unique<services::CurlHttpClient>(queue, http),
+                                                             dialogs, social);
+      };
+    }
   }
 
   scenes::MatchSimulation sim(options);

@@ -48,7 +48,7 @@ std::optional<LevelsText> readLevels(const std::optional<std::filesystem::path>&
 }
 
 const char* usageText() {
-  return "usage: passo [--levels FILE] [--scene 0|1] [--level N] [--seed N] [--fps N] [--size WxH]\n"
+  return "usage: passo [--levels FILE] [--scene 0|1|2] [--editor] [--level N] [--seed N] [--fps N] [--size WxH]\n"
          "             [--data-dir DIR] [--online FILE | --offline] [--no-sound] [--verbose]\n"
          "             [--screenshot FILE.png [--after SECONDS] [--autoplay] [--press BUTTON]...]\n"
          "             [--frame-stats] [--max-seconds S] [--fixed-step S] [--hidden]\n"
@@ -62,6 +62,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
   DesktopOptions& o = c.desktop;
   // Seconds: more than any run could last, but finite.
   constexpr double kLongest = 1e7;
+  bool sizeGiven = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--verbose") {
@@ -70,6 +71,11 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
     }
     if (a == "--engine-demo" || a == "--headless") {
       c.mode = a == "--headless" ? ProgramMode::Headless : ProgramMode::EngineDemo;
+      continue;
+    }
+    if (a == "--editor") {
+      c.editor = true;
+      o.scene = 2;
       continue;
     }
     if (a == "--autoplay" || a == "--frame-stats" || a == "--no-sound" || a == "--hidden" || a == "--offline") {
@@ -113,7 +119,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
       o.level = static_cast<int>(*n);
     } else if (a == "--scene") {
       const auto n = readWholeNumber(v, 0, INT_MAX);
-      if (!n) return refuse("a scene number (0: start, 1: play)");
+      if (!n) return refuse("a scene number (0: start, 1: play, 2: editor)");
       o.scene = static_cast<int>(*n);
     } else if (a == "--fps") {
       const auto n = readWholeNumber(v, 1, 1000);
@@ -149,7 +155,17 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
       o.width = static_cast<int>(*w);
       o.height = static_cast<int>(*h);
       o.fitToDisplay = false;
+      sizeGiven = true;
     }
+  }
+  if (o.scene == 2) {
+    // The editor is a workbench: a wide window, and trial matches that never touch the player's
+    // lives or progress unless a data folder is named.
+    if (!sizeGiven) {
+      o.width = 1280;
+      o.height = 720;
+    }
+    if (!o.dataDir) o.memorySettings = true;
   }
   if (o.online.offline && o.online.file) {
     error = "--online and --offline do not go together";

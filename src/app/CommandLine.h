@@ -25,6 +25,7 @@ struct CommandLine {
   bool seedGiven = false;
   double demoSeconds = 6.0;                      // --seconds of the engine demo
   bool verbose = false;
+  bool editor = false;                           // --editor: the level editor (scene 2)
 };
 
 // A whole number written in decimal, nothing else (no sign for the unsigned, no spaces, no

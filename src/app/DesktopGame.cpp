@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "app/BackAction.h"
+#include "app/BoardPicking.h"
+#include "app/SocialDialogs.h"
 #include "app/audio/OpenAlOutput.h"
 #include "app/paint/Sprites.h"
 #include "app/platform/InputMapper.h"
@@ -23,6 +25,8 @@
 #include "services/DesktopStore.h"
 #include "engine/ui/Pointer.h"
 #include "engine/ui/Widgets.h"
+#include "lib/EditorFile.h"
+#include "scenes/EditorScene.h"
 #include "scenes/Game.h"
 #include "scenes/PlayerDriver.h"
 #include "services/JsonLinesAnalytics.h"
@@ -142,11 +146,17 @@ bool DesktopGame::init(std::string& error) {
   // The game server of the data folder's online.json; none for settings kept in memory.
   const auto onlineFile =
       options_.memorySettings ? std::nullopt : std::optional(services::OnlineConfig::defaultLocation(options_.dataDir));
-  online_ = setUpOnline(options_.online, onlineFile, config);
+  // The social network's dialogs are drawn in this world.
+  socialDialogs_ = std::make_shared<DrawnSocialDialogs>();
+  socialDialogs_->attach(world_);
+  online_ = setUpOnline(options_.online, onlineFile, config, socialDialogs_);
   if (!online_.warning.empty()) std::fprintf(stderr, "passo: %s\n", online_.warning.c_str());
   engine::log::info(online_.description);
   setUpStore(config);
   scenes::assembleGame(world_, std::move(config));
+  // The editor saves into the levels file it was opened on, and copies its output to the clipboard.
+  if (options_.levelsFile) scenes::setEditorLevelsFile(world_, levelstool::editorLevelsFile(*options_.levelsFile));
+  scenes::setEditorClipboard(world_, [](const std::string& text) { SDL_SetClipboardText(text.c_str()); });
 
   video_ = std::make_unique<platform::SdlVideo>();
   if (!video_->ok()) {
@@ -179,10 +189,48 @@ void DesktopGame::syncCanvases() {
   input_->setSurface(size, window_->pixelScale());
 }
 
+engine::ui::InputField* DesktopGame::focusedField() const {
+  for (engine::ui::InputField* f : world_.findComponents<engine::ui::InputField>())
+    if (f->focused()) return f;
+  return nullptr;
+}
+
+bool DesktopGame::typeIntoField(const SDL_Event& e) {
+  engine::ui::InputField* field = focusedField();
+  if (!field) return false;
+  if (e.type == SDL_TEXTINPUT) {
+    field->typeText(e.text.text);
+    return true;
+  }
+  if (e.type != SDL_KEYDOWN && e.type != SDL_KEYUP) return false;
+  // While a field is being edited the keys are its own, not the game's.
+  if (e.type == SDL_KEYUP) return true;
+  const SDL_Keycode key = e.key.keysym.sym;
+  const bool ctrl = (e.key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0;
+  if (key == SDLK_BACKSPACE) {
+    field->backspace();
+  } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_ESCAPE || key == SDLK_TAB) {
+    field->endEdit();
+  } else if (ctrl && key == SDLK_c) {
+    SDL_SetClipboardText(field->text().c_str());
+  } else if (ctrl && key == SDLK_v) {
+    if (char* pasted = SDL_GetClipboardText()) {
+      std::string line(pasted);
+      SDL_free(pasted);
+      line.erase(std::remove(line.begin(), line.end(), '\n'), line.end());
+      field->typeText(line);
+    }
+  } else if (ctrl && key == SDLK_a) {
+    // Select all: the whole text is what the copy takes anyway; nothing to move.
+  }
+  return true;
+}
+
 void DesktopGame::pollEvents() {
   SDL_Event e;
   while (SDL_PollEvent(&e) != 0) {
     if (e.type == SDL_QUIT) quit_ = true;
+    if (typeIntoField(e)) continue;
     input_->handle(e);
   }
   if (input_->takeFullscreenToggle()) window_->toggleFullscreen();
@@ -216,7 +264,15 @@ void DesktopGame::frame() {
   lastFrame_ = begin;
   started_ = true;
 
-  world_.input().setFrame(input_->nextFrame());
+  engine::InputFrame in = input_->nextFrame();
+  // In the editor a press that no widget takes picks the tile under the pointer, by a ray from the
+  // camera through the point, as the picture shows it.
+  if (in.pointerPressed && world_.activeSceneNumber() == scenes::kEditorSceneNumber &&
+      engine::ui::raycast(world_, in.pointerPosition).object == nullptr)
+    if (engine::GameObject* hit = pickObject(world_, in.pointerPosition, window_->drawableSize(),
+                                             [](engine::GameObject& o) { return o.compareTag("Piastrella"); }))
+      scenes::pressEditorObject(world_, *hit);
+  world_.input().setFrame(std::move(in));
   world_.step(dt);
   syncCanvases();  // a scene loaded during the step has canvases of its own
   audio_->sync(world_);

@@ -14,8 +14,14 @@
 
 #include <glm/vec2.hpp>
 
+#include <SDL_events.h>
+
 #include "app/OnlineSetup.h"
 #include "engine/World.h"
+
+namespace engine::ui {
+class InputField;
+}
 
 namespace app {
 
@@ -29,10 +35,13 @@ class FrameRenderer;
 class TextRenderer;
 }
 class AudioHook;
+class DrawnSocialDialogs;
 
 struct DesktopOptions {
   std::optional<std::string> levelsText;         // the shipped one (assets/levels.txt) when absent
   std::string levelsName = "assets/levels.txt";  // how messages name where the levels came from
+  // The file behind levelsText (--levels): the editor's Save writes into it; none: no saving.
+  std::optional<std::filesystem::path> levelsFile;
   int scene = 0;                    // the scene to start in
   int level = 1;                    // for scene 1: the level played
   std::uint64_t seed = 0;           // 0: from the clock
@@ -100,6 +109,10 @@ class DesktopGame {
   void pollEvents();
   // The store of the assets' catalogue, asking the player in a drawn dialog.
   void setUpStore(scenes::GameConfig& config);
+  // The input field being edited, if any, and an event it takes (typing, its keys, copy and
+  // paste); true when the event went to it.
+  engine::ui::InputField* focusedField() const;
+  bool typeIntoField(const SDL_Event& e);
   void autoplayStep();
   void syncCanvases();
 
@@ -111,6 +124,7 @@ class DesktopGame {
   std::unique_ptr<render::TextRenderer> text_;
   std::unique_ptr<render::FrameRenderer> renderer_;
   std::unique_ptr<AudioHook> audio_;
+  std::shared_ptr<DrawnSocialDialogs> socialDialogs_;
   FrameStats stats_;
   OnlineSetup online_;
   std::uint64_t frames_ = 0;

@@ -1,11 +1,13 @@
 #include "app/OnlineSetup.h"
 
+#include <cstdlib>
 #include <memory>
 
 #include "engine/HttpClient.h"
 #include "engine/NetworkReachability.h"
 #include "scenes/Game.h"
 #include "services/CurlHttpClient.h"
+#include "services/GraphSocialClient.h"
 #include "services/InterfaceReachability.h"
 #include "services/OnlineConfig.h"
 #include "services/OpenSslDigest.h"
@@ -13,7 +15,7 @@
 namespace app {
 
 OnlineSetup setUpOnline(const OnlineChoice& choice, const std::optional<std::filesystem::path>& lookIn,
-                        scenes::GameConfig& config) {
+                        scenes::GameConfig& config, std::shared_ptr<services::SocialDialogs> dialogs) {
   OnlineSetup setup;
   config.services.digest = std::make_unique<services::OpenSslDigest>();
   auto offline = [&](bool forced, std::string why) {
@@ -46,6 +48,18 @@ OnlineSetup setUpOnline(const OnlineChoice& choice, const std::optional<std::fil
   config.services.http = [http](engine::MainThreadQueue& queue) -> std::unique_ptr<engine::HttpClient> {
     return std::make_unique<services::CurlHttpClient>(queue, http);
   };
+  config.social = {s.askLifeObject, s.sendLifeObject};
+  if (!s.socialUrl.empty()) {
+    services::GraphSocialClient::Options social;
+    social.graphUrl = s.socialUrl;
+    if (const char* token = std::getenv("PASSO_SOCIAL_TOKEN"); token && *token) social.accessToken = token;
+    if (lookIn) social.sessionFile = lookIn->parent_path() / "social-session.json";
+    if (!dialogs) dialogs = std::make_shared<services::ScriptedSocialDialogs>();
+    config.services.social = [http, social, dialogs](engine::MainThreadQueue& queue) -> std::unique_ptr<engine::SocialClient> {
+      return std::make_unique<services::GraphSocialClient>(queue, std::make_unique<services::CurlHttpClient>(queue, http),
+                                                           dialogs, social);
+    };
+  }
   setup.online = true;
   setup.description = "game server: " + s.baseUrl + " (settings " + setup.file.string() +
                       (s.caFile.empty() ? "" : ", trusting the authorities of " + s.caFile.string()) + ")";

@@ -4,11 +4,16 @@
 // installs for the game from it (the HTTP client, the digests, the network reachability).
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace scenes {
 struct GameConfig;
+}
+
+namespace services {
+class SocialDialogs;
 }
 
 namespace app {
@@ -32,6 +37,12 @@ struct OnlineSetup {
 // - with usable settings: the server's address and salts (GameConfig::online), the HTTP client on
 //   libcurl (trusting the settings' caFile when they name one) and the reachability of the
 //   device's interfaces, loopback counting for a server on this machine;
+// - with a socialUrl in them as well: the graph client of the social network on libcurl, with the
+//   `dialogs` (the social network's login and friend picker as the program shows them; none: both
+//   are cancelled at once, for a run with nobody to answer them), its login kept beside the settings file of the data folder
+//   (social-session.json; none for a save kept in memory), and, when $PASSO_SOCIAL_TOKEN is
+//   set, that token of the real network as its session instead of a login; the life requests'
+//   objects in GameConfig::social;
 // - without: no HTTP client, so every request fails as an unreachable server would, and the
 //   reachability of the interfaces (forced offline for --offline).
 // The settings are choice.file when given; else `lookIn`, the file of the data folder
@@ -40,6 +51,6 @@ struct OnlineSetup {
 // new installation with the server on every run. A file that cannot be used (or one named that
 // does not exist) gives the warning, and the game plays offline.
 OnlineSetup setUpOnline(const OnlineChoice& choice, const std::optional<std::filesystem::path>& lookIn,
-                        scenes::GameConfig& config);
+                        scenes::GameConfig& config, std::shared_ptr<services::SocialDialogs> dialogs = nullptr);
 
 }  // namespace app

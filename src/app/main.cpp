@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -49,13 +50,18 @@ int main(int argc, char** argv) {
     return run.status;
   }
 
-  const auto levels = app::readLevels(command->levelsFile, error);
+  // The editor may start a levels file of its own: one that is not there yet is empty until saved.
+  std::error_code missing;
+  const bool newFile = command->editor && command->levelsFile && !std::filesystem::exists(*command->levelsFile, missing);
+  const auto levels = newFile ? std::optional(app::LevelsText{std::string(), command->levelsFile->string()})
+                              : app::readLevels(command->levelsFile, error);
   if (!levels) {
     std::fprintf(stderr, "passo: %s\n", error.c_str());
     return 1;
   }
   o.levelsText = levels->text;
   o.levelsName = levels->name;
+  o.levelsFile = command->levelsFile;
   if (command->seedGiven) o.seed = command->seed;
   if (o.screenshot) {
     // A picture is the same every time: fixed game time per frame, no window on screen, no sound.

@@ -23,6 +23,8 @@ struct HttpRequest {
   HttpMethod method = HttpMethod::Get;
   std::string url;
   std::vector<FormField> form;
+  // Headers of the request's own besides the client's, such as a bearer token's "Authorization".
+  std::vector<FormField> headers;
   // How long connecting may take, and the whole exchange; nothing leaves the client's own limits.
   std::optional<std::chrono::milliseconds> connectTimeout;
   std::optional<std::chrono::milliseconds> timeout;

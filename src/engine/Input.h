@@ -22,6 +22,7 @@ enum class Key {
   Up, Down, Left, Right, W, A, S, D,
   Plus, Minus, Alpha0, Alpha9, KeypadPlus, KeypadMinus,
   Escape, Return, Space, Backspace, F11,
+  P, L,  // the level editor's print and show-codes keys
 };
 
 // What the player does during one frame: the engine reads it, the front end or a script writes it.

@@ -182,12 +182,12 @@ struct Physics::State {
     }
   }
 
-  void simulate(const Vec3& gravity, float dt) {
+  void simulate(const Vec3& pull, float dt) {
     int substeps = 1;
     for (BodyState& b : bodies) {
       b.initial = b.position;
       if (!b.moves) continue;
-      if (b.body->useGravity) b.body->velocity += gravity * dt;
+      if (b.body->useGravity) b.body->velocity += pull * dt;
       if (!b.solid) continue;
       const float travel = glm::length(b.body->velocity) * dt;
       const float needed = std::ceil(travel / std::max(b.maxTravel, kMinSubstepTravel));

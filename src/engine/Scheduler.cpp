@@ -85,7 +85,7 @@ RoutineId Scheduler::startRoutine(std::uint64_t owner, Routine routine) {
 void Scheduler::resume(RoutineState& s) {
   s.wait = RoutineWait::None;
   s.running = true;
-  std::coroutine_handle<> leaf = s.leaf;
+  coro::coroutine_handle<> leaf = s.leaf;
   leaf.resume();
   s.running = false;
   std::exception_ptr failure = s.root.done() ? s.root.promise().exception : nullptr;

@@ -21,7 +21,7 @@ struct RoutineState {
   std::uint64_t id = 0;
   std::uint64_t ownerId = 0;
   Routine::Handle root;
-  std::coroutine_handle<> leaf;  // the innermost routine, waiting
+  coro::coroutine_handle<> leaf;  // the innermost routine, waiting
   RoutineWait wait = RoutineWait::None;
   double resumeAt = 0.0;
   std::uint64_t resumeFrame = 0;

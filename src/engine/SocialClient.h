@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -89,6 +90,11 @@ class SocialClient : public Service {
   virtual void appRequest(AppRequest request, std::function<void(const AppRequestResult&)> done, Owner owner = {}) = 0;
 
   MainThreadQueue& completions() const { return *completions_; }
+
+  // Exchanges with the network under way, whose answers are still to come (a dialog waiting for
+  // the player is none). A driver that waits for replies between frames, as the simulator does,
+  // asks this and may call poll() meanwhile, on the main thread.
+  virtual std::size_t inFlight() const { return 0; }
 
  protected:
   // Posts an answer for the main thread; any thread.

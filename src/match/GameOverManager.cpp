@@ -23,7 +23,6 @@
 namespace match {
 
 namespace {
-constexpr int kStartScene = 0;
 constexpr int kPlayScene = 1;
 }  // namespace
 
@@ -172,11 +171,11 @@ void GameOverManager::OnClickBtnWinPanelContinue() {
 void GameOverManager::ricaricaLivello() { world().loadScene(kPlayScene); }
 
 void GameOverManager::tornaScenaIniziale() {
-  if (!world().hasScene(kStartScene)) {
+  if (!world().hasScene(scenaDiRitorno)) {
     engine::log::warning("nessuna scena iniziale da caricare");
     return;
   }
-  world().loadScene(kStartScene);
+  world().loadScene(scenaDiRitorno);
 }
 
 void GameOverManager::update() {

@@ -36,6 +36,9 @@ namespace match {
 class GameOverManager : public engine::Component {
  public:
   // Set by the scene.
+  // The scene the way out of the match leads to: the start scene, or the editor whose board this
+  // match tries out (set by the scene).
+  int scenaDiRitorno = 0;
   engine::ui::UiAnimation* animLosePanel = nullptr;
   engine::ui::UiAnimation* animWinPanel = nullptr;
   engine::ui::Label* lblNumlevel = nullptr;

@@ -11,6 +11,7 @@
 #include "progress/CaricaLivello.h"
 #include "progress/StaticValue.h"
 #include "progress/StatoSalvato.h"
+#include "scenes/EditorScene.h"
 #include "scenes/PlayScene.h"
 #include "scenes/StartScene.h"
 
@@ -38,12 +39,14 @@ void assembleGame(engine::World& world, GameConfig config) {
   // Where the scenes' game server clients read the server's address and salts.
   world.globals<online::ImpostazioniOnline>() = std::move(config.online);
   world.globals<economy::IdentificativiNegozio>() = std::move(config.storeIds);
+  world.globals<online::ImpostazioniSocial>() = std::move(config.social);
   auto& assembly = world.globals<Assembly>();
   assembly.levelsText = config.levelsText ? std::move(*config.levelsText)
                                           : world.resources().loadText(kLevelsResource).value_or(std::string());
   assembly.levelsName = std::move(config.levelsName);
   registerStartScene(world, assembly.levelsText);
   registerPlayScene(world);
+  registerEditorScene(world);
 }
 
 const std::string& levelsText(engine::World& world) { return world.globals<Assembly>().levelsText; }
@@ -51,7 +54,7 @@ const std::string& levelsText(engine::World& world) { return world.globals<Assem
 bool openScene(engine::World& world, int scene, int level, std::string& error) {
   if (!world.hasScene(scene)) {
     error = "there is no scene " + std::to_string(scene) + " (" + std::to_string(kStartSceneNumber) + ": start, " +
-            std::to_string(kPlaySceneNumber) + ": play)";
+            std::to_string(kPlaySceneNumber) + ": play, " + std::to_string(kEditorSceneNumber) + ": editor)";
     return false;
   }
   if (scene == kPlaySceneNumber) {

@@ -10,6 +10,7 @@
 
 #include "economy/CatalogoNegozio.h"
 #include "online/ImpostazioniOnline.h"
+#include "online/ImpostazioniSocial.h"
 
 namespace engine {
 class World;
@@ -53,6 +54,8 @@ struct GameConfig {
   // The identifiers the platform's store knows the coin packs by; a pack without one is asked for
   // under its product identifier.
   economy::IdentificativiNegozio storeIds;
+  // The social network's objects of the life requests.
+  online::ImpostazioniSocial social;
   GameServices services;
 };
 

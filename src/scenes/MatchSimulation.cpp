@@ -14,9 +14,11 @@
 #include "levels/GameManager.h"
 #include "levels/JSLevelFileReader.h"
 #include "levels/Piastrella.h"
+#include "levels/WeightCode.h"
 #include "match/GameOverManager.h"
 #include "online/CreditiInSospeso.h"
 #include "progress/StatoSalvato.h"
+#include "online/SocialManager.h"
 #include "progress/StaticValue.h"
 #include "powerups/PowerUp.h"
 #include "powerups/enPowerUp.h"
@@ -69,6 +71,22 @@ std::optional<std::vector<SimMove>> parseMoves(std::string_view text, std::strin
       }
       m.target = rest.substr(0, eq);
       m.typed = rest.substr(eq + 1);
+    } else if (token.rfind("tile:", 0) == 0) {
+      m.kind = SimMove::Kind::Tile;
+      const auto n = levels::parseDecimal(std::string_view(token).substr(5));
+      if (!n || *n < 0) {
+        error = "bad tile \"" + token + "\": give the tile's number from 0, as in tile:5";
+        return std::nullopt;
+      }
+      m.tile = *n;
+    } else if (token.rfind("key:", 0) == 0) {
+      m.kind = SimMove::Kind::Key;
+      const std::string k = token.substr(4);
+      if (k != "P" && k != "L") {
+        error = "bad key \"" + token + "\" (key:P prints the level, key:L shows the codes)";
+        return std::nullopt;
+      }
+      m.key = k[0];
     } else if (token.rfind("buy:", 0) == 0) {
       const std::string n = token.substr(4);
       if (n.size() != 1 || n[0] < '0' || n[0] > '3') {
@@ -94,8 +112,7 @@ std::optional<std::vector<SimMove>> parseMoves(std::string_view text, std::strin
         return std::nullopt;
       }
     } else {
-      error = "unknown move \"" + token +
-              "\" (up, down, left, right, wait:SECONDS, use:PK, press:NAME, type:NAME=TEXT, buy:N, store:ANSWER)";
+      error = "unknown move \"" + token + "\" (up, down, left, right, wait:SECONDS, use:PK, press:NAME, type:NAME=TEXT, tile:N, key:P, key:L, buy:N, store:ANSWER)";
       return std::nullopt;
     }
     out.push_back(std::move(m));
@@ -139,6 +156,8 @@ std::optional<Swipe> swipeOf(SimMove::Kind k) {
     case SimMove::Kind::Use:
     case SimMove::Kind::Press:
     case SimMove::Kind::Type:
+    case SimMove::Kind::Tile:
+    case SimMove::Kind::Key:
     case SimMove::Kind::Store: break;
   }
   return std::nullopt;
@@ -189,11 +208,13 @@ MatchSimulation::MatchSimulation(SimOptions options)
   if (options_.makeDigest) config.services.digest = options_.makeDigest();
   if (options_.makeReachability) config.services.reachability = options_.makeReachability();
   config.services.http = options_.makeHttp;
+  config.services.social = options_.makeSocial;
   config.services.store = options_.makeStore;
   if (!config.services.store)
     config.services.store = [](engine::MainThreadQueue& q) -> std::unique_ptr<engine::Store> {
       return std::make_unique<engine::ScriptedStore>(q);
     };
+  config.social = options_.social;
   assembleGame(w, std::move(config));
 }
 
@@ -201,15 +222,10 @@ MatchSimulation::~MatchSimulation() = default;
 
 bool MatchSimulation::load(std::string& error) {
   engine::World& w = world();
-  if (options_.scene == kStartSceneNumber) {
+  if (options_.stayInStart) {
     if (!openScene(w, kStartSceneNumber, options_.level, error)) return false;
     frame();
     return true;
-  }
-  if (options_.scene != kPlaySceneNumber) {
-    error = "there is no scene " + std::to_string(options_.scene) + " (" + std::to_string(kStartSceneNumber) +
-            ": start, " + std::to_string(kPlaySceneNumber) + ": play)";
-    return false;
   }
   if (options_.fromStart) {
     const levels::LevelReadResult r = levels::JSLevelFileReader().leggi(options_.levelsText, options_.level);
@@ -245,7 +261,9 @@ void MatchSimulation::frame() {
 
 void MatchSimulation::awaitReplies() {
   engine::HttpClient& http = world().http();
-  if (http.inFlight() == 0) {
+  engine::SocialClient& social = world().social();
+  const auto pending = [&] { return http.inFlight() + social.inFlight(); };
+  if (pending() == 0) {
     inFlightSince_.reset();
     return;
   }
@@ -254,9 +272,10 @@ void MatchSimulation::awaitReplies() {
   const auto until = *inFlightSince_ + options_.replyWait;
   // The world polls its services once a frame; between frames the client is polled here, so one
   // driven by polling moves its transfers on too. What ends is handled at the next frame's drain.
-  while (http.inFlight() > 0 && std::chrono::steady_clock::now() < until) {
+  while (pending() > 0 && std::chrono::steady_clock::now() < until) {
     http.poll();
-    if (http.inFlight() == 0) break;
+    social.poll();
+    if (pending() == 0) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
 }
@@ -430,8 +449,6 @@ bool MatchSimulation::press(const std::string& token) {
 
 bool MatchSimulation::canMove() const { return driver_.canMove(); }
 
-bool MatchSimulation::inStartScene() const { return options_.scene == kStartSceneNumber && !options_.fromStart; }
-
 void MatchSimulation::wait(double seconds) {
   const auto frames = static_cast<long long>(std::llround(seconds / static_cast<double>(rt_->frameTime())));
   for (long long i = 0; i < frames && gameSeconds() < options_.maxSeconds; ++i) frame();
@@ -503,6 +520,10 @@ bool MatchSimulation::run(std::string& error) {
       event({{"type", "store"}, {"answer", m.typed}});
       continue;
     }
+    if (m.kind == SimMove::Kind::Tile || m.kind == SimMove::Kind::Key) {
+      error = where + "tiles and keys are the editor's: play the editor scene (--scene 2)";
+      return false;
+    }
     if (m.kind == SimMove::Kind::Type) {
       if (!typeText(m.target, m.typed)) {
         error = where + "no input field \"" + m.target + "\" took the text in 10 s (the scene is \"" +
@@ -510,10 +531,6 @@ bool MatchSimulation::run(std::string& error) {
         return false;
       }
       continue;
-    }
-    if (inStartScene()) {
-      error = where + "a swipe needs the play scene (the run is in \"" + world().activeSceneName() + "\")";
-      return false;
     }
     // A swipe waits until the character takes one, as a player's finger would; once the match is
     // over the rest of the moves are dropped, and a swipe that can never be made is an error.
@@ -531,9 +548,8 @@ bool MatchSimulation::run(std::string& error) {
     }
     swipe(m.kind);
   }
-  // In the start scene what the presses started (a purchase, a sync) has its replies by now.
-  if (inStartScene()) {
-    wait(1.0);
+  if (options_.stayInStart) {
+    wait(1.0);  // what the last press started shows
     return true;
   }
   // Run on until the end of the match is called, then 3 s more.
@@ -586,6 +602,19 @@ ordered_json MatchSimulation::report() const {
   if (rt_->world().activeSceneName() == kStartSceneName)
     if (const auto* selection = rt_->world().findComponent<progress::LevelManager>())
       r["static"]["lvlSelezionato"] = selection->lvlSelezionato();
+
+  // The friends' request rows of the start scene, top down, and the badge.
+  if (const auto* sm = rt_->world().findComponent<online::SocialManager>()) {
+    ordered_json rows = ordered_json::array();
+    if (sm->gridPanelRichieste)
+      for (engine::GameObject* row : sm->gridPanelRichieste->children())
+        if (row->activeSelf() && row->childCount() > 0)
+          if (const auto* l = row->child(0).getComponent<engine::ui::Label>()) rows.push_back(l->text);
+    const bool badgeShown = sm->imgCerchioNumRichieste && sm->imgCerchioNumRichieste->gameObject().activeSelf();
+    r["social"] = {{"rows", rows},
+                   {"badge", badgeShown && sm->lblNumRichieste ? sm->lblNumRichieste->text : std::string()},
+                   {"loggedIn", rt_->world().social().isLoggedIn()}};
+  }
 
   // Every widget of the active scene, as a player would read the screen.
   ordered_json ui = ordered_json::array();

@@ -14,6 +14,7 @@
 #include "engine/HeadlessRuntime.h"
 #include "engine/Ref.h"
 #include "online/ImpostazioniOnline.h"
+#include "online/ImpostazioniSocial.h"
 #include "online/SyncManager.h"
 #include "scenes/Game.h"
 #include "scenes/PlayerDriver.h"
@@ -30,18 +31,21 @@ namespace scenes {
 // One step of a scripted run: a swipe, a wait in game seconds, a power-up, a button pressed or a
 // text typed in any scene.
 struct SimMove {
-  enum class Kind { Up, Down, Left, Right, Wait, Use, Press, Type, Store };
+  enum class Kind { Up, Down, Left, Right, Wait, Use, Press, Type, Tile, Key, Store };
   Kind kind = Kind::Wait;
   double seconds = 0.0;
   std::string text;    // the token as written
   std::string power;   // Use: the level code of the power-up ("PK", "PL", "PP", "PT")
   std::string target;  // Press: the button's object name; Type: the input field's object name
   std::string typed;   // Type: the text the field gets; Store: the store's answer ("ok", "cancel", "fail")
+  int tile = -1;       // Tile: the editor's tile the pointer presses
+  char key = 0;        // Key: the key pressed, 'P' or 'L' (the editor's print and show-codes keys)
 };
 
-// Reads "up right wait:2.5 use:PK down press:btnGetMoreCoinsOnUI type:inputName=Bob buy:1 store:cancel";
-// nothing and a reason for a token it does not know. buy:N presses coin pack N (0 to 3) of the
-// buy-coins panel; store:ANSWER is the answer of the store's next purchase. Tokens are separated by spaces, tabs or commas, so a typed
+// Reads "up right wait:2.5 use:PK down press:btnGetMoreCoinsOnUI type:inputName=Bob", and the
+// editor's "tile:5 key:P key:L", and the shop's "buy:1 store:cancel" (buy:N presses coin pack N, 0
+// to 3, of the buy-coins panel; store:ANSWER is the answer of the store's next purchase); nothing and
+// a reason for a token it does not know. Tokens are separated by spaces, tabs or commas, so a typed
 // text holds none of them.
 std::optional<std::vector<SimMove>> parseMoves(std::string_view text, std::string& error);
 
@@ -67,9 +71,9 @@ struct SimOptions {
   // Start from the start scene and reach the level through its selection and start button (and
   // the tutorial for level 1), as a player does, instead of loading the record directly.
   bool fromStart = false;
-  // The scene the run opens: 1, the play scene with the level (or from the start scene when
-  // fromStart); 0, the start scene, where the moves are pressed and nothing is played.
-  int scene = 1;
+  // Open the start scene and stay there: the moves are its button presses, typed texts and waits
+  // (the friends, the shop), and the run ends a second after the last.
+  bool stayInStart = false;
 
   // The game server's address and salts; without a base URL every request ends as an unreachable
   // server would.
@@ -79,8 +83,12 @@ struct SimOptions {
   std::function<std::unique_ptr<engine::Digest>()> makeDigest;
   std::function<std::unique_ptr<engine::NetworkReachability>()> makeReachability;
   GameServices::MadeFor<engine::HttpClient> makeHttp;
+  // The social network's client, and the objects of the life requests; without a client the
+  // run has no social network (the login fails).
+  GameServices::MadeFor<engine::SocialClient> makeSocial;
   // The in-app store; none: a scripted store, which sells as the store: moves say (ok unless told).
   GameServices::MadeFor<engine::Store> makeStore;
+  online::ImpostazioniSocial social;
   // While requests are in flight the run lets this much wall time pass, at most, before it plays
   // the next frame, so a reply that comes within it is handled on the frame after it was sent, as
   // if the server had answered at once: a run against a real server sees what a player waiting for
@@ -143,8 +151,6 @@ class MatchSimulation {
   bool clickWhenReady(std::string buttonName, double seconds);
   bool startFromStartScene(std::string& error);
   void event(nlohmann::ordered_json e);
-  // What the moves after the last one do in the start scene: nothing is played there.
-  bool inStartScene() const;
   bool canMove() const;
   // Runs frames until `ready` holds; false when the match ends or the time runs out first.
   bool waitFor(const std::function<bool()>& ready);

@@ -13,6 +13,7 @@
 #include "actors/SmoothFollow.h"
 #include "actors/Stella.h"
 #include "actors/ZoeEnemy.h"
+#include "editor/StatoEditor.h"
 #include "engine/Animator.h"
 #include "engine/Audio.h"
 #include "engine/Material.h"
@@ -34,6 +35,7 @@
 #include "progress/NomiClip.h"
 #include "progress/SoundManager.h"
 #include "scenery/SkyDriver.h"
+#include "scenes/EditorScene.h"
 #include "scenes/PowerUpPanel.h"
 #include "scenes/ShopPanels.h"
 #include "scenes/SoundObject.h"
@@ -61,6 +63,8 @@ engine::Animator& addAnimator(GameObject& model, std::initializer_list<const cha
   return anim;
 }
 
+}  // namespace
+
 GameObject& buildTile(World& w) {
   GameObject& tile = w.createObject("Piastrella");
   tile.setTag("Piastrella");
@@ -78,6 +82,8 @@ GameObject& buildTile(World& w) {
   tile.addComponent<levels::Piastrella>();
   return tile;
 }
+
+namespace {
 
 GameObject& buildPlayer(World& w) {
   GameObject& p = w.createObject("Player");
@@ -359,6 +365,14 @@ void registerPlayScene(World& world) {
 
     auto& gom = *managerObject.getComponent<match::GameOverManager>();
     gom.smoothFollow = &follow;
+    // A match that tries out the editor's board leads back to the editor, also by a button.
+    if (w.globals<editor::StatoEditor>().provaInCorso) {
+      gom.scenaDiRitorno = kEditorSceneNumber;
+      auto& back = engine::ui::makeCanvas(w, "EditorTrialCanvas");
+      back.sortOrder = 30;
+      engine::ui::makeButton(back.gameObject(), "btnBackToEditor", {1.f, 1.f}, {-110.f, -200.f}, {190.f, 70.f}, "EDITOR")
+          .addClickHandler([&w] { w.loadScene(kEditorSceneNumber); });
+    }
     buildEndPanels(w, gom);
     buildPowerUpPanels(w);
     buildSettingsMenu(w, soundManager, gom);
@@ -371,27 +385,31 @@ void registerPlayScene(World& world) {
     sync.impostazioni = w.globals<online::ImpostazioniOnline>();
     buildPlaySceneShop(w, gom, sync, buildStatusConnectionPanel(w));
 
-    w.registerTemplate("Piastrella", buildTile);
-    w.registerTemplate("Player", buildPlayer);
-    w.registerTemplate("Bunny", [](World& ww) -> GameObject& { return buildEnemy<actors::Enemy>(ww, "Bunny", "Enemy", "bunny"); });
-    w.registerTemplate("Zoe", [](World& ww) -> GameObject& { return buildEnemy<actors::ZoeEnemy>(ww, "Zoe", "Enemy", "zoe"); });
-    w.registerTemplate("Elephant", [](World& ww) -> GameObject& {
-      return buildEnemy<actors::EllephantEnemy>(ww, "Elephant", "Elephant", "elephant");
-    });
-    w.registerTemplate("Stella", [](World& ww) -> GameObject& {
-      GameObject& s = ww.createObject("Stella");
-      s.setTag("StellaDestinazione");
-      s.addComponent<engine::Renderer>("star", engine::Color::yellow());
-      s.addComponent<actors::Stella>();
-      return s;
-    });
-    w.registerTemplate("FrecciaPart", [](World& ww) -> GameObject& { return buildEffect(ww, "FrecciaPart", "arrow", true, 1.f); });
-    w.registerTemplate("Fulmine", [](World& ww) -> GameObject& {
-      GameObject& o = buildEffect(ww, "Fulmine", "lightning", false, 1.f);
-      o.addComponent<actors::LightLerp>();
-      o.addComponent<engine::Light>().kind = engine::LightKind::Point;
-      return o;
-    });
+    registerBoardTemplates(w);
+  });
+}
+
+void registerBoardTemplates(World& w) {
+  w.registerTemplate("Piastrella", buildTile);
+  w.registerTemplate("Player", buildPlayer);
+  w.registerTemplate("Bunny", [](World& ww) -> GameObject& { return buildEnemy<actors::Enemy>(ww, "Bunny", "Enemy", "bunny"); });
+  w.registerTemplate("Zoe", [](World& ww) -> GameObject& { return buildEnemy<actors::ZoeEnemy>(ww, "Zoe", "Enemy", "zoe"); });
+  w.registerTemplate("Elephant", [](World& ww) -> GameObject& {
+    return buildEnemy<actors::EllephantEnemy>(ww, "Elephant", "Elephant", "elephant");
+  });
+  w.registerTemplate("Stella", [](World& ww) -> GameObject& {
+    GameObject& s = ww.createObject("Stella");
+    s.setTag("StellaDestinazione");
+    s.addComponent<engine::Renderer>("star", engine::Color::yellow());
+    s.addComponent<actors::Stella>();
+    return s;
+  });
+  w.registerTemplate("FrecciaPart", [](World& ww) -> GameObject& { return buildEffect(ww, "FrecciaPart", "arrow", true, 1.f); });
+  w.registerTemplate("Fulmine", [](World& ww) -> GameObject& {
+    GameObject& o = buildEffect(ww, "Fulmine", "lightning", false, 1.f);
+    o.addComponent<actors::LightLerp>();
+    o.addComponent<engine::Light>().kind = engine::LightKind::Point;
+    return o;
   });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 namespace engine {
+class GameObject;
 class World;
 }
 
@@ -13,5 +14,10 @@ inline constexpr const char* kPlaySceneName = "p1";
 // the tile, the character, the three enemies, the star and the effects, the lights, the framing
 // points and follow camera, the move timer and the HUD with the energy bar and its stars.
 void registerPlayScene(engine::World& world);
+
+// The board's templates, shared by the play scene and the editor: "Piastrella" (the tile, as
+// buildTile makes it), "Player", "Bunny", "Zoe", "Elephant", "Stella", "FrecciaPart", "Fulmine".
+void registerBoardTemplates(engine::World& world);
+engine::GameObject& buildTile(engine::World& world);
 
 }  // namespace scenes

@@ -13,12 +13,14 @@
 #include "match/Suggerimenti.h"
 #include "match/TutorialManager.h"
 #include "online/ImpostazioniOnline.h"
+#include "online/SocialManager.h"
 #include "online/SyncManager.h"
 #include "progress/LevelManager.h"
 #include "progress/NomiClip.h"
 #include "progress/SoundManager.h"
 #include "progress/StartManager.h"
 #include "scenes/ShopPanels.h"
+#include "scenes/SocialPanel.h"
 #include "scenes/SoundObject.h"
 #include "scenes/StatusConnectionPanel.h"
 
@@ -268,10 +270,12 @@ void buildScene(World& w, const std::string& levelsText) {
   buildEndLevelPanel(root, sm);
   buildCounters(root, sm);
   buildSoundSwitches(w, root);
+  online::SocialManager& social = buildSocialPanel(w, root, sm, sync);
   buildOverlay(root, sm);
   buildTutorial(root, sm);
   sm.connectionGUI = &buildStatusConnectionPanel(w);
   buildStartSceneShop(w, sm, sync);
+  social.connectionGUI = sm.connectionGUI;
 
   for (std::size_t i = 0; i < kHints.size(); ++i) {
     const std::string name = "PanelSugg" + std::to_string(i);

@@ -41,6 +41,7 @@ struct CurlHttpClient::Transfer {
   explicit Transfer(engine::HttpEnding e) : ending(std::move(e)) {}
   ~Transfer() {
     if (easy != nullptr) curl_easy_cleanup(easy);
+    curl_slist_free_all(headers);
   }
   Transfer(const Transfer&) = delete;
   Transfer& operator=(const Transfer&) = delete;
@@ -63,6 +64,7 @@ struct CurlHttpClient::Transfer {
   std::size_t maxBody = 0;
   bool bodyTooLarge = false;
   char errorText[CURL_ERROR_SIZE] = {};
+  curl_slist* headers = nullptr;  // the request's own headers, with the client's
 };
 
 struct CurlHttpClient::Multi {
@@ -142,7 +144,19 @@ void CurlHttpClient::transmit(const engine::HttpRequest& request, engine::HttpEn
   set(curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L));
   if (!options_.caFile.empty()) set(curl_easy_setopt(e, CURLOPT_CAINFO, options_.caFile.c_str()));
   set(curl_easy_setopt(e, CURLOPT_USERAGENT, options_.userAgent.c_str()));
-  set(curl_easy_setopt(e, CURLOPT_HTTPHEADER, multi_->headers));
+  if (request.headers.empty()) {
+    set(curl_easy_setopt(e, CURLOPT_HTTPHEADER, multi_->headers));
+  } else {
+    t->headers = curl_slist_append(nullptr, "Expect:");
+    for (const engine::FormField& h : request.headers) {
+      // A line break would start a header or a request of its own.
+      if (h.name.empty() || (h.name + h.value).find_first_of("\r\n") != std::string::npos) set(CURLE_BAD_FUNCTION_ARGUMENT);
+      const std::string line = h.name + ": " + h.value;
+      if (curl_slist* more = curl_slist_append(t->headers, line.c_str())) t->headers = more;
+      else set(CURLE_OUT_OF_MEMORY);
+    }
+    set(curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers));
+  }
   if (request.method == engine::HttpMethod::Post) {
     std::string fields;
     for (const engine::FormField& f : request.form) {

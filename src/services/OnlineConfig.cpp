@@ -116,7 +116,8 @@ OnlineConfig OnlineConfig::parse(std::string_view text, const fs::path& file) {
   if (!j.is_object()) return invalid(file, "is not a JSON object");
 
   for (const auto& [key, value] : j.items()) {
-    bool known = key == "baseUrl" || key == "caFile";
+    bool known = key == "baseUrl" || key == "caFile" || key == "socialUrl" || key == "askLifeObject" ||
+                 key == "sendLifeObject";
     for (const Salt& s : kSalts) known = known || key == s.key;
     if (!known) return invalid(file, "has an unknown key \"" + key + "\"");
   }
@@ -141,6 +142,20 @@ OnlineConfig OnlineConfig::parse(std::string_view text, const fs::path& file) {
         return invalid(file, std::string("the salt \"") + s.key + "\" has a character other than ASCII letters, digits, " +
                                  "\"!\", \"*\" and \"#\" (character " + std::to_string(i + 1) + ")");
     c.settings.*s.field = std::move(value);
+  }
+
+  if (const auto social = j.find("socialUrl"); social != j.end()) {
+    if (!social->is_string()) return invalid(file, "\"socialUrl\" is not a text");
+    c.settings.socialUrl = social->get<std::string>();
+    if (const std::string problem = baseUrlProblem(c.settings.socialUrl); !problem.empty())
+      return invalid(file, "\"socialUrl\" " + problem + " (it is the social network's graph, as https://host/folder/)");
+  }
+  for (const auto& [key, target] : {std::pair{"askLifeObject", &OnlineSettings::askLifeObject},
+                                    std::pair{"sendLifeObject", &OnlineSettings::sendLifeObject}}) {
+    const auto object = j.find(key);
+    if (object == j.end()) continue;
+    if (!object->is_string()) return invalid(file, std::string("\"") + key + "\" is not a text");
+    c.settings.*target = object->get<std::string>();
   }
 
   if (const auto ca = j.find("caFile"); ca != j.end()) {

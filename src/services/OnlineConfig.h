@@ -16,6 +16,10 @@ struct OnlineSettings {
   std::string baseUrl;
   std::string aaa, bbb, ccc, ddd, eee, fff;
   std::filesystem::path caFile;  // empty: the system's certificate authorities
+  // The social network: its graph's base URL (empty: none) and the objects a life is asked for and
+  // sent as.
+  std::string socialUrl;
+  std::string askLifeObject, sendLifeObject;
 };
 
 // Copies the address and the salts into the game's own settings (any record with the same
@@ -39,7 +43,9 @@ void copyServerSettings(const OnlineSettings& from, GameSettings& to) {
 //
 // baseUrl: an https URL with a host, ending in "/", with no query, fragment or white space. The six
 // salts: non-empty texts of ASCII letters, digits, "!", "*" and "#". caFile, optional: a PEM file of
-// certificate authorities, relative to the file's own folder unless absolute; it must exist. Any
+// certificate authorities, relative to the file's own folder unless absolute; it must exist.
+// socialUrl, optional: the social network's graph, an https URL of the same form as baseUrl;
+// askLifeObject and sendLifeObject, optional texts: the objects of the life requests. Any
 // other key is refused, so a misspelt one is not quietly ignored.
 //
 // No file is no server: the game plays offline and nothing is said. A file that cannot be used

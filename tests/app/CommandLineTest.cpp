@@ -111,3 +111,29 @@ TEST(CommandLine, TheOnlineSettingsFileOrOfflineForEveryMode) {
 }
 
 }  // namespace
+
+// The editor opens in a wide window, and its trial matches keep to a save in memory unless a data
+// folder is named.
+TEST(CommandLine, TheEditorOpensWideOnASaveInMemory) {
+  struct Case {
+    std::vector<std::string> args;
+    int width, height;
+    bool memory;
+  };
+  const Case cases[] = {
+      {{"--editor"}, 1280, 720, true},
+      {{"--editor", "--levels", "pack.txt", "--size", "800x600"}, 800, 600, true},
+      {{"--editor", "--data-dir", "save"}, 1280, 720, false},
+      {{"--scene", "2"}, 1280, 720, true},
+      {{"--scene", "1"}, 720, 1280, false},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    const auto parsed = parseCommandLine(c.args, error);
+    ASSERT_TRUE(parsed) << error;
+    EXPECT_EQ(parsed->desktop.width, c.width) << c.args.back();
+    EXPECT_EQ(parsed->desktop.height, c.height) << c.args.back();
+    EXPECT_EQ(parsed->desktop.memorySettings, c.memory) << c.args.back();
+    EXPECT_EQ(parsed->desktop.scene, c.args.front() == "--editor" ? 2 : std::stoi(c.args[1]));
+  }
+}

@@ -35,10 +35,12 @@ struct GameOptions {
 
 class Game {
  public:
-  explicit Game(GameOptions options = {}) {
+  // `social`: the social network's client; none: the world's offline one.
+  explicit Game(GameOptions options = {}, scenes::GameServices::MadeFor<engine::SocialClient> social = {}) {
     scenes::SimOptions o;
     o.levelsText = threeLevels();
     o.online = options.server;
+    o.makeSocial = std::move(social);
     o.makeDigest = [] { return std::make_unique<test_support::BracketDigest>(); };
     o.makeReachability = [this, network = options.network] {
       auto r = std::make_unique<engine::ManualReachability>(network);

@@ -62,10 +62,10 @@ TEST(SimulatorMoves, BuyPressesACoinPackAndStoreScriptsTheStoresNextAnswer) {
   }
 }
 
-TEST(SimulatorMoves, TheStartSceneRunsItsPressesAndRefusesASwipe) {
+TEST(SimulatorMoves, TheStartSceneRunsItsPurchasesAndASwipeThereFails) {
   scenes::SimOptions o;
   o.levelsText = oneLevel();
-  o.scene = scenes::kStartSceneNumber;
+  o.stayInStart = true;
   std::string error;
   // A network but no game server: the shop cannot sync, so the store is never asked and the pack
   // is not bought.
@@ -89,7 +89,7 @@ TEST(SimulatorMoves, TheStartSceneRunsItsPressesAndRefusesASwipe) {
   scenes::MatchSimulation swiping(o);
   ASSERT_TRUE(swiping.load(error)) << error;
   EXPECT_FALSE(swiping.run(error));
-  EXPECT_EQ(error, "move 2 \"up\": a swipe needs the play scene (the run is in \"StartMenuScene\")");
+  EXPECT_EQ(error, "move 2 \"up\": the match never began (the scene is \"StartMenuScene\")");
 }
 
 // Lets the field take input one second after the scene starts.

@@ -120,6 +120,8 @@ TEST(ServerFiles, LaterStartsKeepSaltsAndCertificateAndMoveOnlyThePort) {
   // An operator's own key survives the rewrite.
   nlohmann::json edited = readJson(dir / "online.json");
   edited["note"] = "kept";
+  EXPECT_EQ(edited["socialUrl"].get<std::string>().rfind("https://127.0.0.1:", 0), 0u) << edited.dump();
+  edited["askLifeObject"] = "operator-life";
   std::ofstream(dir / "online.json") << edited.dump();
 
   const int port = freePort();
@@ -130,6 +132,10 @@ TEST(ServerFiles, LaterStartsKeepSaltsAndCertificateAndMoveOnlyThePort) {
   EXPECT_EQ(settings["aaa"], first.aaa);
   EXPECT_EQ(settings["fff"], first.fff);
   EXPECT_EQ(settings["note"], "kept");
+  // The social network moves with the port; the objects of the life requests stay as written.
+  EXPECT_EQ(settings["socialUrl"], "https://127.0.0.1:" + std::to_string(port) + "/social/");
+  EXPECT_EQ(settings["askLifeObject"], "operator-life");
+  EXPECT_EQ(settings["sendLifeObject"], "passo-life-sent");
   EXPECT_EQ(readFile(dir / "server-cert.pem"), certificate);
   EXPECT_EQ(readFile(dir / "server-key.pem"), key);
   // A client built on the first start's settings still signs right, and finds its installation.

@@ -61,7 +61,8 @@ struct TestDatabase {
 
 class TestServer {
  public:
-  TestServer(const fs::path& dataDir, const std::string& database, server::RulesOptions rules = {}, int port = 0) {
+  TestServer(const fs::path& dataDir, const std::string& database, server::RulesOptions rules = {}, int port = 0,
+             server::SocialOptions social = {}) {
     server::ServerOptions options;
     options.dataDir = dataDir;
     options.port = port;
@@ -69,6 +70,7 @@ class TestServer {
     options.threads = 16;
     options.log = log_.sink();
     options.rules = std::move(rules);
+    options.social = std::move(social);
     server_ = std::make_unique<server::GameServer>(options);
     server_->start();
   }

@@ -194,6 +194,29 @@ TEST(CurlHttpClient, RequestsArriveAsSentAndEveryReplyComesBackThroughTheQueueOn
   EXPECT_EQ(net.client()->inFlight(), 0u);
 }
 
+TEST(CurlHttpClient, ARequestsOwnHeadersGoOutAndOneThatWouldBreakALineIsNeverSent) {
+  LoopbackHttpsServer server(test_support::makeServerCredentials(testAuthority(), "IP:127.0.0.1"));
+  server.get("/me", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_content(req.get_header_value("Authorization") + "|" + req.get_header_value("Evil"), "text/plain");
+  });
+  server.start();
+  Net net(trusting(authorityFile()));
+  HttpRequest good = HttpRequest::get(server.url("/me"));
+  good.headers = {{"Authorization", "Bearer tok-1"}};
+  net.send(good);
+  ASSERT_TRUE(net.runUntilEnded(1));
+  EXPECT_EQ(net.ended[0].reply.response.body, "Bearer tok-1|");
+
+  for (const FormField& bad : {FormField{"Authorization", "Bearer x\r\nEvil: 1"}, FormField{"Evil:\nX", "1"}, FormField{"", "1"}}) {
+    HttpRequest r = HttpRequest::get(server.url("/me"));
+    r.headers = {bad};
+    net.send(r);
+  }
+  ASSERT_TRUE(net.runUntilEnded(4));
+  for (std::size_t i = 1; i < 4; ++i) EXPECT_EQ(net.ended[i].reply.response.outcome, HttpOutcome::Error) << i;
+  EXPECT_EQ(server.seen().size(), 1u) << "only the good request reached the server";
+}
+
 TEST(CurlHttpClient, AnAttemptSentAgainGoesOutAsItWasAndCountsItsResends) {
   LoopbackHttpsServer server(test_support::makeServerCredentials(testAuthority(), "IP:127.0.0.1"));
   std::atomic<int> calls = 0;

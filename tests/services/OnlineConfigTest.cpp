@@ -56,6 +56,9 @@ TEST(OnlineConfig, AGoodFileGivesTheServersAddressTheSaltsAndTheAuthorityFile) {
   cases[2].file["caFile"] = "certs/dev-ca.pem";
   cases[3].file["caFile"] = (dir / "absolute-ca.pem").string();
   cases[4].file["baseUrl"] = "https://127.0.0.1:8443/";
+  cases[4].file["socialUrl"] = "https://127.0.0.1:8443/social/";
+  cases[4].file["askLifeObject"] = "life-asked";
+  cases[4].file["sendLifeObject"] = "life-sent";
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -69,6 +72,9 @@ TEST(OnlineConfig, AGoodFileGivesTheServersAddressTheSaltsAndTheAuthorityFile) {
               (std::vector<std::string>{kSalts.at("aaa"), kSalts.at("bbb"), kSalts.at("ccc"), kSalts.at("ddd"),
                                         kSalts.at("eee"), kSalts.at("fff")}));
     EXPECT_EQ(s.caFile, c.caFile);
+    EXPECT_EQ(s.socialUrl, c.file.value("socialUrl", ""));
+    EXPECT_EQ(s.askLifeObject, c.file.value("askLifeObject", ""));
+    EXPECT_EQ(s.sendLifeObject, c.file.value("sendLifeObject", ""));
   }
 }
 
@@ -113,6 +119,9 @@ TEST(OnlineConfig, AFileThatCannotBeUsedSaysWhyInOneLineWithoutTheSalts) {
       {"a misspelt key", with("caFlie", "dev-ca.pem"), "", "has an unknown key \"caFlie\""},
       {"an authority file that is not there", with("caFile", "nowhere.pem"), "", "nowhere.pem is not a file"},
       {"an authority file that is no text", with("caFile", true), "", "\"caFile\" is not a text"},
+      {"a social network over plain http", with("socialUrl", "http://127.0.0.1:8443/social/"), "", "\"socialUrl\" is not an https:// URL"},
+      {"a social network without its final slash", with("socialUrl", "https://127.0.0.1/social"), "", "\"socialUrl\" does not end"},
+      {"an object that is no text", with("askLifeObject", 7), "", "\"askLifeObject\" is not a text"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -24,9 +24,11 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "support/FakeTextStorage.h"
 #include "support/TestFolder.h"
 #include "engine/Settings.h"
 #include "services/SqliteSettings.h"
+#include "services/StorageSettings.h"
 
 namespace fs = std::filesystem;
 using services::SqliteSettings;
@@ -225,6 +227,7 @@ struct Backend {
   std::string name;
   bool durable;
   std::function<std::unique_ptr<engine::SettingsStore>(const fs::path&)> open;
+  bool sqliteFile = false;  // its file can be checked by SQLite
 };
 void PrintTo(const Backend& b, std::ostream* out) { *out << b.name; }
 
@@ -330,10 +333,19 @@ std::vector<BehaviourCase> behaviourCases() {
   };
 }
 
+// The browser's storage of one "file": what a page reloaded on the same site finds again.
+std::unique_ptr<engine::SettingsStore> openBrowserStorage(const fs::path& file) {
+  static std::map<fs::path, std::shared_ptr<test_support::TextStorageState>> sites;
+  auto& state = sites[file];
+  if (!state) state = std::make_shared<test_support::TextStorageState>();
+  return std::make_unique<services::StorageSettings>(std::make_unique<test_support::FakeTextStorage>(state));
+}
+
 std::vector<Backend> backends() {
   return {
       {"Memory", false, [](const fs::path&) { return std::make_unique<engine::MemorySettings>(); }},
-      {"Sqlite", true, [](const fs::path& file) { return std::make_unique<SqliteSettings>(file); }},
+      {"Sqlite", true, [](const fs::path& file) { return std::make_unique<SqliteSettings>(file); }, true},
+      {"BrowserStorage", true, openBrowserStorage},
   };
 }
 
@@ -369,13 +381,15 @@ TEST_P(SettingsBehaviour, HoldsWhatWasWritten) {
     store.reset();
     SCOPED_TRACE("a new store on the same file");
     expectHolds(*backend.open(file_), c);
-    EXPECT_EQ(integrityOf(file_), "ok");
+    if (backend.sqliteFile) {
+      EXPECT_EQ(integrityOf(file_), "ok");
+    }
   }
   EXPECT_THAT(log_.warnings(), IsEmpty()) << "a healthy store has nothing to warn about";
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    BothBackends, SettingsBehaviour, testing::Combine(testing::ValuesIn(backends()), testing::ValuesIn(behaviourCases())),
+    EveryBackend, SettingsBehaviour, testing::Combine(testing::ValuesIn(backends()), testing::ValuesIn(behaviourCases())),
     [](const testing::TestParamInfo<SettingsBehaviour::ParamType>& p) {
       return std::get<0>(p.param).name + "_" + std::get<1>(p.param).name;
     });

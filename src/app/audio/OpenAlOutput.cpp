@@ -2,7 +2,14 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#if __has_include(<AL/alext.h>)
 #include <AL/alext.h>
+#endif
+#ifndef ALC_CONNECTED
+// The query of ALC_EXT_disconnect, asked only where the device has that extension (the browser's
+// OpenAL has neither the extension nor the header).
+#define ALC_CONNECTED 0x313
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -171,7 +178,8 @@ struct OpenAlOutput::Impl {
   bool poll(bool wait) {
     if (taken) return true;
     if (!pending.valid()) return false;
-    if (!wait && pending.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+    // A deferred load (the browser's, which has no worker thread) runs here, on the first poll.
+    if (!wait && pending.wait_for(std::chrono::seconds(0)) == std::future_status::timeout) return false;
     loaded = pending.get();
     taken = true;
     for (const auto& [level, text] : loaded.messages) engine::log::write(level, text);
@@ -245,7 +253,10 @@ struct OpenAlOutput::Impl {
 
   // Binds the clip and starts (or, when held, readies) the voice at the model's position.
   void start(Voice& v, const engine::AudioSource& s, bool hold) {
+    // Back to the initial state before the offset is set: the browser's OpenAL cannot seek a
+    // source that has been stopped (it reads past its queue of buffers).
     alSourceStop(v.source);
+    alSourceRewind(v.source);
     v.phase = Phase::Idle;
     v.begun = false;
     const engine::AudioClip* clip = s.clip();
@@ -405,7 +416,13 @@ struct OpenAlOutput::Impl {
 
 OpenAlOutput::OpenAlOutput(Options options) : impl_(std::make_unique<Impl>()) {
   impl_->options = std::move(options);
-  impl_->pending = std::async(std::launch::async, [opts = impl_->options] { return load(opts); });
+#if defined(__EMSCRIPTEN__)
+  // A page runs on one thread: the clips are made at the first sync, after the first frame.
+  constexpr auto policy = std::launch::deferred;
+#else
+  constexpr auto policy = std::launch::async;
+#endif
+  impl_->pending = std::async(policy, [opts = impl_->options] { return load(opts); });
 }
 
 std::unique_ptr<OpenAlOutput> OpenAlOutput::open() { return open(Options{}); }

@@ -106,6 +106,13 @@ void paintPanelMask(Canvas2D& c) {
   c.fill(intersect(outline(grow(panel, -6.5f), 0.8f), rect({0.f, 0.f, 100.f, 40.f})), grey(1.f, 0.35f));
 }
 
+// A round badge: a disc with a light rim, as a count of news sits on.
+void paintDotMask(Canvas2D& c) {
+  const Shape disc = circle({50.f, 50.f}, 44.f);
+  c.fill(disc, grey(0.78f));
+  c.fill(circle({50.f, 50.f}, 38.f), vertical(disc.bounds(), grey(1.f), grey(0.86f)));
+}
+
 void paintRingMask(Canvas2D& c) {
   const Point centre{50.f, 50.f};
   const Shape band = ring(centre, 40.f, 16.f);

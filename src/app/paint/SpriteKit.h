@@ -72,6 +72,7 @@ void paintHeartMask(Canvas2D& c);
 void paintButtonMask(Canvas2D& c);
 void paintPanelMask(Canvas2D& c);
 void paintRingMask(Canvas2D& c);
+void paintDotMask(Canvas2D& c);
 void paintSpinnerMask(Canvas2D& c);
 void paintLockMask(Canvas2D& c);
 void paintGearMask(Canvas2D& c);

@@ -65,6 +65,7 @@ constexpr std::array kSprites{
     SpriteEntry{"button", kit::paintButtonMask, true, 0.30f},
     SpriteEntry{"panel", kit::paintPanelMask, true, 0.25f},
     SpriteEntry{"ring", kit::paintRingMask, true, 0.f},
+    SpriteEntry{"dot", kit::paintDotMask, true, 0.f},
     SpriteEntry{"spinner", kit::paintSpinnerMask, true, 0.f},
     SpriteEntry{"lock", kit::paintLockMask, true, 0.f},
     SpriteEntry{"gear", kit::paintGearMask, true, 0.f},

@@ -2,7 +2,7 @@
 
 // The user interface pictures, painted by name at start-up. Two families:
 //
-// - Tint masks ("coin", "heart", "button", "panel", "ring", "spinner", "lock", "gear", "pause"):
+// - Tint masks ("coin", "heart", "button", "panel", "ring", "dot", "spinner", "lock", "gear", "pause"):
 //   shaded in near-white, so the widget's colour multiplied in decides the hue (a yellow coin).
 // - Full-colour pictures (the star, gold as the game shows an earned one with a white tint and a
 //   missing one grey or black; the tutorial and hint pictures "pic-*"; the power-up icons "pu-*"):

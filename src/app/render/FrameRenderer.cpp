@@ -163,7 +163,6 @@ void FrameRenderer::draw(const engine::World& world, glm::ivec2 size) {
   }
   target_.bindForDrawing();
   glClearColor(0.33f, 0.62f, 0.93f, 1.f);
-  glClearDepth(1.0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   const CameraView camera = cameraViewOf(world, static_cast<float>(size.x) / static_cast<float>(size.y));

@@ -4,6 +4,8 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <utility>
 
+#include "app/render/ShaderSource.h"
+
 namespace app::render {
 
 namespace {
@@ -20,8 +22,9 @@ std::string infoLog(GLuint id, GetParameter getParameter, GetLog getLog) {
 
 GLuint compile(GLenum kind, std::string_view source, std::string& error) {
   GLuint s = glCreateShader(kind);
-  const char* text = source.data();
-  const GLint length = static_cast<GLint>(source.size());
+  const std::string forContext = shaderForDialect(source, kBuildDialect);
+  const char* text = forContext.data();
+  const GLint length = static_cast<GLint>(forContext.size());
   glShaderSource(s, 1, &text, &length);
   glCompileShader(s);
   GLint ok = 0;

@@ -1,9 +1,8 @@
 #pragma once
 
 // Small owners of OpenGL objects (programs, textures, buffers, an off-screen target), so the
-// renderers never leak a name or forget a binding. Everything here needs a current GL 3.3 context.
-
-#include <epoxy/gl.h>
+// renderers never leak a name or forget a binding. Everything here needs a current context:
+// OpenGL 3.3 core on the desktop, WebGL2 in the browser (GlApi.h).
 
 #include <cstdint>
 #include <string>
@@ -12,6 +11,8 @@
 #include <vector>
 
 #include <glm/glm.hpp>
+
+#include "app/render/GlApi.h"
 
 namespace app::render {
 

@@ -1,21 +1,22 @@
 #pragma once
 
-// Text drawn with SDL2_ttf into textures, cached by what was asked: the same label costs one
-// texture until it changes or goes unused for a while.
+// Text drawn with stb_truetype into textures, cached by what was asked: the same label costs one
+// texture until it changes or goes unused for a while. The same code draws on the desktop and in
+// the browser; the font file is read once into memory.
 
 #include <cstdint>
 #include <filesystem>
-#include <list>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include <glm/vec2.hpp>
 
 #include "app/render/Gl.h"
 
-typedef struct _TTF_Font TTF_Font;
+struct stbtt_fontinfo;
 
 namespace app::render {
 
@@ -27,38 +28,66 @@ struct TextImage {
   std::uint64_t lastUsed = 0;
 };
 
+// One line of laid-out text: the code points it shows and its width in pixels.
+struct TextLine {
+  std::u32string characters;
+  float width = 0.f;
+};
+
+// Text laid out at a size: its lines, the height of one line and the size of the whole picture.
+struct TextLayout {
+  std::vector<TextLine> lines;
+  float lineHeight = 0.f;
+  float ascent = 0.f;  // from the top of a line to its baseline
+  glm::ivec2 size{0};
+};
+
+// Coverage of laid-out text as white RGBA8 with straight alpha, rows from the top.
+struct TextPixels {
+  glm::ivec2 size{0};
+  std::vector<std::uint8_t> rgba;
+};
+
 class TextRenderer {
  public:
   // The font families the game uses, looked for in `fontDir` (DejaVu).
   static constexpr const char* kUiFont = "DejaVuSans-Bold.ttf";
 
-  TextRenderer() = default;
+  TextRenderer();
   ~TextRenderer();
   TextRenderer(const TextRenderer&) = delete;
   TextRenderer& operator=(const TextRenderer&) = delete;
 
-  // False with the reason when SDL2_ttf or the font cannot be opened.
+  // False with the reason when the font cannot be read.
   bool open(const std::filesystem::path& fontDir, std::string& error);
 
-  // The text as a texture: `pixelSize` the font's size in pixels, lines broken at `wrapWidth`
-  // pixels (0: only at line feeds). Null for empty text or when the font failed.
+  // The text as a texture: `pixelSize` the font's em in pixels, lines broken between words at
+  // `wrapWidth` pixels (0: only at line feeds). Null for empty text or when no font is open.
   const TextImage* get(std::string_view text, int pixelSize, int wrapWidth, TextHAlign align);
   // The size `get` would give, without making a texture.
   glm::ivec2 measure(std::string_view text, int pixelSize, int wrapWidth);
 
+  // The lines of UTF-8 text: broken at line feeds and, with a wrap width, before a word that
+  // would pass it (a word longer than the width keeps a line of its own). Needs no GL context.
+  TextLayout layout(std::string_view text, int pixelSize, int wrapWidth) const;
+  // The laid-out text drawn, each line placed by `align`. Needs no GL context.
+  TextPixels rasterize(const TextLayout& layout, int pixelSize, TextHAlign align) const;
+
   // Whether the font draws this character (rather than a box for a missing glyph).
-  bool hasGlyph(char32_t character);
+  bool hasGlyph(char32_t character) const;
 
   // Call once per drawn frame: textures unused for a few seconds are released.
   void endFrame();
   std::size_t cachedCount() const { return cache_.size(); }
 
  private:
-  TTF_Font* font(int pixelSize);
+  float scaleFor(int pixelSize) const;
+  float advance(char32_t c, char32_t next, float scale) const;
 
   std::filesystem::path fontFile_;
-  bool ttfStarted_ = false;
-  std::unordered_map<int, TTF_Font*> fonts_;
+  std::vector<unsigned char> fontData_;
+  std::unique_ptr<stbtt_fontinfo> font_;
+  bool fontOpen_ = false;
   std::unordered_map<std::string, std::unique_ptr<TextImage>> cache_;
   std::uint64_t frame_ = 0;
 };

@@ -1,0 +1,133 @@
+// The shaders are written once and compiled for the desktop's OpenGL 3.3 core profile and for the
+// browser's WebGL2 (GLSL ES 3.00). The version switch is checked on its own, and every shader of
+// assets/shaders is compiled and linked in a real OpenGL ES 3.0 context (Mesa's, on the tests'
+// virtual display), so a construct only the desktop accepts fails here and not in a browser.
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "VirtualDisplay.h"
+#include "app/render/ShaderSource.h"
+
+namespace {
+
+using app::render::ShaderDialect;
+using app::render::shaderForDialect;
+using app::render::shaderHeader;
+
+TEST(ShaderSource, TheVersionLineBecomesTheDialectsHeaderAndLineNumbersStay) {
+  struct Case {
+    const char* name;
+    std::string source;
+    std::string body;  // what follows the header
+  };
+  const Case cases[] = {
+      {"the version on the first line", "#version 330 core\nvoid main() {}\n", "#line 2\nvoid main() {}\n"},
+      {"comments and blank lines before it", "// the sky\n\n  #version 330 core\nuniform float t;\n",
+       "#line 4\nuniform float t;\n"},
+      {"a version line with nothing after it", "#version 330 core", "#line 2\n"},
+      {"no version at all", "void main() {}\n", "#line 1\nvoid main() {}\n"},
+      {"a version after code is the code's", "float x;\n#version 330 core\n", "#line 1\nfloat x;\n#version 330 core\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const ShaderDialect d : {ShaderDialect::Glsl330Core, ShaderDialect::GlslEs300})
+      EXPECT_EQ(shaderForDialect(c.source, d), std::string(shaderHeader(d)) + c.body);
+  }
+  EXPECT_EQ(shaderHeader(ShaderDialect::Glsl330Core), "#version 330 core\n");
+  EXPECT_EQ(std::string(shaderHeader(ShaderDialect::GlslEs300)).rfind("#version 300 es\nprecision highp float;\n", 0), 0u);
+}
+
+std::string readFile(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Compiles a shader; the driver's log when it fails, empty when it builds.
+std::string compileLog(GLenum kind, const std::string& source, GLuint& shader) {
+  shader = glCreateShader(kind);
+  const char* text = source.c_str();
+  glShaderSource(shader, 1, &text, nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (ok != 0) return {};
+  char log[4096] = {};
+  glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+  return std::string("does not compile: ") + (log[0] != '\0' ? log : "(no log)");
+}
+
+class EsContext : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    if (!test_support::ensureDisplay(why)) GTEST_SKIP() << why;
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    window_ = SDL_CreateWindow("es", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window_, nullptr) << SDL_GetError();
+    context_ = SDL_GL_CreateContext(window_);
+    ASSERT_NE(context_, nullptr) << "no OpenGL ES 3.0 context: " << SDL_GetError();
+    ASSERT_TRUE(epoxy_is_desktop_gl() == 0) << "the context is not an ES one";
+  }
+  void TearDown() override {
+    if (context_ != nullptr) SDL_GL_DeleteContext(context_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    SDL_GL_ResetAttributes();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext context_ = nullptr;
+};
+
+TEST_F(EsContext, EveryShaderOfTheGameBuildsAsGlslEs300) {
+  const std::filesystem::path dir = std::filesystem::path(PASSO_ASSETS_DIR) / "shaders";
+  std::map<std::string, std::map<std::string, std::filesystem::path>> programs;  // name -> vert/frag
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    programs[entry.path().stem().string()][entry.path().extension().string()] = entry.path();
+  ASSERT_FALSE(programs.empty()) << dir;
+  for (const auto& [name, stages] : programs) {
+    SCOPED_TRACE("the shader " + name);
+    ASSERT_EQ(stages.count(".vert") + stages.count(".frag"), 2u) << "a program needs a .vert and a .frag";
+    GLuint vs = 0, fs = 0;
+    EXPECT_EQ(compileLog(GL_VERTEX_SHADER, shaderForDialect(readFile(stages.at(".vert")), ShaderDialect::GlslEs300), vs), "");
+    EXPECT_EQ(compileLog(GL_FRAGMENT_SHADER, shaderForDialect(readFile(stages.at(".frag")), ShaderDialect::GlslEs300), fs), "");
+    const GLuint p = glCreateProgram();
+    glAttachShader(p, vs);
+    glAttachShader(p, fs);
+    glLinkProgram(p);
+    GLint linked = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &linked);
+    char log[4096] = {};
+    if (linked == 0) glGetProgramInfoLog(p, sizeof log, nullptr, log);
+    EXPECT_NE(linked, 0) << "does not link: " << log;
+    glDeleteProgram(p);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+  }
+}
+
+// A shader the desktop accepts and ES does not (an integer where a float is wanted) is refused
+// by the same context, so the check above can fail.
+TEST_F(EsContext, ADesktopOnlyConstructIsRefused) {
+  GLuint s = 0;
+  const std::string source = "#version 330 core\nout vec4 c;\nvoid main() { float x = 1; c = vec4(x); }\n";
+  EXPECT_NE(compileLog(GL_FRAGMENT_SHADER, shaderForDialect(source, ShaderDialect::GlslEs300), s), "");
+  glDeleteShader(s);
+  EXPECT_EQ(compileLog(GL_FRAGMENT_SHADER, shaderForDialect("#version 330 core\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n",
+                                                            ShaderDialect::GlslEs300), s), "");
+  glDeleteShader(s);
+}
+
+}  // namespace
