@@ -3,7 +3,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <chrono>
+#include <memory>
 
 #include "actors/Player.h"
 #include "levels/GameManager.h"
@@ -12,30 +16,55 @@
 
 namespace {
 
+// A square board of random tiles (1 to 10) with scattered holes that never wall a way off.
 std::string boardLevel(int tiles, const std::string& enemies = "") {
+  int side = 1;
+  while ((side + 1) * (side + 1) <= tiles) ++side;
   std::string codes = "S-V-0";
-  for (int i = 1; i < tiles - 1; ++i) codes += i % 7 == 3 ? ",N-0" : ",R-1-10";
+  for (int i = 1; i < tiles - 1; ++i) codes += (i / side) % 2 == 1 && i % side % 4 == 2 ? ",N-0" : ",R-1-10";
   codes += ",D-V-5";
   return levels::JSLevel(1, tiles, codes, 10, 0.f, enemies, "", "").toJson();
 }
 
+// The bytes the heap has handed out and not had back.
+double heapBytes() {
+  const struct mallinfo2 m = mallinfo2();
+  return static_cast<double>(m.uordblks + m.hblkhd);
+}
+
 // From an empty world to a linked board: the scene build, the frames up to the neighbour search
-// at 1 s, and the search itself.
+// at 1 s, and the search itself. Measuring the heap and tearing the board down are not timed.
 void BM_BoardSetupAndLinks(benchmark::State& state) {
   const int tiles = static_cast<int>(state.range(0));
   const std::string text = boardLevel(tiles);
+  double grown = 0.0;
   for (auto _ : state) {
+    state.PauseTiming();
+    const double before = heapBytes();
     scenes::SimOptions o;
     o.levelsText = text;
-    scenes::MatchSimulation sim(o);
+    state.ResumeTiming();
+    auto sim = std::make_unique<scenes::MatchSimulation>(o);
     std::string error;
-    if (!sim.load(error)) state.SkipWithError(error.c_str());
-    sim.wait(1.0);
-    benchmark::DoNotOptimize(sim.gameManager()->listPiastrelle.size());
+    if (!sim->load(error) || !sim->gameManager()) {
+      state.SkipWithError((error.empty() ? std::string("the board was not set up") : error).c_str());
+      break;
+    }
+    sim->wait(1.0);
+    benchmark::DoNotOptimize(sim->gameManager()->listPiastrelle.size());
+    state.PauseTiming();
+    grown = std::max(grown, heapBytes() - before);
+    sim.reset();
+    state.ResumeTiming();
   }
   state.SetComplexityN(tiles);
+  state.counters["tiles"] = tiles;
+  state.counters["bytesPerTile"] = grown / tiles;
+  state.counters["secondsPerTile"] = benchmark::Counter(static_cast<double>(state.iterations()) * tiles,
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_BoardSetupAndLinks)->Arg(1024)->Arg(4096)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_BoardSetupAndLinks)->Arg(1024)->Arg(4096)->Arg(16384)->Arg(65536)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_BoardSetupAndLinks)->Arg(1048576)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A 60-second match on a 6 x 6 board with 25 enemies, the player walking back and forth: game
 // seconds per wall second.

@@ -1,11 +1,13 @@
 // The cheapest-path search on square boards from 64 to 1,048,576 tiles, side by side with Boost's
-// Dijkstra on the same graph, so the two can be compared as a ratio within one run.
+// Dijkstra and a breadth-first walk on the same graph, so the three can be compared as ratios
+// within one run.
 
 #include <benchmark/benchmark.h>
 
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/dijkstra_shortest_paths.hpp>
 
+#include <algorithm>
 #include <map>
 
 #include "engine/Random.h"
@@ -76,7 +78,33 @@ void BM_BoostDijkstra(benchmark::State& state) {
   state.SetComplexityN(static_cast<std::int64_t>(g.weights.size()));
 }
 
-BENCHMARK(BM_CheapestPath)->Arg(8)->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oNLogN);
+// The floor for any exact search: a breadth-first walk of the same graph from the start, which
+// visits every tile it reaches once and looks at each link once, with no order of costs to keep.
+void BM_BreadthFirst(benchmark::State& state) {
+  const auto& g = board(static_cast<int>(state.range(0)));
+  const auto n = static_cast<unsigned>(g.weights.size());
+  std::vector<int> hops(n);
+  std::vector<int> queue(n);
+  for (auto _ : state) {
+    std::fill(hops.begin(), hops.end(), -1);
+    std::size_t head = 0, tail = 0;
+    hops[static_cast<std::size_t>(g.start)] = 0;
+    queue[tail++] = g.start;
+    while (head < tail) {
+      const int u = queue[head++];
+      for (int v : g.links[static_cast<std::size_t>(u)])
+        if (static_cast<unsigned>(v) < n && hops[static_cast<std::size_t>(v)] < 0) {
+          hops[static_cast<std::size_t>(v)] = hops[static_cast<std::size_t>(u)] + 1;
+          queue[tail++] = v;
+        }
+    }
+    benchmark::DoNotOptimize(hops[static_cast<std::size_t>(g.destination)]);
+  }
+  state.SetComplexityN(static_cast<std::int64_t>(n));
+}
+
+BENCHMARK(BM_CheapestPath)->Arg(8)->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_BoostDijkstra)->Arg(8)->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oNLogN);
+BENCHMARK(BM_BreadthFirst)->Arg(8)->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
 
 }  // namespace

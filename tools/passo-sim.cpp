@@ -288,7 +288,8 @@ int main(int argc, char** argv) {
   }
   // What happened up to a move that could not be made is reported too, with the error beside it.
   const bool played = sim.run(error);
-  std::cout << sim.report().dump() << "\n";
+  sim.writeReport(std::cout);
+  std::cout << "\n";
   if (!played) {
     std::fprintf(stderr, "%s: %s\n", file.c_str(), error.c_str());
     return 1;

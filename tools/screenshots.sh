@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Renders the README's pictures into docs/screenshots/: the start scene, a day level, a night level
-# and the win panel. Needs a display; without one it runs itself under xvfb-run (Mesa's software
+# Renders the README's pictures into docs/screenshots/: the start scene, a day level, a night level,
+# the win panel, the opening view from above and a level with enemies. Needs a display; without one it runs itself under xvfb-run (Mesa's software
 # renderer). Usage: tools/screenshots.sh [build folder, default build/release]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,9 +14,16 @@ levels=assets/levels.txt
 # The first night level, and the first day level with enemies and power-ups.
 night=$(grep -n 'LOFF' "$levels" | head -1 | cut -d: -f1 || true)
 day=$(grep -n '"nemici":"[^"]' "$levels" | grep '"powerUP":"[^"]' | grep -v LOFF | head -1 | cut -d: -f1 || true)
+# The first day level with two enemies or more, and one with a forced tile, for the top view.
+enemies=$(grep -n '"nemici":"[^"]*,[^"]*"' "$levels" | grep -v LOFF | head -1 | cut -d: -f1 || true)
+forced=$(grep -n '"F-' "$levels" | grep -v LOFF | head -1 | cut -d: -f1 || true)
 size=540x960
 "$passo" --size $size --screenshot "$out/start.png" --scene 0 --after 2
-"$passo" --size $size --screenshot "$out/day.png" --scene 1 --level "${day:-2}" --after 7
-"$passo" --size $size --screenshot "$out/night.png" --scene 1 --level "${night:-1}" --after 7
+"$passo" --size $size --screenshot "$out/day.png" --scene 1 --level "${day:-2}" --after 10
+"$passo" --size $size --screenshot "$out/night.png" --scene 1 --level "${night:-1}" --after 10
 "$passo" --size $size --screenshot "$out/win.png" --scene 1 --level 1 --autoplay --after 14
-echo "screenshots: day level ${day:-2}, night level ${night:-1}, in $out/"
+# The board from above while the match opens, and an enemy level once the camera has come close.
+"$passo" --size $size --screenshot "$out/top.png" --scene 1 --level "${forced:-3}" --after 5.8
+"$passo" --size $size --screenshot "$out/enemies.png" --scene 1 --level "${enemies:-2}" --after 10
+echo "screenshots: day level ${day:-2}, night level ${night:-1}, top view of level ${forced:-3}," \
+  "enemies on level ${enemies:-2}, in $out/"

@@ -28,11 +28,21 @@ void LookAtText::start() {
 
 void LookAtText::update() {
   engine::GameObject& self = gameObject();
-  // Looking at the point mirrored through the label away from the camera turns its front away
-  // from the camera, which is the side a text reads correctly from. Without a camera it keeps its
-  // turn, and the energy-loss label still rises and fades.
-  if (const engine::GameObject* cam = transCamera.get())
-    self.lookAt(2.f * self.position() - cam->position());
+  // The camera's own turn puts the label's front away from the camera, the side a text reads
+  // correctly from, with the text's up along the screen's up: looking at a point with the world's
+  // up instead would spin the labels around the board's centre when the camera looks down on it.
+  // Without a camera it keeps its turn, and the energy-loss label still rises and fades.
+  if (const engine::GameObject* cam = transCamera.get()) {
+    const engine::Quat turn = cam->rotation();
+    if (!turned_ || turn != cameraTurn_ || self.transformStamp() != placedAt_) {
+      // A turn is a unit quaternion: its conjugate undoes it, with no division.
+      const engine::GameObject* parent = self.parent();
+      self.setLocalRotation(parent ? glm::conjugate(parent->rotation()) * turn : turn);
+      turned_ = true;
+      cameraTurn_ = turn;
+      placedAt_ = self.transformStamp();
+    }
+  }
 
   if (!isLblEnergiaPersa) return;
   const float dt = deltaTime();

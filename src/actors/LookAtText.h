@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Math.h"
@@ -9,8 +11,11 @@
 namespace actors {
 
 // A label in the 3D scene (a world-space ui::Label on this object, not under a canvas) that
-// always turns its readable side to the camera. The one tagged "lblEnergiaPersa" also shows the
-// energy lost on each landing: it appears in red at its start place, then rises and fades.
+// always turns its readable side to the camera and stands upright on the screen: it takes the
+// camera's turn, so its front faces away from the camera and its up is the screen's up from every
+// view, the top view included. It turns again only when the camera or the label has moved. The
+// one tagged "lblEnergiaPersa" also shows the energy lost on each landing: it appears in red at
+// its start place, then rises and fades.
 //
 // The label's placement is its object's local position; the rise moves the local height toward 2
 // while x and z stay.
@@ -29,6 +34,11 @@ class LookAtText : public engine::Component {
  protected:
   void start() override;
   void update() override;
+
+ private:
+  bool turned_ = false;       // the label has taken the camera's turn once
+  engine::Quat cameraTurn_;   // the camera's turn it took
+  std::uint64_t placedAt_ = 0;  // the label's transform stamp after it turned
 };
 
 }  // namespace actors

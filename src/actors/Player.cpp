@@ -1,5 +1,7 @@
 #include "actors/Player.h"
 
+#include <cmath>
+
 #include "actors/Enemy.h"
 #include "actors/LookAtText.h"
 #include "actors/PuntoDaInquadrare.h"
@@ -22,6 +24,11 @@ using engine::Color;
 using engine::GameObject;
 using engine::Vec3;
 using levels::VICINI;
+
+namespace {
+constexpr float kDurataUrto = 0.3f;    // the nudge of a refused swipe: out and back in this time
+constexpr float kAmpiezzaUrto = 0.25f;  // and this far at most
+}  // namespace
 
 void Player::awake() {
   if (GameObject* o = world().findWithTag("lblEnergiaPersa")) lblEnergiaPersa = o->getComponent<LookAtText>();
@@ -54,10 +61,15 @@ void Player::passoMovimento() {
     const Vec3 target{nuovaPosizione.x, 0.85f, nuovaPosizione.z};
     gameObject().setPosition(engine::smooth::lerp(gameObject().position(), target, 2.f * dt));
   }
-  // The model turns toward where it walks.
+  // The model turns toward where it walks, and nudges toward a refused way and back.
   if (gameObject().childCount() > 0) {
     GameObject& model = gameObject().child(0);
     model.setRotation(engine::smooth::lerp(model.rotation(), nuovaRotazione, 3.f * dt));
+    if (tempoUrto_ >= 0.f) {
+      tempoUrto_ += dt;
+      model.setLocalPosition(direzioneUrto_ * urto());
+      if (tempoUrto_ > kDurataUrto) tempoUrto_ = -1.f;
+    }
   }
   // The walk slows back to the idle pace.
   if (anim) anim->speed = engine::smooth::lerp(anim->speed, 0.65f, 3.f * dt);
@@ -98,9 +110,25 @@ void Player::passoMovimento() {
   vectDir = {};
 }
 
+float Player::urto() const {
+  if (tempoUrto_ < 0.f || tempoUrto_ > kDurataUrto) return 0.f;
+  return kAmpiezzaUrto * std::sin(3.1415927f * tempoUrto_ / kDurataUrto);
+}
+
+void Player::rifiutaMossa(const Vec3& direzione) {
+  ++mosseRifiutate_;
+  direzioneUrto_ = direzione;
+  tempoUrto_ = 0.f;
+  if (audioRifiuto) audioRifiuto->play();
+}
+
 void Player::muoviAnimazPersonaggio(const Vec3& direzione) {
-  // A refused swipe (no free neighbour that way) costs nothing and moves nobody.
-  if (engine::isZero(nuovaPosizione)) return;
+  // A refused swipe (no free neighbour that way) costs nothing and moves nobody: the character
+  // only shows it, with a nudge that way and a knock.
+  if (engine::isZero(nuovaPosizione)) {
+    rifiutaMossa(direzione);
+    return;
+  }
   if (audioPlayer) {
     audioPlayer->setPitch(world().random().range(0.8f, 1.2f));
     audioPlayer->play();

@@ -73,6 +73,7 @@ class Player : public engine::Component {
   Stella* stellaDestinazione = nullptr;
   progress::SoundManager* soundManager = nullptr;
   engine::AudioSource* audioPlayer = nullptr;
+  engine::AudioSource* audioRifiuto = nullptr;  // the knock of a refused swipe (scene)
   std::int32_t energiaIniziale = 0;
   std::int32_t energiaPercorsoMinimo = 0;
   VectDirezione vectDir;
@@ -96,6 +97,11 @@ class Player : public engine::Component {
   // The number of stars the last callGameOver reported, and how many times it was called.
   int ultimeStelle() const { return ultimeStelle_; }
   int chiamateGameOver() const { return chiamateGameOver_; }
+  // Swipes refused because no free neighbour lies that way; each one nudges the model toward it
+  // and back and knocks, and costs nothing.
+  int mosseRifiutate() const { return mosseRifiutate_; }
+  // The model's nudge now, along the refused way (0 when none is under way).
+  float urto() const;
 
  protected:
   void awake() override;
@@ -109,8 +115,13 @@ class Player : public engine::Component {
   void mostraEnergia();
   void muori();
 
+  void rifiutaMossa(const engine::Vec3& direzione);
+
   int ultimeStelle_ = 0;
   int chiamateGameOver_ = 0;
+  int mosseRifiutate_ = 0;
+  engine::Vec3 direzioneUrto_{0.f};
+  float tempoUrto_ = -1.f;  // seconds into the nudge; below 0 when none
 };
 
 }  // namespace actors

@@ -11,7 +11,6 @@ namespace actors {
 namespace {
 
 constexpr float kTolleranza = 0.005f;  // close enough to the target: the point stops
-constexpr float kAltezzaVistaAlto = 25.f;
 constexpr int kGiocatore = 0;
 constexpr int kCentro = 1;
 constexpr float kVelocitaCentro = 2.f;
@@ -42,7 +41,7 @@ void PuntoDaInquadrare::aggiornaPunto() {
 
   // Without a camera there is no top view: keep following the character.
   const SmoothFollow* camera = smoothFollow.get();
-  if (camera != nullptr && camera->height > kAltezzaVistaAlto) {
+  if (camera != nullptr && camera->height > camera->sogliaVistaAlto) {
     idInquadra = kCentro;
     velocitaSmoothPiastrella = kVelocitaCentro;
   } else {

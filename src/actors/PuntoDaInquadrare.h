@@ -11,7 +11,7 @@
 namespace actors {
 
 // The point the follow camera frames. It glides after the character, or, while the camera is up
-// in the top view (height above 25), slowly after the board's centre.
+// in the top view (above the camera's `sogliaVistaAlto`), slowly after the board's centre.
 //
 // Its step runs after all other per-frame work (lateUpdate) and always before the camera's in the
 // same frame: the camera calls aggiornaPunto() first when it follows this point, and the step runs

@@ -12,7 +12,6 @@ namespace {
 
 // The two views the zoom moves between, and the rates of the move.
 constexpr float kDistanzaAlto = 2.f;
-constexpr float kAltezzaAlto = 45.f;
 constexpr float kDistanzaVicina = 8.f;
 constexpr float kAltezzaVicina = 5.f;
 constexpr float kRateDistanza = 1.f;
@@ -31,7 +30,25 @@ void SmoothFollow::lateUpdate() {
   segui(*bersaglio, dt);
   zoomDaTastiera(dt);
   zoomConDueDita(dt);
+  if (discesa_ > 0.f) {
+    discesa_ -= dt;
+    if (!gameOver) vistaVicina(dt);
+  }
 }
+
+void SmoothFollow::inquadraSubito() {
+  engine::GameObject* bersaglio = target.get();
+  if (bersaglio == nullptr) return;
+  engine::GameObject& self = gameObject();
+  const engine::Vec3 posBersaglio = bersaglio->position();
+  const engine::Quat giro = engine::fromEulerDegrees({0.f, engine::toEulerDegrees(bersaglio->rotation()).y, 0.f});
+  engine::Vec3 pos = posBersaglio - giro * engine::kForward * distance;
+  pos.y = posBersaglio.y + height;
+  self.setPosition(pos);
+  self.lookAt(posBersaglio);
+}
+
+void SmoothFollow::scendiAllaVistaVicina(float secondi) { discesa_ = secondi; }
 
 void SmoothFollow::segui(engine::GameObject& bersaglio, float dt) {
   engine::GameObject& self = gameObject();
@@ -57,6 +74,8 @@ void SmoothFollow::zoomDaTastiera(float dt) {
   const bool piu = in.keyHeld(engine::Key::Plus) || in.keyHeld(engine::Key::KeypadPlus) ||
                    in.keyHeld(engine::Key::Alpha0);
   const bool meno = in.keyHeld(engine::Key::Minus) || in.keyHeld(engine::Key::Alpha9);
+  // A player who asks for the top view keeps it: the opening's descent stops.
+  if (piu) discesa_ = 0.f;
   if (piu || gameOver) vistaDallAlto(dt);
   if (meno && !gameOver) vistaVicina(dt);
 }
@@ -69,12 +88,15 @@ void SmoothFollow::zoomConDueDita(float dt) {
   const float prima = glm::length((a.position - a.delta) - (b.position - b.delta));
   const float ora = glm::length(a.position - b.position);
   if (prima < ora) vistaVicina(dt);       // spreading
-  else if (prima > ora) vistaDallAlto(dt);  // pinching
+  else if (prima > ora) {  // pinching
+    discesa_ = 0.f;
+    vistaDallAlto(dt);
+  }
 }
 
 void SmoothFollow::vistaDallAlto(float dt) {
   distance = engine::smooth::lerp(distance, kDistanzaAlto, kRateDistanza * dt);
-  height = engine::smooth::lerp(height, kAltezzaAlto, kRateAltezza * dt);
+  height = engine::smooth::lerp(height, altezzaVistaAlto, kRateAltezza * dt);
 }
 
 void SmoothFollow::vistaVicina(float dt) {

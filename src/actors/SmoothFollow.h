@@ -22,6 +22,17 @@ class SmoothFollow : public engine::Component {
   float rotationDamping = 3.f;             // rate of the turn toward the target's yaw
   float heightDamping = 2.f;               // rate of the climb toward the wanted height
   bool gameOver = false;                   // the end of the match shows the board from above
+  // The top view: its height, and the height above which the framing point frames the board's
+  // centre. The play scene sets both from the board, so that the top view shows it whole.
+  float altezzaVistaAlto = 45.f;
+  float sogliaVistaAlto = 25.f;
+
+  // Puts the camera where it would settle now, with no glide (a scene opening on a view).
+  void inquadraSubito();
+  // Comes down to the close view by itself for that many seconds, unless the player zooms out or
+  // the match ends first: a match opens on the whole board and then comes close to the character.
+  void scendiAllaVistaVicina(float secondi);
+  bool staScendendo() const { return discesa_ > 0.f; }
 
  protected:
   void lateUpdate() override;
@@ -32,6 +43,8 @@ class SmoothFollow : public engine::Component {
   void zoomConDueDita(float dt);
   void vistaDallAlto(float dt);
   void vistaVicina(float dt);
+
+  float discesa_ = 0.f;  // seconds left of the descent to the close view
 };
 
 }  // namespace actors

@@ -51,7 +51,7 @@ const char* usageText() {
   return "usage: passo [--levels FILE] [--scene 0|1|2] [--editor] [--level N] [--seed N] [--fps N] [--size WxH]\n"
          "             [--data-dir DIR] [--online FILE | --offline] [--no-sound] [--verbose]\n"
          "             [--screenshot FILE.png [--after SECONDS] [--autoplay] [--press BUTTON]...]\n"
-         "             [--frame-stats] [--max-seconds S] [--fixed-step S] [--hidden]\n"
+         "             [--frame-stats] [--reference-frame] [--max-seconds S] [--fixed-step S] [--hidden]\n"
          "       passo --headless [--levels FILE] [--level N] [--seed N] [--data-dir DIR]\n"
          "                        [--online FILE | --offline]\n"
          "       passo --engine-demo [--seconds S] [--seed N]\n";
@@ -78,7 +78,9 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
       o.scene = 2;
       continue;
     }
-    if (a == "--autoplay" || a == "--frame-stats" || a == "--no-sound" || a == "--hidden" || a == "--offline") {
+    if (a == "--autoplay" || a == "--frame-stats" || a == "--no-sound" || a == "--hidden" || a == "--offline" ||
+        a == "--reference-frame") {
+      if (a == "--reference-frame") o.referenceFrame = true;
       if (a == "--autoplay") o.autoplay = true;
       if (a == "--offline") o.online.offline = true;
       if (a == "--frame-stats") o.frameStats = true;

@@ -18,6 +18,7 @@
 #include "app/platform/Window.h"
 #include "app/render/Png.h"
 #include "app/render/FrameRenderer.h"
+#include "app/render/ReferenceFrame.h"
 #include "engine/FramePacer.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
@@ -90,10 +91,16 @@ std::string FrameStats::summary() const {
   std::ostringstream o;
   o.setf(std::ios::fixed);
   o.precision(2);
-  o << "frames " << frameMs.size() << "; logic median " << percentile(logicMs, 0.5) << " ms, p99 "
-    << percentile(logicMs, 0.99) << " ms; rendering median " << percentile(renderMs, 0.5) << " ms, p99 "
-    << percentile(renderMs, 0.99) << " ms; whole frame median " << percentile(frameMs, 0.5) << " ms, p99 "
-    << percentile(frameMs, 0.99) << " ms; first frame on screen after " << firstFrameMs << " ms; peak resident "
+  // The first frame builds the shaders and uploads what is drawn: it is the time to the first
+  // frame on screen, not one of the frames the percentiles describe.
+  const auto steady = [](const std::vector<double>& v) {
+    return v.size() > 1 ? std::vector<double>(v.begin() + 1, v.end()) : v;
+  };
+  const std::vector<double> logic = steady(logicMs), render = steady(renderMs), whole = steady(frameMs);
+  o << "frames " << frameMs.size() << "; logic median " << percentile(logic, 0.5) << " ms, p99 "
+    << percentile(logic, 0.99) << " ms; rendering median " << percentile(render, 0.5) << " ms, p99 "
+    << percentile(render, 0.99) << " ms; whole frame median " << percentile(whole, 0.5) << " ms, p99 "
+    << percentile(whole, 0.99) << " ms; first frame on screen after " << firstFrameMs << " ms; peak resident "
     << peakResidentKb / 1024 << " MB";
   return o.str();
 }
@@ -107,6 +114,7 @@ DesktopGame::~DesktopGame() {
   // The world's components may hold sources the sound output plays: stop the sound first, then
   // drop GL objects while the context is still current.
   audio_.reset();
+  reference_.reset();
   renderer_.reset();
   text_.reset();
   window_.reset();
@@ -176,6 +184,10 @@ bool DesktopGame::init(std::string& error) {
   if (!text_->open(PASSO_FONT_DIR, error)) return false;
   renderer_ = std::make_unique<render::FrameRenderer>(*text_, paintedSprite);
   if (!renderer_->init(world_.resources(), error)) return false;
+  if (options_.referenceFrame) {
+    reference_ = std::make_unique<render::ReferenceFrame>();
+    if (!reference_->init(renderer_->samples(), error)) return false;
+  }
   audio_ = std::make_unique<AudioHook>(options_.sound);
 
   // The first scene; a level played straight from the command line is read as the start button
@@ -279,11 +291,22 @@ void DesktopGame::frame() {
   const auto logicEnd = Clock::now();
 
   renderer_->update(world_, dt);
-  const bool drawThisFrame = !options_.screenshot || world_.time().timeSinceSceneLoad() + 1e-6 >= options_.after;
+  if (world_.time().sceneLoadTime != sceneLoadSeen_ || world_.time().timeSinceSceneLoad() <= 0.0) {
+    sceneLoadSeen_ = world_.time().sceneLoadTime;
+    sinceSceneLoad_ = world_.time().timeSinceSceneLoad();
+  } else {
+    sinceSceneLoad_ += world_.time().unscaledDeltaTime;
+  }
+  const bool drawThisFrame = !options_.screenshot || sinceSceneLoad_ + 1e-6 >= options_.after;
   if (drawThisFrame) {
     const glm::ivec2 size = window_->drawableSize();
-    renderer_->draw(world_, size);
-    renderer_->present(size);
+    if (reference_) {
+      reference_->draw(size);
+      reference_->present(size);
+    } else {
+      renderer_->draw(world_, size);
+      renderer_->present(size);
+    }
     if (options_.frameStats) glFinish();
     window_->swap();
   }

@@ -32,6 +32,7 @@ class InputMapper;
 }  // namespace platform
 namespace render {
 class FrameRenderer;
+class ReferenceFrame;
 class TextRenderer;
 }
 class AudioHook;
@@ -62,6 +63,7 @@ struct DesktopOptions {
   bool autoplay = false;            // walk the cheapest path with swipes, as a player would
   std::vector<std::string> autoplayPresses;  // then press these buttons by name when they can take a click
   bool frameStats = false;          // measure and print the frame times on exit
+  bool referenceFrame = false;      // draw the frame statistics' yardstick instead of the game
   double maxSeconds = 0.0;          // > 0: stop after this much game time
 };
 
@@ -123,6 +125,7 @@ class DesktopGame {
   std::unique_ptr<platform::InputMapper> input_;
   std::unique_ptr<render::TextRenderer> text_;
   std::unique_ptr<render::FrameRenderer> renderer_;
+  std::unique_ptr<render::ReferenceFrame> reference_;
   std::unique_ptr<AudioHook> audio_;
   std::shared_ptr<DrawnSocialDialogs> socialDialogs_;
   FrameStats stats_;
@@ -130,6 +133,10 @@ class DesktopGame {
   std::uint64_t frames_ = 0;
   bool quit_ = false;
   bool screenshotTaken_ = false;
+  // Frame time since the active scene was loaded, unscaled: a picture is taken at its moment also
+  // while the match is paused (time scale 0).
+  double sceneLoadSeen_ = -1.0;
+  double sinceSceneLoad_ = 0.0;
   int exitStatus_ = 0;
   std::chrono::steady_clock::time_point lastFrame_{};
   bool started_ = false;

@@ -6,6 +6,9 @@ namespace engine {
 
 Component::~Component() = default;
 
+void Component::update() { noUpdate_ = true; }
+void Component::lateUpdate() { noLateUpdate_ = true; }
+
 World& Component::world() const { return owner_->world(); }
 
 void Component::setEnabled(bool enabled) {

@@ -13,7 +13,19 @@ namespace engine {
 
 class GameObject;
 class World;
+class Component;
 
+namespace detail {
+// One address per component class: what getComponent compares before anything slower.
+template <class T>
+struct TypeKey {
+  static constexpr char key = 0;
+};
+template <class T>
+constexpr const void* typeKeyOf() {
+  return &TypeKey<T>::key;
+}
+}  // namespace detail
 
 // A behaviour bound to an object. The world calls its hooks in the frame order of the engine:
 // awake (once, when its object is first live and active), onEnable, start (once, before the first
@@ -61,8 +73,10 @@ class Component {
   virtual void awake() {}
   virtual void onEnable() {}
   virtual void start() {}
-  virtual void update() {}
-  virtual void lateUpdate() {}
+  // The engine's own versions tell the world that the class has no per-frame work of that kind,
+  // so that it stops calling them.
+  virtual void update();
+  virtual void lateUpdate();
   virtual void onDisable() {}
   virtual void onDestroy() {}
   virtual void onContactBegin(GameObject& /*other*/) {}
@@ -79,6 +93,9 @@ class Component {
   bool started_ = false;
   bool onEnableDelivered_ = false;  // between an onEnable and its onDisable
   bool destroyQueued_ = false;
+  bool noUpdate_ = false;      // update() is the engine's empty one
+  bool noLateUpdate_ = false;  // lateUpdate() is
+  const void* typeKey_ = nullptr;  // of the class it was made as
   std::shared_ptr<Lifetime> life_ = std::make_shared<Lifetime>();
 };
 

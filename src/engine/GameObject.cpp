@@ -1,5 +1,7 @@
 #include "engine/GameObject.h"
 
+#include <algorithm>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/World.h"
@@ -7,7 +9,36 @@
 namespace engine {
 
 GameObject::GameObject(World& world, std::uint64_t id, std::string name)
-    : world_(&world), id_(id), name_(std::move(name)) {}
+    : world_(&world), id_(id), name_(std::move(name)) {
+  moved();
+}
+
+void GameObject::moved() { moved_ = ++world_->transformClock_; }
+
+std::uint64_t GameObject::transformStamp() const {
+  std::uint64_t stamp = moved_;
+  for (const GameObject* p = parent_; p != nullptr; p = p->parent_) stamp = std::max(stamp, p->moved_);
+  return stamp;
+}
+
+void GameObject::setLocalPosition(const Vec3& p) {
+  if (p == localPosition_) return;
+  localPosition_ = p;
+  moved();
+}
+
+void GameObject::setLocalRotation(const Quat& q) {
+  const Quat n = glm::normalize(q);
+  if (n == localRotation_) return;
+  localRotation_ = n;
+  moved();
+}
+
+void GameObject::setLocalScale(const Vec3& s) {
+  if (s == localScale_) return;
+  localScale_ = s;
+  moved();
+}
 
 GameObject::~GameObject() = default;
 
@@ -54,14 +85,14 @@ Vec3 GameObject::inverseTransformPoint(const Vec3& worldPoint) const {
   return {div(r.x, s.x), div(r.y, s.y), div(r.z, s.z)};
 }
 
-void GameObject::setPosition(const Vec3& p) { localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p; }
+void GameObject::setPosition(const Vec3& p) { setLocalPosition(parent_ ? parent_->inverseTransformPoint(p) : p); }
 
 void GameObject::setRotation(const Quat& q) {
-  localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : glm::normalize(q);
+  setLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
 }
 
 void GameObject::rotateLocal(const Vec3& axis, float degrees) {
-  localRotation_ = glm::normalize(localRotation_ * angleAxisDegrees(degrees, axis));
+  setLocalRotation(localRotation_ * angleAxisDegrees(degrees, axis));
 }
 
 void GameObject::lookAt(const Vec3& target, const Vec3& up) {
@@ -86,6 +117,7 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldTransform) {
   if (parent_) std::erase(parent_->children_, this);
   parent_ = newParent;
   if (parent_) parent_->children_.push_back(this);
+  moved();
   if (keepWorldTransform) {
     setPosition(pos);
     setRotation(rot);

@@ -42,11 +42,14 @@ class GameObject {
 
   // Transform. Local values are relative to the parent; the others are in world space.
   Vec3 localPosition() const { return localPosition_; }
-  void setLocalPosition(const Vec3& p) { localPosition_ = p; }
+  void setLocalPosition(const Vec3& p);
   Quat localRotation() const { return localRotation_; }
-  void setLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
+  void setLocalRotation(const Quat& q);
   Vec3 localScale() const { return localScale_; }
-  void setLocalScale(const Vec3& s) { localScale_ = s; }
+  void setLocalScale(const Vec3& s);
+  // Grows whenever the object's place, turn or scale in the world may have changed: its own
+  // transform or parent, or those of an ancestor. Equal stamps mean an unchanged world transform.
+  std::uint64_t transformStamp() const;
 
   Vec3 position() const;
   void setPosition(const Vec3& p);
@@ -83,6 +86,7 @@ class GameObject {
     static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *owned;
+    owned->typeKey_ = detail::typeKeyOf<T>();
     attach(std::move(owned));
     return ref;
   }
@@ -90,7 +94,8 @@ class GameObject {
   template <class T>
   T* getComponent() const {
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyQueued_) return t;
+      if (!c->destroyQueued_)
+        if (T* t = componentAs<T>(c.get())) return t;
     return nullptr;
   }
 
@@ -98,8 +103,29 @@ class GameObject {
   std::vector<T*> getComponents() const {
     std::vector<T*> out;
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyQueued_) out.push_back(t);
+      if (!c->destroyQueued_)
+        if (T* t = componentAs<T>(c.get())) out.push_back(t);
     return out;
+  }
+
+  // The component as a T, or null: the class it was made as is compared first; whether that class
+  // is a T otherwise is asked of the language once per pair of classes and remembered.
+  template <class T>
+  static T* componentAs(Component* c) {
+    using Plain = std::remove_cv_t<T>;
+    if constexpr (std::is_base_of_v<Component, Plain>) {
+      const void* made = c->typeKey_;
+      if (made == detail::typeKeyOf<Plain>()) return static_cast<T*>(c);
+      if (made == nullptr) return dynamic_cast<T*>(c);
+      thread_local std::vector<std::pair<const void*, bool>> known;
+      for (const auto& [key, is] : known)
+        if (key == made) return is ? static_cast<T*>(c) : nullptr;
+      T* t = dynamic_cast<T*>(c);
+      known.emplace_back(made, t != nullptr);
+      return t;
+    } else {
+      return dynamic_cast<T*>(c);
+    }
   }
 
   // This object first, then its descendants depth first in child order.
@@ -136,12 +162,14 @@ class GameObject {
   GameObject(World& world, std::uint64_t id, std::string name);
 
   void attach(std::unique_ptr<Component> component);
+  void moved();
   void refreshActiveInHierarchy(std::vector<GameObject*>& changed);
 
   template <class T>
   void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyQueued_) out.push_back(t);
+      if (!c->destroyQueued_)
+        if (T* t = componentAs<T>(c.get())) out.push_back(t);
     for (GameObject* c : children_)
       if (includeInactive || c->activeSelf_) c->collectInChildren<T>(out, includeInactive);
   }
@@ -158,6 +186,7 @@ class GameObject {
   Vec3 localPosition_{0.f};
   Quat localRotation_ = identityRotation();
   Vec3 localScale_{1.f};
+  std::uint64_t moved_ = 0;  // the world's transform clock when this object's own transform changed
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;

@@ -85,6 +85,11 @@ struct Physics::State {
     Vec3 half{0.f};
     std::int32_t body = kNoBody;  // index into `bodies`, bound at each sync
     bool active = false;          // takes part in the step (as of the last sync)
+    // What the box was read from: a static collider whose object has not moved and whose own
+    // box is as it was is not read again.
+    std::uint64_t readAt = 0;  // the object's transform stamp then; 0: never read
+    Vec3 readCenter{0.f};
+    Vec3 readSize{0.f};
   };
 
   struct BodyState {
@@ -128,6 +133,7 @@ struct Physics::State {
   }
 
   void sync() {
+    const bool rebind = bodiesChanged;
     if (bodiesChanged) {
       std::erase_if(bodies, [](const BodyState& b) { return b.body == nullptr; });
       bodyIndex.clear();
@@ -147,29 +153,48 @@ struct Physics::State {
       b.solid = false;
       b.maxTravel = kInfinity;
     }
+    bool boxesChanged = false;
     for (std::size_t i = 0; i < slots.size(); ++i) {
       Slot& s = slots[i];
       if (!s.collider) continue;
       const auto id = static_cast<std::uint32_t>(i);
       const GameObject& o = s.collider->gameObject();
+      // A moved object or ancestor has a new stamp; so has a reparented one, whose body may be
+      // another. Bodies' colliders are few and move: they are always read.
+      const std::uint64_t stamp = o.transformStamp();
+      const bool unchanged = !rebind && s.body == kNoBody && s.readAt == stamp && s.readCenter == s.collider->center &&
+                             s.readSize == s.collider->size;
+      const bool finite = isFinite(s.center) && isFinite(s.half);
+      if (unchanged) {
+        s.active = finite && s.collider->enabled() && o.activeInHierarchy();
+        continue;
+      }
       s.body = findBody(o);
       BodyState* b = s.body == kNoBody ? nullptr : &bodies[static_cast<std::size_t>(s.body)];
       if (b) b->slots.push_back(id);
       const Vec3 scale = o.lossyScale();
-      s.center = o.position() + s.collider->center * scale;
-      s.half = glm::abs(s.collider->size * scale) * 0.5f;
+      const Vec3 center = o.position() + s.collider->center * scale;
+      const Vec3 half = glm::abs(s.collider->size * scale) * 0.5f;
+      s.readAt = stamp;
+      s.readCenter = s.collider->center;
+      s.readSize = s.collider->size;
       // Colliders that do not take part stay in the grid, so that ray casts, which check taking
       // part live, see them again as soon as they are switched back on.
-      const bool finite = isFinite(s.center) && isFinite(s.half);
-      s.active = finite && s.collider->enabled() && o.activeInHierarchy() && (!b || b->body->colliding());
-      if (finite) grid.set(id, boxOf(s));
-      else grid.remove(id);
+      const bool nowFinite = isFinite(center) && isFinite(half);
+      s.active = nowFinite && s.collider->enabled() && o.activeInHierarchy() && (!b || b->body->colliding());
+      if (center != s.center || half != s.half || nowFinite != finite || !grid.contains(id) == nowFinite) {
+        s.center = center;
+        s.half = half;
+        if (nowFinite) grid.set(id, boxOf(s));
+        else grid.remove(id);
+        boxesChanged = true;
+      }
       if (s.active && b && !s.collider->isTrigger) {
         b->solid = true;
         b->maxTravel = std::min(b->maxTravel, minComponent(s.half));
       }
     }
-    grid.recomputeBounds();
+    if (boxesChanged) grid.recomputeBounds();
     dirty = false;
   }
 
@@ -220,7 +245,7 @@ struct Physics::State {
           const std::uint32_t si = bodies[bi].slots[n];
           if (!slots[si].active || slots[si].collider->isTrigger) continue;
           scratch.clear();
-          grid.query(boxOf(slots[si]), scratch);
+          grid.query(boxOf(slots[si]), scratch, si);
           std::sort(scratch.begin(), scratch.end(),
                     [this](std::uint32_t x, std::uint32_t y) { return slots[x].order < slots[y].order; });
           for (std::uint32_t oi : scratch) {

@@ -69,6 +69,14 @@ class ParticleSystem : public Component {
   float elapsed_ = 0.f;
 };
 
+// The lens a front end frames the main camera with: `kVerticalDegrees` on a wide screen, widened
+// on a tall one until `kMinHorizontalDegrees` fit across. So a scene that must show something
+// whole (the board from above) can count on that angle across and up any screen.
+struct Lens {
+  static constexpr float kVerticalDegrees = 60.f;
+  static constexpr float kMinHorizontalDegrees = 50.f;
+};
+
 // Per-scene settings of the picture: the sky material and the ambient light.
 class Environment : public Component {
  public:

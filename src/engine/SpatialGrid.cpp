@@ -41,12 +41,23 @@ SpatialGrid::SpatialGrid(float cellSize)
 glm::ivec3 SpatialGrid::cellOf(const Vec3& p) const {
   glm::ivec3 c{0};
   for (int k = 0; k < 3; ++k) {
-    float f = std::floor(p[k] * inverseCellSize_);
+    float f = p[k] * inverseCellSize_;
     if (std::isnan(f)) f = 0.f;
     f = std::clamp(f, -static_cast<float>(kCellLimit), static_cast<float>(kCellLimit));
-    c[k] = static_cast<std::int32_t>(f);
+    // The floor of a value within the clamp: truncation, one down for negative fractions.
+    auto i = static_cast<std::int32_t>(f);
+    if (static_cast<float>(i) > f) --i;
+    c[k] = i;
   }
   return c;
+}
+
+const SpatialGrid::Cell* SpatialGrid::findCell(std::uint64_t key) const {
+  CachedCell& line = cellCache_[(key ^ (key >> 19) ^ (key >> 40)) & (kCachedCells - 1)];
+  if (line.generation == cacheGeneration_ && line.key == key) return line.cell;
+  const auto it = cells_.find(key);
+  line = {key, it == cells_.end() ? nullptr : &it->second, cacheGeneration_};
+  return line.cell;
 }
 
 std::uint32_t SpatialGrid::nextStamp() const {
@@ -66,7 +77,9 @@ void SpatialGrid::link(Id id, const Entry& e) {
     for (int y = e.lo.y; y <= e.hi.y; ++y)
       for (int z = e.lo.z; z <= e.hi.z; ++z) {
         const glm::ivec3 c{x, y, z};
-        Cell& cell = cells_[packCell(c)];
+        const auto [at, made] = cells_.try_emplace(packCell(c));
+        if (made) cellsChanged();
+        Cell& cell = at->second;
         cell.coord = c;
         cell.ids.push_back(id);
       }
@@ -90,7 +103,10 @@ void SpatialGrid::unlink(Id id, const Entry& e) {
           *at = ids.back();
           ids.pop_back();
         }
-        if (ids.empty()) cells_.erase(it);
+        if (ids.empty()) {
+          cells_.erase(it);
+          cellsChanged();
+        }
       }
   --cellEntries_;
 }
@@ -130,6 +146,7 @@ void SpatialGrid::remove(Id id) {
 void SpatialGrid::clear() {
   entries_.clear();
   cells_.clear();
+  cellsChanged();
   oversize_.clear();
   stamps_.clear();
   count_ = 0;
@@ -147,7 +164,7 @@ void SpatialGrid::recomputeBounds() {
   }
 }
 
-void SpatialGrid::query(const Aabb& region, std::vector<Id>& out) const {
+void SpatialGrid::query(const Aabb& region, std::vector<Id>& out, Id around) const {
   const std::uint32_t stamp = nextStamp();
   auto consider = [&](Id id) {
     if (stamps_[id] == stamp) return;
@@ -156,8 +173,12 @@ void SpatialGrid::query(const Aabb& region, std::vector<Id>& out) const {
   };
   for (Id id : oversize_) consider(id);
   if (cells_.empty()) return;
-  const glm::ivec3 lo = cellOf(region.min);
-  const glm::ivec3 hi = cellOf(region.max);
+  // An entry's own box needs no new cell range: it has one.
+  const Entry* self = nullptr;
+  if (around != kNoId && contains(around) && !entries_[around].oversize && entries_[around].box == region)
+    self = &entries_[around];
+  const glm::ivec3 lo = self ? self->lo : cellOf(region.min);
+  const glm::ivec3 hi = self ? self->hi : cellOf(region.max);
   if (cellCount(lo, hi) > static_cast<std::int64_t>(cells_.size())) {
     // A region larger than what is occupied: walking the occupied cells is cheaper.
     for (const auto& [key, cell] : cells_)
@@ -168,9 +189,9 @@ void SpatialGrid::query(const Aabb& region, std::vector<Id>& out) const {
   for (int x = lo.x; x <= hi.x; ++x)
     for (int y = lo.y; y <= hi.y; ++y)
       for (int z = lo.z; z <= hi.z; ++z) {
-        auto it = cells_.find(packCell({x, y, z}));
-        if (it == cells_.end()) continue;
-        for (Id id : it->second.ids) consider(id);
+        const Cell* cell = findCell(packCell({x, y, z}));
+        if (cell == nullptr) continue;
+        for (Id id : cell->ids) consider(id);
       }
 }
 
@@ -226,8 +247,8 @@ void SpatialGrid::walkRay(const Vec3& origin, const Vec3& direction, float maxDi
   // too so that ties are settled the same way whatever the grid.
   const float margin = cellSize_ * 1e-4f;
   for (;;) {
-    if (auto it = cells_.find(packCell(cell)); it != cells_.end())
-      for (Id id : it->second.ids) visitOnce(id);
+    if (const Cell* found = findCell(packCell(cell)))
+      for (Id id : found->ids) visitOnce(id);
     int axis = 0;
     if (tMax[1] < tMax[axis]) axis = 1;
     if (tMax[2] < tMax[axis]) axis = 2;

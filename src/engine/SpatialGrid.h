@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -14,6 +15,7 @@ namespace engine {
 struct Aabb {
   Vec3 min{0.f};
   Vec3 max{0.f};
+  friend bool operator==(const Aabb&, const Aabb&) = default;
 
   static Aabb fromCenter(const Vec3& center, const Vec3& halfExtents) {
     return {center - halfExtents, center + halfExtents};
@@ -52,6 +54,9 @@ class SpatialGrid {
   static constexpr std::int64_t kMaxCellsPerEntry = 256;
 
   explicit SpatialGrid(float cellSize = 4.f);
+  // The cache of cells points into the grid's own map.
+  SpatialGrid(const SpatialGrid&) = delete;
+  SpatialGrid& operator=(const SpatialGrid&) = delete;
 
   float cellSize() const { return cellSize_; }
   std::size_t size() const { return count_; }
@@ -69,7 +74,9 @@ class SpatialGrid {
 
   // Appends every entry whose box overlaps `region` (touching counts), each once, in no
   // particular order.
-  void query(const Aabb& region, std::vector<Id>& out) const;
+  // `around` may name an entry whose box the region is, which saves finding its cells.
+  static constexpr Id kNoId = ~Id{0};
+  void query(const Aabb& region, std::vector<Id>& out, Id around = kNoId) const;
 
   // Walks the cells along a ray (3D DDA) from `origin` along the unit vector `direction` up to
   // `maxDistance`, calling `visit` for the entries met (see RayVisitor). Large-box entries are
@@ -93,6 +100,11 @@ class SpatialGrid {
   };
 
   glm::ivec3 cellOf(const Vec3& p) const;
+  // The cell of a key, or null: through a small cache of recent answers in front of the map,
+  // whose division-based buckets cost more than the rest of a query. Cells stay where they are
+  // in the map until erased, so the cache is dropped (by generation) only when a cell comes or goes.
+  const Cell* findCell(std::uint64_t key) const;
+  void cellsChanged() { ++cacheGeneration_; }
   void link(Id id, const Entry& e);
   void unlink(Id id, const Entry& e);
   std::uint32_t nextStamp() const;
@@ -105,6 +117,14 @@ class SpatialGrid {
   std::size_t count_ = 0;
   std::size_t cellEntries_ = 0;  // entries listed in cells (not oversize)
   Aabb bounds_;                  // holds every cell entry's box while cellEntries_ > 0
+  struct CachedCell {
+    std::uint64_t key = 0;
+    const Cell* cell = nullptr;
+    std::uint32_t generation = 0;
+  };
+  static constexpr std::size_t kCachedCells = 256;
+  mutable std::array<CachedCell, kCachedCells> cellCache_{};
+  std::uint32_t cacheGeneration_ = 1;
   mutable std::vector<std::uint32_t> stamps_;
   mutable std::uint32_t stamp_ = 0;
 };

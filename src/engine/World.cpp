@@ -88,6 +88,8 @@ GameObject& World::createObject(std::string name, GameObject* parent) {
 void World::registerComponent(Component& c) {
   c.id_ = nextComponentId_++;
   order_.push_back(&c);
+  updaters_.push_back(&c);
+  lateUpdaters_.push_back(&c);
 }
 
 std::size_t World::objectCount() const {
@@ -299,7 +301,10 @@ void World::destroyComponentNow(Component& c) {
 
 void World::sweep() {
   if (!needsSweep_) return;
-  std::erase_if(order_, [](const Component* c) { return c == nullptr || !c->life_->alive; });
+  const auto gone = [](const Component* c) { return c == nullptr || !c->life_->alive; };
+  std::erase_if(order_, gone);
+  std::erase_if(updaters_, gone);
+  std::erase_if(lateUpdaters_, gone);
   std::erase_if(objects_, [](const auto& o) { return !o->life_->alive; });
   componentGraveyard_.clear();
   needsSweep_ = false;
@@ -360,13 +365,23 @@ void World::runStarts() {
 }
 
 void World::runUpdates(bool late) {
-  const std::size_t count = order_.size();
+  // Components made during the pass wait for the next frame; those found to have nothing to do
+  // leave the list after it.
+  std::vector<Component*>& list = late ? lateUpdaters_ : updaters_;
+  const std::size_t count = list.size();
+  bool idle = false;
   for (std::size_t i = 0; i < count; ++i) {
-    Component* c = order_[i];
+    Component* c = list[i];
     if (!c->started_ || !c->isActiveAndEnabled()) continue;
-    if (late) c->lateUpdate();
-    else c->update();
+    if (late) {
+      c->lateUpdate();
+      idle = idle || c->noLateUpdate_;
+    } else {
+      c->update();
+      idle = idle || c->noUpdate_;
+    }
   }
+  if (idle) std::erase_if(list, [late](const Component* c) { return late ? c->noLateUpdate_ : c->noUpdate_; });
 }
 
 void World::dispatchContact(const ContactEvent& e) {

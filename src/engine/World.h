@@ -225,6 +225,11 @@ class World {
   std::uint64_t nextComponentId_ = 1;
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> order_;  // creation order; destroyed ones stay until the sweep
+  // Those of order_ whose update() / lateUpdate() may do something: a component leaves its list
+  // the first time the engine's empty hook runs for it.
+  std::vector<Component*> updaters_;
+  std::vector<Component*> lateUpdaters_;
+  std::uint64_t transformClock_ = 0;  // stamps of GameObject::transformStamp
   std::vector<Ref<Component>> startQueue_;
   std::vector<PendingDestroy> destroyQueue_;
   std::uint64_t nextDestroySeq_ = 1;

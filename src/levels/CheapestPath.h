@@ -30,9 +30,11 @@ struct CheapestPath {
   bool reachable() const { return cost != kNoWay; }
 };
 
-// Dijkstra's search with a binary heap over the adjacency lists: O(E log V). Among tiles of equal
+// Dijkstra's search over the adjacency lists with a bucket queue (weights up to 4096: O(E + the
+// destination's cost)), or a binary heap for heavier tiles (O(E log V)). Among open tiles of equal
 // cost the lowest-numbered is settled first, and a way of equal cost never replaces the one found
-// first, so the path is the same one the plain quadratic search over a weight matrix finds.
+// first, so costs, previous tiles and the path are the ones the plain quadratic search over a
+// weight matrix finds, through tiles of weight 0 too.
 CheapestPath findCheapestPath(const BoardGraph& graph);
 
 }  // namespace levels

@@ -1,10 +1,14 @@
 #include "levels/GameManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "actors/BuioNotte.h"
 #include "actors/Enemy.h"
 #include "actors/Player.h"
+#include "actors/PuntoDaInquadrare.h"
+#include "actors/SmoothFollow.h"
 #include "engine/Log.h"
 #include "engine/Rendering.h"
 #include "engine/Smoothing.h"
@@ -89,14 +93,23 @@ void GameManager::start() {
     if (Piastrella* p = piastrellaAt(i)) p->setPesoPiastrella(codes[static_cast<std::size_t>(i)]);
   // The top view frames the central tile.
   const int centre = setPiastrellaDaInqudrareDallAlto();
-  if (centrale && centre >= 0 && centre < nPiastrelle)
+  if (centrale && centre >= 0 && centre < nPiastrelle) {
     centrale->setPosition(listPiastrelle[static_cast<std::size_t>(centre)]->position());
+    apriSullaTavola(*centrale);
+  }
   // A night level fades in the blue light under the night sky; a day level the general light.
   if (lv.isNight()) {
     GameObject* bue = world().findWithTag("LuceBue");
     luceAccesa = bue ? bue->getComponent<engine::Light>() : nullptr;
     intensitaLuce = 2.76f;
     if (auto* env = world().findComponent<engine::Environment>()) env->skyMaterial = skyboxNotte;
+    // Only what is near the character shows, and the star.
+    if (auto* buio = getComponent<actors::BuioNotte>()) {
+      std::vector<engine::ui::Label*> pesi;
+      for (int i = 0; i < nPiastrelle; ++i)
+        if (Piastrella* p = piastrellaAt(i); p && p->lblPesoPiastrella) pesi.push_back(p->lblPesoPiastrella);
+      buio->attiva(player.get(), stella.get(), std::move(pesi));
+    }
   } else {
     luceAccesa = luceGenerale;
     intensitaLuce = 1.f;
@@ -104,6 +117,42 @@ void GameManager::start() {
   // The enemies drop at 1.5 s; the match starts at 3.5 s, after the solver (2 s).
   invoke("generaNemici", 1.5f, [this] { generaNemici(); });
   invoke("setEnergiaInizialeSuLunghezzaPercorso", 3.5f, [this] { setEnergiaInizialeSuLunghezzaPercorso(); });
+}
+
+float GameManager::altezzaPerVedere(float semiampiezza) {
+  return semiampiezza / std::tan(glm::radians(engine::Lens::kMinHorizontalDegrees * 0.5f));
+}
+
+// The match opens on the whole board seen from above, where the start and the star both show, so
+// the top view is as high as it takes to see the farthest tile edge from the central point across
+// the screen, and no higher, and the framing point changes target half-way down from it.
+void GameManager::apriSullaTavola(const GameObject& centrale) {
+  GameObject* cameraObject = world().findWithTag("MainCamera");
+  auto* camera = cameraObject ? cameraObject->getComponent<actors::SmoothFollow>() : nullptr;
+  if (!camera) return;
+  constexpr float kMezzaPiastrella = 1.7f;  // half a slab's side
+  constexpr float kMargine = 0.8f;          // room for the labels and the edges' shading
+  float lontano = 0.f;
+  for (const auto& tile : listPiastrelle)
+    if (tile) {
+      const Vec3 d = tile->position() - centrale.position();
+      lontano = std::max({lontano, std::abs(d.x), std::abs(d.z)});
+    }
+  // The scene gives the camera the close view's height; the top view stays well above it, also
+  // for a board of one tile.
+  const float vicina = camera->height;
+  camera->altezzaVistaAlto = std::max(altezzaPerVedere(lontano + kMezzaPiastrella + kMargine), 2.f * vicina);
+  camera->sogliaVistaAlto = 0.5f * (camera->altezzaVistaAlto + vicina);
+  camera->height = camera->altezzaVistaAlto;
+  camera->distance = 2.f;
+  if (GameObject* punto = camera->target.get()) {
+    punto->setPosition(centrale.position());
+    if (auto* p = punto->getComponent<actors::PuntoDaInquadrare>()) {
+      p->idInquadra = 1;
+      p->velocitaSmoothPiastrella = 2.f;
+    }
+  }
+  camera->inquadraSubito();
 }
 
 void GameManager::disponiGriglia() {
@@ -129,7 +178,10 @@ void GameManager::update() {
 void GameManager::accendiLuceGenerale(bool comePowerUp) {
   luceAccesa = luceGenerale;
   intensitaLuce = 1.f;
-  if (comePowerUp) timePass = 3.5f;
+  if (comePowerUp) {
+    timePass = 3.5f;
+    if (auto* buio = getComponent<actors::BuioNotte>()) buio->illumina();
+  }
 }
 
 void GameManager::generaNemici() {
@@ -166,7 +218,9 @@ void GameManager::setEnergiaInizialeSuLunghezzaPercorso() {
   pl->energia = e;
   pl->pbEnergia = pbEnergia;
   if (pbEnergia) pbEnergia->setMaxValue(static_cast<float>(e));
-  // The star marks sit where the bar's marker stands at the two thresholds.
+  // The star marks sit where the bar's marker stands at the two thresholds. A mark laid out by a
+  // Rect takes the marker's horizontal anchor and offset, since its layout rewrites its local
+  // position every frame; a plain object takes the marker's local x.
   GameObject* star1 = world().findWithTag("star1");
   GameObject* star2 = world().findWithTag("star2");
   GameObject* star3 = world().findWithTag("star3");
@@ -174,7 +228,19 @@ void GameManager::setEnergiaInizialeSuLunghezzaPercorso() {
   auto placeMark = [&](GameObject* mark, std::int32_t value) {
     if (pbEnergia) pbEnergia->setValue(static_cast<float>(value));
     if (!mark) return;
-    if (marker) mark->setLocalPosition({marker->localPosition().x, mark->localPosition().y, 0.f});
+    if (marker) {
+      auto* markRect = mark->getComponent<engine::ui::Rect>();
+      auto* markerRect = marker->getComponent<engine::ui::Rect>();
+      if (markRect && markerRect) {
+        const float x = 0.5f * (markerRect->anchorMin.x + markerRect->anchorMax.x);
+        markRect->anchorMin.x = x;
+        markRect->anchorMax.x = x;
+        markRect->anchoredPosition.x = markerRect->anchoredPosition.x;
+        markRect->syncTransform();
+      } else {
+        mark->setLocalPosition({marker->localPosition().x, mark->localPosition().y, 0.f});
+      }
+    }
     if (auto* img = mark->getComponent<engine::ui::Image>()) img->setEnabled(true);
   };
   const StarThresholds marks = starThresholds(e, c);
@@ -191,6 +257,12 @@ void GameManager::setEnergiaInizialeSuLunghezzaPercorso() {
   pl->energiaIniziale = e;
   pl->energiaPercorsoMinimo = c;
   pl->partitaIniziata = true;
+  // The opening's top view holds until the light is up (it fades in from 4 s to 6 s), then comes
+  // down; the player may move all the while.
+  invoke("scendiAllaVistaVicina", kAttesaDiscesa, [this] {
+    if (GameObject* cameraObject = world().findWithTag("MainCamera"))
+      if (auto* camera = cameraObject->getComponent<actors::SmoothFollow>()) camera->scendiAllaVistaVicina(kDurataDiscesa);
+  });
   pl->gestTimer = gestTimer;
   if (gestTimer) gestTimer->player = pl;
 }

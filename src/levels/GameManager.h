@@ -68,12 +68,21 @@ class GameManager : public engine::Component {
   // 5, the rest random 1 to 9, all power-ups.
   static std::string testoLivelloPredefinito(int tiles);
 
+  // How high above a point the camera stands to see, across the narrowest angle of the lens
+  // (engine::Lens), everything within `semiampiezza` of it on both axes of the board.
+  static float altezzaPerVedere(float semiampiezza);
+  // The opening top view: how long after the match start the camera starts coming down, and in how
+  // many seconds.
+  static constexpr float kAttesaDiscesa = 2.5f;
+  static constexpr float kDurataDiscesa = 3.f;
+
  protected:
   void start() override;
   void update() override;
 
  private:
   void disponiGriglia();
+  void apriSullaTavola(const engine::GameObject& centrale);
 };
 
 }  // namespace levels

@@ -15,6 +15,8 @@ using engine::Vec3;
 namespace {
 
 const Vec3 kDirections[4] = {{0.f, 0.f, 1.f}, {0.f, 0.f, -1.f}, {-1.f, 0.f, 0.f}, {1.f, 0.f, 0.f}};
+constexpr float kAltezzaFaccia = 0.27f;   // just over the slab's top face (its body is 0.5 high)
+constexpr float kDistanzaFreccia = 0.35f;  // the painted arrow's middle, toward the way out
 
 }  // namespace
 
@@ -118,6 +120,17 @@ void Piastrella::placeArrow(std::string_view token) {
   if (auto* ps = arrow.getComponentInChildren<engine::ParticleSystem>(true); ps && dir) {
     ps->setVelocityOverLifetime(look.velocity);
     ps->setStartRotation(look.rotation);
+  }
+  // An arrow painted on the tile, when the template has one: across the face, under the weight, a
+  // little toward the edge the tile is left by, pointing that way. It belongs to the tile from then on, so it
+  // goes where the tile goes.
+  for (engine::Renderer* painted : arrow.getComponentsInChildren<engine::Renderer>(true)) {
+    if (!dir || &painted->gameObject() == &arrow) continue;
+    const Vec3 way = glm::normalize(look.velocity);
+    engine::GameObject& face = painted->gameObject();
+    face.setPosition(centro() + Vec3(0.f, kAltezzaFaccia, 0.f) + way * kDistanzaFreccia);
+    face.setRotation(engine::lookRotation(way, engine::kUp));
+    face.setParent(&gameObject());
   }
 }
 

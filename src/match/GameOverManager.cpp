@@ -92,11 +92,18 @@ void GameOverManager::isGameOver(int nStelle) {
     if (lblWinStatus) lblWinStatus->text = nStelle == 1 ? "GOOD" : "EXCELLENT";
     mostraPercorsoMinimo();
   }
-  if (animWinPanel) animWinPanel->play(animWinPanel->defaultClip());
+  // With the cheapest path painted, the board stays in view a moment, the camera rising over it,
+  // before the panel and the overlay cover it.
+  const bool conPercorso = nStelle == 1 || nStelle == 2;
+  auto mostraVittoria = [this] {
+    if (animWinPanel) animWinPanel->play(animWinPanel->defaultClip());
+    mostraImgPanelHideLevel = true;
+  };
+  if (conPercorso) invoke("mostraPannelloVittoria", kAttesaPercorso, mostraVittoria);
+  else mostraVittoria();
   restituisciVitaPartitaVinta();
   for (int i = 0; i < nStelle && i < 3; ++i)
     if (imgStar[static_cast<std::size_t>(i)]) imgStar[static_cast<std::size_t>(i)]->color = engine::Color::white();
-  mostraImgPanelHideLevel = true;
 
   const progress::EsitoProgresso esito = progress::aggiornaProgresso(stato, livello, nStelle);
   if (esito.cambiato) {

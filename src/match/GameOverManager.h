@@ -35,6 +35,9 @@ namespace match {
 // it fades the overlay that hides the board behind those panels.
 class GameOverManager : public engine::Component {
  public:
+  // A win below three stars shows the cheapest path on the board this long before the win panel.
+  static constexpr float kAttesaPercorso = 2.5f;
+
   // Set by the scene.
   // The scene the way out of the match leads to: the start scene, or the editor whose board this
   // match tries out (set by the scene).

@@ -28,8 +28,12 @@ void GestTimer::start() {
   if (lblTimeRestante) lblTimeRestante->text = floatText(timeToMove);
   invoke("startCountDown", 4.5f, [this] { startCountDown(); });
   // A level without a timer: the timer's object goes quiet (its delayed start still fires,
-  // but nothing counts without per-frame updates).
-  if (!hasTimer) gameObject().setActive(false);
+  // but nothing counts without per-frame updates), and its ring and number are not shown.
+  if (!hasTimer) {
+    gameObject().setActive(false);
+    if (imgTimeRestante) imgTimeRestante->gameObject().setActive(false);
+    if (lblTimeRestante) lblTimeRestante->gameObject().setActive(false);
+  }
 }
 
 float GestTimer::fill() const { return imgTimeRestante ? imgTimeRestante->fillAmount() : 0.f; }

@@ -255,9 +255,14 @@ void MatchSimulation::event(ordered_json e) {
 
 void MatchSimulation::frame() {
   awaitReplies();
+  // Frames of a paused match (time scale 0) count toward the time limit too, or a run left paused
+  // would never end.
+  if (world().timeScale() == 0.f) pausedSeconds_ += static_cast<double>(rt_->frameTime());
   rt_->stepFrame();
   watch();
 }
+
+bool MatchSimulation::outOfTime() const { return gameSeconds() + pausedSeconds_ >= options_.maxSeconds; }
 
 void MatchSimulation::awaitReplies() {
   engine::HttpClient& http = world().http();
@@ -412,7 +417,8 @@ bool MatchSimulation::typeText(const std::string& name, const std::string& text)
 
 bool MatchSimulation::waitFor(const std::function<bool()>& ready) {
   while (!ready()) {
-    if (driver_.matchOver() || gameSeconds() >= options_.maxSeconds) return false;
+    // A paused match (the settings menu stops time) gets no nearer by itself.
+    if (driver_.matchOver() || outOfTime() || world().timeScale() == 0.f) return false;
     frame();
   }
   return true;
@@ -421,7 +427,7 @@ bool MatchSimulation::waitFor(const std::function<bool()>& ready) {
 std::vector<SimMove::Kind> MatchSimulation::walkCheapestPath() {
   std::vector<SimMove::Kind> walked;
   while (!canMove()) {
-    if (driver_.matchOver() || gameSeconds() >= options_.maxSeconds) return walked;
+    if (driver_.matchOver() || outOfTime() || world().timeScale() == 0.f) return walked;
     frame();
   }
   // Each step of the way once: an enemy may block a tile on it, and that swipe is refused like any
@@ -451,7 +457,7 @@ bool MatchSimulation::canMove() const { return driver_.canMove(); }
 
 void MatchSimulation::wait(double seconds) {
   const auto frames = static_cast<long long>(std::llround(seconds / static_cast<double>(rt_->frameTime())));
-  for (long long i = 0; i < frames && gameSeconds() < options_.maxSeconds; ++i) frame();
+  for (long long i = 0; i < frames && !outOfTime(); ++i) frame();
 }
 
 bool MatchSimulation::swipe(SimMove::Kind direction) {
@@ -490,7 +496,7 @@ bool MatchSimulation::run(std::string& error) {
   for (std::size_t i = 0; i < options_.moves.size(); ++i) {
     const SimMove& m = options_.moves[i];
     const std::string where = "move " + std::to_string(i + 1) + " \"" + m.text + "\": ";
-    if (gameSeconds() >= options_.maxSeconds) {
+    if (outOfTime()) {
       error = where + "the time limit of " + std::to_string(static_cast<int>(options_.maxSeconds)) + " s ran out first";
       return false;
     }
@@ -557,7 +563,7 @@ bool MatchSimulation::run(std::string& error) {
     const actors::Player* p = player();
     return p && p->chiamateGameOver() > 0;
   };
-  while (!ended() && gameSeconds() < options_.maxSeconds) frame();
+  while (!ended() && !outOfTime()) frame();
   if (!ended()) return true;
   wait(3.0);
   if (options_.then.empty()) return true;
@@ -567,9 +573,51 @@ bool MatchSimulation::run(std::string& error) {
 }
 
 ordered_json MatchSimulation::report() const {
+  ordered_json r = reportFrame();
+  if (gameManager()) {
+    ordered_json& tiles = r["tiles"];
+    for (std::size_t i = 0; i < gameManager()->listPiastrelle.size(); ++i) tiles.push_back(tileReport(i));
+  }
+  ordered_json& ui = r["ui"];
+  for (engine::GameObject* o : const_cast<engine::World&>(rt_->world()).allObjects())
+    if (auto w = widgetReport(*o)) ui.push_back(std::move(*w));
+  return r;
+}
+
+void MatchSimulation::writeReport(std::ostream& out) const {
+  // The same text as report().dump(), written a tile and a widget at a time, so that a big board's
+  // report is never held whole.
+  const ordered_json frame = reportFrame();
+  out << '{';
+  bool first = true;
+  for (const auto& [key, value] : frame.items()) {
+    if (!first) out << ',';
+    first = false;
+    out << ordered_json(key).dump() << ':';
+    if (key == "tiles" && gameManager()) {
+      out << '[';
+      for (std::size_t i = 0; i < gameManager()->listPiastrelle.size(); ++i) out << (i ? "," : "") << tileReport(i).dump();
+      out << ']';
+    } else if (key == "ui") {
+      out << '[';
+      bool firstWidget = true;
+      for (engine::GameObject* o : const_cast<engine::World&>(rt_->world()).allObjects())
+        if (auto w = widgetReport(*o)) {
+          out << (firstWidget ? "" : ",") << w->dump();
+          firstWidget = false;
+        }
+      out << ']';
+    } else {
+      out << value.dump();
+    }
+  }
+  out << '}';
+}
+
+ordered_json MatchSimulation::reportFrame() const {
   ordered_json r;
   r["scene"] = rt_->world().activeSceneName();
-  const ordered_json match = gameManager() ? matchReport() : lastMatch_;
+  const ordered_json match = gameManager() ? matchReport(false) : lastMatch_;
   for (const auto& [k, v] : match.items()) r[k] = v;
   r["events"] = events_;
 
@@ -616,41 +664,66 @@ ordered_json MatchSimulation::report() const {
                    {"loggedIn", rt_->world().social().isLoggedIn()}};
   }
 
-  // Every widget of the active scene, as a player would read the screen.
-  ordered_json ui = ordered_json::array();
-  for (engine::GameObject* o : const_cast<engine::World&>(rt_->world()).allObjects()) {
-    ordered_json w;
-    const engine::ui::Graphic* graphic = o->getComponent<engine::ui::Graphic>();
-    if (auto* b = o->getComponent<engine::ui::Button>()) {
-      w["kind"] = "button";
-      w["interactable"] = b->interactable;
-    } else if (auto* t = o->getComponent<engine::ui::Toggle>()) {
-      w["kind"] = "toggle";
-      w["on"] = t->isOn();
-    } else if (auto* sl = o->getComponent<engine::ui::Slider>()) {
-      w["kind"] = "slider";
-      w["value"] = sl->value();
-    } else if (auto* in = o->getComponent<engine::ui::InputField>()) {
-      w["kind"] = "input";
-      w["text"] = in->text();
-    } else if (auto* l = o->getComponent<engine::ui::Label>()) {
-      w["kind"] = "label";
-      w["text"] = l->text;
-    } else if (o->getComponent<engine::ui::Image>()) {
-      w["kind"] = "image";
-    } else {
-      continue;
-    }
-    w["name"] = o->name();
-    w["active"] = o->activeInHierarchy();
-    if (graphic) w["color"] = {graphic->color.r, graphic->color.g, graphic->color.b, graphic->color.a};
-    ui.push_back(std::move(w));
-  }
-  r["ui"] = ui;
+  r["ui"] = ordered_json::array();
   return r;
 }
 
-ordered_json MatchSimulation::matchReport() const {
+// A widget of the active scene, as a player would read the screen; nothing for other objects.
+std::optional<ordered_json> MatchSimulation::widgetReport(engine::GameObject& object) const {
+  engine::GameObject* o = &object;
+  ordered_json w;
+  const engine::ui::Graphic* graphic = o->getComponent<engine::ui::Graphic>();
+  if (auto* b = o->getComponent<engine::ui::Button>()) {
+    w["kind"] = "button";
+    w["interactable"] = b->interactable;
+  } else if (auto* t = o->getComponent<engine::ui::Toggle>()) {
+    w["kind"] = "toggle";
+    w["on"] = t->isOn();
+  } else if (auto* sl = o->getComponent<engine::ui::Slider>()) {
+    w["kind"] = "slider";
+    w["value"] = sl->value();
+  } else if (auto* in = o->getComponent<engine::ui::InputField>()) {
+    w["kind"] = "input";
+    w["text"] = in->text();
+  } else if (auto* l = o->getComponent<engine::ui::Label>()) {
+    w["kind"] = "label";
+    w["text"] = l->text;
+  } else if (o->getComponent<engine::ui::Image>()) {
+    w["kind"] = "image";
+  } else {
+    return std::nullopt;
+  }
+  w["name"] = o->name();
+  w["active"] = o->activeInHierarchy();
+  if (graphic) w["color"] = {graphic->color.r, graphic->color.g, graphic->color.b, graphic->color.a};
+  // Where it is drawn: x, y of the lower left corner, width, height, in its canvas's pixels.
+  if (const auto* rect = o->getComponent<engine::ui::Rect>()) {
+    const engine::ui::Box box = rect->drawnBox();
+    w["rect"] = {box.min.x, box.min.y, box.size.x, box.size.y};
+  }
+  return w;
+}
+
+ordered_json MatchSimulation::tileReport(std::size_t i) const {
+  const auto& o = gameManager()->listPiastrelle[i];
+  ordered_json t;
+  t["id"] = static_cast<int>(i);
+  const levels::Piastrella* tile = o ? o->getComponent<levels::Piastrella>() : nullptr;
+  t["code"] = tile ? tile->strPeso : "";
+  t["weight"] = tile ? tile->pesoPiastrella : 0;
+  t["occupied"] = tile ? tile->occupata : false;
+  t["active"] = o ? o->activeInHierarchy() : false;
+  t["exists"] = static_cast<bool>(o);
+  ordered_json links = ordered_json::array();
+  for (std::size_t d = 0; d < 4; ++d) {
+    const levels::Piastrella* v = tile ? tile->pVicine[d].get() : nullptr;
+    links.push_back(v ? v->idPiastrella : -1);
+  }
+  t["links"] = links;
+  return t;
+}
+
+ordered_json MatchSimulation::matchReport(bool withTiles) const {
   ordered_json r;
   levels::GameManager* gm = gameManager();
   const actors::Player* p = player();
@@ -677,25 +750,8 @@ ordered_json MatchSimulation::matchReport() const {
   r["energiaMostrata"] = p ? p->energiaMostrata : 0;
   r["playerTile"] = p && p->piastrellaAttuale ? p->piastrellaAttuale->idPiastrella : -1;
   ordered_json tiles = ordered_json::array();
-  if (gm)
-    for (std::size_t i = 0; i < gm->listPiastrelle.size(); ++i) {
-      const auto& o = gm->listPiastrelle[i];
-      ordered_json t;
-      t["id"] = static_cast<int>(i);
-      const levels::Piastrella* tile = o ? o->getComponent<levels::Piastrella>() : nullptr;
-      t["code"] = tile ? tile->strPeso : "";
-      t["weight"] = tile ? tile->pesoPiastrella : 0;
-      t["occupied"] = tile ? tile->occupata : false;
-      t["active"] = o ? o->activeInHierarchy() : false;
-      t["exists"] = static_cast<bool>(o);
-      ordered_json links = ordered_json::array();
-      for (std::size_t d = 0; d < 4; ++d) {
-        const levels::Piastrella* v = tile ? tile->pVicine[d].get() : nullptr;
-        links.push_back(v ? v->idPiastrella : -1);
-      }
-      t["links"] = links;
-      tiles.push_back(std::move(t));
-    }
+  if (gm && withTiles)
+    for (std::size_t i = 0; i < gm->listPiastrelle.size(); ++i) tiles.push_back(tileReport(i));
   r["tiles"] = tiles;
   ordered_json enemies = ordered_json::array();
   if (p)

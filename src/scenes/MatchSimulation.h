@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include <ostream>
 
 #include "engine/HeadlessRuntime.h"
 #include "engine/Ref.h"
@@ -118,6 +119,8 @@ class MatchSimulation {
 
   // What happened, as one JSON object.
   nlohmann::ordered_json report() const;
+  // The same object as JSON text, written as it is worked out.
+  void writeReport(std::ostream& out) const;
 
   engine::HeadlessRuntime& runtime() { return *rt_; }
   engine::World& world() { return rt_->world(); }
@@ -147,7 +150,12 @@ class MatchSimulation {
   // Waits in wall time, within replyWait, for the requests in flight to end.
   void awaitReplies();
   void watch();
-  nlohmann::ordered_json matchReport() const;
+  // The match with every tile, or with an empty list of tiles in their place.
+  nlohmann::ordered_json matchReport(bool withTiles = true) const;
+  nlohmann::ordered_json tileReport(std::size_t index) const;
+  // The report with an empty list of widgets, and the tiles' list empty while the board is there.
+  nlohmann::ordered_json reportFrame() const;
+  std::optional<nlohmann::ordered_json> widgetReport(engine::GameObject& object) const;
   bool clickWhenReady(std::string buttonName, double seconds);
   bool startFromStartScene(std::string& error);
   void event(nlohmann::ordered_json e);
@@ -168,6 +176,8 @@ class MatchSimulation {
   nlohmann::ordered_json lastMatch_;  // the play scene as it was last seen after its end was called
   // Since when requests have been in flight, while they are.
   std::optional<std::chrono::steady_clock::time_point> inFlightSince_;
+  double pausedSeconds_ = 0.0;  // frame time spent with the world's time standing still
+  bool outOfTime() const;
 };
 
 }  // namespace scenes

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "actors/BuioNotte.h"
 #include "actors/EllephantEnemy.h"
 #include "actors/Enemy.h"
 #include "actors/LightDriver.h"
@@ -101,13 +102,25 @@ GameObject& buildPlayer(World& w) {
   auto& ps = fireworks.addComponent<engine::ParticleSystem>();
   ps.effect = "fireworks";
   ps.duration = 2.f;
+  // The lantern that lights the tiles around the character at night (dark until then).
+  GameObject& lantern = w.createObject("Lanterna", &p);
+  lantern.setLocalPosition({0.f, 3.f, 0.f});
+  auto& lanternLight = lantern.addComponent<engine::Light>();
+  lanternLight.kind = engine::LightKind::Point;
+  lanternLight.color = {1.f, 0.86f, 0.6f, 1.f};
+  lanternLight.intensity = 0.f;
+  lanternLight.range = 10.f;
   // The floating label that shows each loss rises above the character's head.
   GameObject& lost = w.createObject("lblEnergiaPersa", &p);
   lost.setTag("lblEnergiaPersa");
   lost.setLocalPosition({0.f, 1.f, 0.f});
   lost.addComponent<engine::ui::Label>("", 1.f).color = engine::Color::transparent();
   lost.addComponent<actors::LookAtText>();
+  auto& knock = w.createObject("Urto", &p).addComponent<engine::AudioSource>();
+  knock.setClip(engine::AudioClip{"bump", 0.14f});
+  knock.outputGroup = "Suoni";
   auto& player = p.addComponent<actors::Player>();
+  player.audioRifiuto = &knock;
   if (GameObject* hud = w.find("lblEnergia")) player.lblEnergia = hud->getComponent<engine::ui::Label>();
   return p;
 }
@@ -140,14 +153,18 @@ void buildHud(World& w, levels::GameManager& gm, match::GestTimer& timer) {
   auto& canvas = engine::ui::makeCanvas(w, "HUD");
   GameObject& root = canvas.gameObject();
   engine::ui::makeLabel(root, "lblEnergia", {0.5f, 1.f}, {0.f, -60.f}, {200.f, 80.f}, "").fontSize = 56.f;
-  auto& bar = engine::ui::makeSlider(root, "pbEnergia", {0.5f, 1.f}, {0.f, -130.f}, {560.f, 36.f}, 0.f, 1.f, 0.f, 8.f);
+  // The bar stays clear of the settings button on its left and the move timer on its right.
+  auto& bar = engine::ui::makeSlider(root, "pbEnergia", {0.5f, 1.f}, {0.f, -130.f}, {400.f, 36.f}, 0.f, 1.f, 0.f, 8.f);
   bar.setWholeNumbers(true);
   gm.pbEnergia = &bar;
   if (auto* handle = bar.handle()) handle->gameObject().setTag("posizionatoreStelle");
+  // The star marks stand on the bar, at its left end until the match start moves the second and
+  // third to their thresholds.
   const char* names[3] = {"star1", "star2", "star3"};
   for (int i = 0; i < 3; ++i) {
-    auto& star = engine::ui::makeImage(bar.gameObject(), names[i], {0.f, 0.5f}, {0.f, 30.f}, {48.f, 48.f},
+    auto& star = engine::ui::makeImage(bar.gameObject(), names[i], {0.f, 0.5f}, {0.f, 0.f}, {52.f, 52.f},
                                        engine::Color::grey());
+    star.raycastTarget = false;
     star.sprite = "star";
     star.gameObject().setTag(names[i]);
     star.setEnabled(false);
@@ -234,18 +251,19 @@ void buildSettingsMenu(World& w, progress::SoundManager& sound, match::GameOverM
   auto& settings = engine::ui::makeButton(holder, "btnMenuSetting", {0.f, 1.f}, {70.f, -70.f}, {100.f, 100.f}, "II");
   settings.backAction = true;  // the back key opens and closes the menu
   settings.addClickHandler([&menu] { menu.openCloseMenuSetting(); });
+  menu.btnMenuSetting = &settings.gameObject();
   GameObject& menuObject = engine::ui::makeRect(holder, "PanelMenuSetting", {0.5f, 0.5f}, {0.f, -60.f}, {300.f, 420.f}).gameObject();
   menuObject.addComponent<engine::ui::Image>(engine::Color{0.08f, 0.1f, 0.2f, 0.92f});
   auto& menuAnim = menuObject.addComponent<engine::ui::UiAnimation>("AnimOpenMenuSetting");
   menuAnim.addShowHideClips("AnimOpenMenuSetting", "AnimCloseMenuSetting");
   menuObject.setActive(false);
   menu.anim = &menuAnim;
-  auto& music = engine::ui::makeButton(menuObject, "btnMusic", {0.5f, 0.8f}, {0.f, 0.f}, {220.f, 80.f}, "MUSIC");
-  music.addClickHandler([&sound] { sound.musicaOnOff(); });
-  sound.imgBtnMusic = music.gameObject().getComponent<engine::ui::Image>();
-  auto& sfx = engine::ui::makeButton(menuObject, "btnSound", {0.5f, 0.55f}, {0.f, 0.f}, {220.f, 80.f}, "SOUND");
-  sfx.addClickHandler([&sound] { sound.suoniOnOff(); });
-  sound.imgBtnSound = sfx.gameObject().getComponent<engine::ui::Image>();
+  const SoundSwitch music = makeSoundSwitch(menuObject, "btnMusic", {0.3f, 0.72f}, {110.f, 120.f}, "MUSIC", "note");
+  music.button->addClickHandler([&sound] { sound.musicaOnOff(); });
+  sound.imgBtnMusic = music.icon;
+  const SoundSwitch sfx = makeSoundSwitch(menuObject, "btnSound", {0.7f, 0.72f}, {110.f, 120.f}, "SOUND", "speaker");
+  sfx.button->addClickHandler([&sound] { sound.suoniOnOff(); });
+  sound.imgBtnSound = sfx.icon;
   engine::ui::makeButton(menuObject, "btnExitGame", {0.5f, 0.25f}, {0.f, 0.f}, {220.f, 80.f}, "EXIT")
       .addClickHandler([&menu] { menu.onClickBtnExitGame(); });
 
@@ -332,7 +350,9 @@ void registerPlayScene(World& world) {
     blue.setTag("LuceBue");
     blue.setRotation(engine::fromEulerDegrees({60.f, 20.f, 0.f}));
     auto& blueLight = blue.addComponent<engine::Light>();
-    blueLight.color = {0.35f, 0.45f, 1.f, 1.f};
+    // Moonlight: at its intensity of 2.76 a faint blue, so that the night board stays dark but
+    // where the character's lantern and the star light it.
+    blueLight.color = {0.04f, 0.055f, 0.13f, 1.f};
     blueLight.intensity = 0.f;
 
     progress::SoundManager& soundManager = buildSoundManager(w);
@@ -345,6 +365,7 @@ void registerPlayScene(World& world) {
     auto& gm = managerObject.addComponent<levels::GameManager>();
     managerObject.addComponent<levels::Dijst>();
     managerObject.addComponent<match::GameOverManager>();
+    managerObject.addComponent<actors::BuioNotte>();
     gm.luceGenerale = &generalLight;
     gm.gestTimer = &timer;
 
@@ -400,11 +421,29 @@ void registerBoardTemplates(World& w) {
   w.registerTemplate("Stella", [](World& ww) -> GameObject& {
     GameObject& s = ww.createObject("Stella");
     s.setTag("StellaDestinazione");
+    // Large enough to find at a glance, and leaning back so that it shows from the top view too
+    // (it spins in its own plane).
+    s.setLocalScale(engine::Vec3(1.7f));
+    s.setRotation(engine::fromEulerDegrees({-50.f, 0.f, 0.f}));
+    // Its glow, lit at night, shows where the goal is in the dark.
+    GameObject& glow = ww.createObject("LuceStella", &s);
+    glow.setLocalPosition({0.f, 0.f, 0.9f});  // before its face, on the axis it spins about
+    auto& glowLight = glow.addComponent<engine::Light>();
+    glowLight.kind = engine::LightKind::Point;
+    glowLight.color = {1.f, 0.9f, 0.45f, 1.f};
+    glowLight.intensity = 0.f;
+    glowLight.range = 6.f;
     s.addComponent<engine::Renderer>("star", engine::Color::yellow());
     s.addComponent<actors::Stella>();
     return s;
   });
-  w.registerTemplate("FrecciaPart", [](World& ww) -> GameObject& { return buildEffect(ww, "FrecciaPart", "arrow", true, 1.f); });
+  // The forced way out: chevrons drifting along it, and an arrow painted on the tile's face
+  // (turned and placed by the tile).
+  w.registerTemplate("FrecciaPart", [](World& ww) -> GameObject& {
+    GameObject& o = buildEffect(ww, "FrecciaPart", "arrow", true, 1.f);
+    ww.createObject("FrecciaDipinta", &o).addComponent<engine::Renderer>("arrow");
+    return o;
+  });
   w.registerTemplate("Fulmine", [](World& ww) -> GameObject& {
     GameObject& o = buildEffect(ww, "Fulmine", "lightning", false, 1.f);
     o.addComponent<actors::LightLerp>();

@@ -38,13 +38,14 @@ constexpr Color kPanelColor{0.08f, 0.1f, 0.2f, 0.92f};
 constexpr const char* kTutorialShowClip = "AnimTutorialShow";
 
 // The tutorial pages, in order: what a player needs for level 1 (the swipe, the weights and the
-// energy, the stars). The pictures are drawn by the front end from their sprite names.
+// energy, the stars, the view of the whole board). The pictures are drawn by the front end from
+// their sprite names.
 struct TutorialPage {
   const char* title;
   const char* text;
   std::array<const char*, 2> pictures;  // one or two, side by side; nullptr for none
 };
-constexpr std::array<TutorialPage, 3> kTutorialPages{{
+constexpr std::array<TutorialPage, 4> kTutorialPages{{
     {"SWIPE TO MOVE",
      "Swipe up, down, left or right to walk one tile. Reach the star to win.",
      {"pic-swipe", nullptr}},
@@ -54,6 +55,9 @@ constexpr std::array<TutorialPage, 3> kTutorialPages{{
     {"THREE STARS",
      "You get a little more energy than the cheapest way costs. Find that way to keep all three stars.",
      {"pic-stars", nullptr}},
+    {"SEE THE WHOLE BOARD",
+     "Pinch to look from above and plan your way; spread two fingers to come close. Keys: + and -, or the mouse wheel.",
+     {"pic-zoom", nullptr}},
 }};
 
 // The prepared hints, one shown at a time while a level loads: each thing the levels bring in after
@@ -112,7 +116,10 @@ void buildLevelSelection(GameObject& root, progress::StartManager& sm, progress:
   GameObject& panel = anim.gameObject();
   sm.animPanelSelectLevel = &anim;
 
-  label(panel, "lblSelectLevelTitle", {0.5f, 0.78f}, {0.f, 0.f}, {600.f, 90.f}, "SELECT LEVEL", 48.f);
+  // The game's name over the selection, in the gold of its stars.
+  label(panel, "lblTitoloGioco", {0.5f, 0.87f}, {0.f, 0.f}, {640.f, 130.f}, "PASSO", 104.f).color =
+      Color{1.f, 0.82f, 0.25f, 1.f};
+  label(panel, "lblSelectLevelTitle", {0.5f, 0.76f}, {0.f, 0.f}, {600.f, 80.f}, "SELECT LEVEL", 44.f);
   ui::Button& back = ui::makeButton(panel, "btnIndietro", {0.5f, 0.62f}, {-220.f, 0.f}, {120.f, 120.f}, "<");
   lm.lblLevelSelect = &label(panel, "lblLevelSelect", {0.5f, 0.62f}, {0.f, 0.f}, {200.f, 120.f}, "1", 72.f);
   ui::Button& forward = ui::makeButton(panel, "btnAvanti", {0.5f, 0.62f}, {220.f, 0.f}, {120.f, 120.f}, ">");
@@ -190,12 +197,12 @@ void buildCounters(GameObject& root, progress::StartManager& sm) {
 void buildSoundSwitches(World& w, GameObject& root) {
   progress::SoundManager& sound = buildSoundManager(w);
   GameObject& bar = ui::makeRect(root, "SoundSwitches", {0.5f, 0.f}, {0.f, 70.f}, {300.f, 100.f}).gameObject();
-  ui::Button& music = ui::makeButton(bar, "btnMusic", {0.25f, 0.5f}, {0.f, 0.f}, {120.f, 80.f}, "MUSIC");
-  music.addClickHandler([&sound] { sound.musicaOnOff(); });
-  sound.imgBtnMusic = music.gameObject().getComponent<ui::Image>();
-  ui::Button& sfx = ui::makeButton(bar, "btnSound", {0.75f, 0.5f}, {0.f, 0.f}, {120.f, 80.f}, "SOUND");
-  sfx.addClickHandler([&sound] { sound.suoniOnOff(); });
-  sound.imgBtnSound = sfx.gameObject().getComponent<ui::Image>();
+  const SoundSwitch music = makeSoundSwitch(bar, "btnMusic", {0.3f, 0.5f}, {100.f, 100.f}, "MUSIC", "note");
+  music.button->addClickHandler([&sound] { sound.musicaOnOff(); });
+  sound.imgBtnMusic = music.icon;
+  const SoundSwitch sfx = makeSoundSwitch(bar, "btnSound", {0.7f, 0.5f}, {100.f, 100.f}, "SOUND", "speaker");
+  sfx.button->addClickHandler([&sound] { sound.suoniOnOff(); });
+  sound.imgBtnSound = sfx.icon;
 }
 
 // The overlay that covers the screen while a scene changes, with the loading hint on it. It starts

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 #include "actors/LookAtText.h"
 #include "engine/HeadlessRuntime.h"
@@ -42,8 +43,15 @@ class LabelScene : public testing::Test {
     plainLabel.color = Color::white();
   }
 
-  // The direction a label must face: away from the camera, so its text reads from the camera.
-  Vec3 awayFromCamera(const Vec3& labelPosition) const { return glm::normalize(labelPosition - camera.position()); }
+  // A label reads correctly when it has the camera's turn: its front away from the camera, its
+  // up the screen's up and its right the screen's right (not mirrored).
+  testing::AssertionResult upright(const GameObject& label) const {
+    for (const auto& [axis, got, want] : {std::tuple{"forward", label.forward(), camera.forward()},
+                                          std::tuple{"up", label.up(), camera.up()},
+                                          std::tuple{"right", label.right(), camera.right()}})
+      if (auto r = near(got, want); !r) return r << " (" << axis << ")";
+    return testing::AssertionSuccess();
+  }
 
   engine::HeadlessRuntime rt;
   GameObject& camera = rt.world().createObject("Main Camera");
@@ -56,23 +64,48 @@ class LabelScene : public testing::Test {
   actors::LookAtText& plain = plainObject.addComponent<actors::LookAtText>();
 };
 
-TEST_F(LabelScene, EveryLabelTurnsItsFrontAwayFromTheCameraWhereverTheCameraGoes) {
-  // The energy-loss label rises after it turns, so it faces from where it stood when the frame began.
-  Vec3 lossAt = lossObject.position();
-  const Vec3 plainAt = plainObject.position();
+TEST_F(LabelScene, EveryLabelTakesTheCameraTurnWhereverTheCameraAndTheLabelGo) {
+  camera.lookAt(player.position());
   rt.stepFrame();
   EXPECT_EQ(loss.transCamera.get(), &camera);
-  EXPECT_TRUE(near(lossObject.forward(), awayFromCamera(lossAt)));
-  EXPECT_TRUE(near(plainObject.forward(), awayFromCamera(plainAt)));
-  EXPECT_GT(lossObject.up().y, 0.f) << "stays upright";
-  EXPECT_GT(plainObject.up().y, 0.f) << "stays upright";
+  EXPECT_TRUE(upright(lossObject));
+  EXPECT_TRUE(upright(plainObject));
+  EXPECT_GT(glm::dot(plainObject.forward(), plainObject.position() - camera.position()), 0.f) << "its front faces away";
 
+  // The camera moves and turns, and the character carrying the energy-loss label turns too.
   camera.setPosition({12.f, 3.f, 9.f});
+  camera.lookAt({0.f, 0.f, 0.f});
   player.setPosition({1.f, 0.f, -2.f});
-  lossAt = lossObject.position();
+  player.setRotation(engine::fromEulerDegrees({0.f, 90.f, 0.f}));
   rt.stepFrame();
-  EXPECT_TRUE(near(lossObject.forward(), awayFromCamera(lossAt))) << "after the camera and the character moved";
-  EXPECT_TRUE(near(plainObject.forward(), awayFromCamera(plainAt))) << "after the camera moved";
+  EXPECT_TRUE(upright(lossObject)) << "after the camera and the character moved";
+  EXPECT_TRUE(upright(plainObject)) << "after the camera moved";
+
+  // Nothing moves for a while, then only the character turns: its label follows the camera still.
+  rt.runFrames(5);
+  player.setRotation(engine::fromEulerDegrees({0.f, -120.f, 0.f}));
+  rt.stepFrame();
+  EXPECT_TRUE(upright(lossObject)) << "after only its parent turned";
+}
+
+// From the top view the camera looks almost straight down on the board's centre. Labels on either
+// side of the centre must read the same way up on the screen: a label that looked at a point with
+// the world's up would turn its text around the centre, so a "6" across the board read as a "9".
+TEST_F(LabelScene, FromTheTopViewLabelsAroundTheCentreAllReadUprightOnTheScreen) {
+  GameObject& across = rt.world().createObject("lblPeso");
+  across.addComponent<engine::ui::Label>("6");
+  across.addComponent<actors::LookAtText>();
+  const Vec3 centre{0.f, 0.f, 0.f};
+  plainObject.setPosition({-5.f, 1.f, 0.f});
+  across.setPosition({5.f, 1.f, 0.f});
+  for (const Vec3& from : {Vec3{0.f, 45.f, -2.f}, Vec3{-2.f, 45.f, 0.f}, Vec3{1.5f, 45.f, 1.5f}}) {
+    camera.setPosition(from);
+    camera.lookAt(centre);
+    rt.stepFrame();
+    EXPECT_TRUE(upright(plainObject)) << "seen from " << from.x << ", " << from.z;
+    EXPECT_TRUE(upright(across)) << "seen from " << from.x << ", " << from.z;
+    EXPECT_GT(glm::dot(plainObject.up(), across.up()), 0.999f) << "both read the same way up";
+  }
 }
 
 TEST_F(LabelScene, OnlyTheLabelTaggedForEnergyLossKnowsItselfAsSuchAndRemembersItsLocalPlace) {

@@ -37,6 +37,7 @@ struct SpriteCase {
 const std::vector<SpriteCase>& spriteCases() {
   static const std::vector<SpriteCase> cases{
       {"star", {{0.5f, 0.55f}, {0.5f, 0.12f}, {0.1f, 0.42f}}, {{0.5f, 0.9f}, {0.15f, 0.15f}, {0.85f, 0.15f}}},
+      {"star-empty", {{0.5f, 0.1f}}, {{0.5f, 0.97f}, {0.15f, 0.15f}, {0.85f, 0.15f}}},
       {"coin", {{0.5f, 0.5f}, {0.1f, 0.5f}, {0.5f, 0.1f}}, {}},
       {"heart", {{0.3f, 0.35f}, {0.7f, 0.35f}, {0.5f, 0.7f}}, {{0.5f, 0.04f}, {0.1f, 0.85f}, {0.9f, 0.85f}}},
       {"button", {{0.5f, 0.5f}, {0.05f, 0.5f}, {0.5f, 0.93f}}, {}},
@@ -47,6 +48,9 @@ const std::vector<SpriteCase>& spriteCases() {
       {"lock", {{0.5f, 0.7f}, {0.33f, 0.45f}, {0.5f, 0.22f}}, {{0.5f, 0.38f}}},
       {"gear", {{0.5f, 0.2f}, {0.8f, 0.5f}}, {{0.5f, 0.5f}}},
       {"pause", {{0.33f, 0.5f}, {0.67f, 0.5f}}, {{0.5f, 0.5f}}},
+      {"note", {{0.3f, 0.76f}, {0.41f, 0.5f}, {0.62f, 0.17f}}, {{0.15f, 0.2f}, {0.62f, 0.5f}}},
+      {"speaker", {{0.2f, 0.5f}, {0.45f, 0.5f}, {0.67f, 0.5f}, {0.83f, 0.5f}}, {{0.58f, 0.5f}, {0.75f, 0.5f}}},
+      {"pic-zoom", {{0.5f, 0.49f}, {0.14f, 0.14f}, {0.66f, 0.32f}}, {{0.9f, 0.1f}, {0.1f, 0.9f}}},
       {"pic-swipe", {{0.8f, 0.5f}, {0.1f, 0.5f}}, {{0.9f, 0.92f}}},
       {"pic-weights", {{0.18f, 0.48f}, {0.5f, 0.48f}, {0.82f, 0.48f}}, {{0.5f, 0.9f}}},
       {"pic-energy", {{0.6f, 0.61f}, {0.19f, 0.61f}}, {{0.6f, 0.9f}}},
@@ -242,7 +246,8 @@ TEST(Sprites, NineSliceBordersHoldTheCornersAndLeaveAMiddleThatStretches) {
 
 TEST(Sprites, TintMaskListMatchesTheirUse) {
   for (std::string_view name :
-       {"coin", "heart", "button", "panel", "ring", "spinner", "lock", "gear", "pause"}) {
+       {"coin", "heart", "button", "panel", "ring", "spinner", "lock", "gear", "pause", "note", "speaker",
+        "star-empty"}) {
     EXPECT_TRUE(isTintMask(name)) << name;
   }
   // The star is gold of its own: the game shows an earned one untinted (white).

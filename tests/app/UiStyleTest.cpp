@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -19,8 +20,8 @@ using engine::Color;
 
 bool sameRgb(const Color& a, const Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 
-// The theme dresses only what the scene left plain; a colour the game sets (a switch shown off, a
-// grey star) is always drawn as the game says.
+// The theme dresses only what the scene left plain; a colour the game sets (a switch shown off) is
+// always drawn as the game says, and a star it shows as not earned is drawn as an empty outline.
 TEST(UiStyle, TheThemeDressesPlainWidgetsAndNeverHidesTheGamesColours) {
   engine::HeadlessRuntime rt;
   engine::World& w = rt.world();
@@ -42,7 +43,10 @@ TEST(UiStyle, TheThemeDressesPlainWidgetsAndNeverHidesTheGamesColours) {
   image(music).color = Color::black();  // the music switched off
   EXPECT_EQ(UiRenderer::styledColor(image(music)), Color::black());
   EXPECT_TRUE(sameRgb(UiRenderer::styledColor(*bar.fill()), app::paint::kTheme.energyFull));
-  EXPECT_EQ(UiRenderer::styledColor(star), Color::grey());
+  // A star the game greys out is a star not earned: drawn as an empty outline, not a dull one.
+  EXPECT_EQ(UiRenderer::spriteFor(star), "star-empty");
+  EXPECT_EQ(UiRenderer::styledColor(star), Color::white());
+  star.color = Color::white();
 
   EXPECT_EQ(UiRenderer::spriteFor(image(play)), "button");
   EXPECT_EQ(UiRenderer::spriteFor(star), "star");
@@ -124,6 +128,36 @@ TEST(UiStyle, TheBuiltScenesMarkPlayContinueAndRetryAsPrimary) {
   ASSERT_EQ(w.activeSceneNumber(), scenes::kPlaySceneNumber);
   EXPECT_EQ(primaryButtons(), (std::set<std::string>{"btnContinueGame", "btnContinueStatusAcquisto", "btnRetryLevel",
                                                      "btnWinPanelContinue"}));
+}
+
+// A button that takes no input looks it: its image and what lies on it are drawn washed out and
+// half faded, whatever their colour; the same button taking input keeps its colours.
+TEST(UiStyle, AButtonThatTakesNoInputIsDrawnWashedOut) {
+  engine::HeadlessRuntime rt;
+  auto& canvas = engine::ui::makeCanvas(rt.world(), "C");
+  auto& button = engine::ui::makeButton(canvas.gameObject(), "btnAvanti", {0.5f, 0.5f}, {0.f, 0.f}, {100.f, 50.f}, ">");
+  auto& icon = engine::ui::makeImage(button.gameObject(), "imgIcon", {0.5f, 0.5f}, {0.f, 0.f}, {30.f, 30.f},
+                                     Color{1.f, 0.2f, 0.1f, 1.f});
+  icon.sprite = "coin";
+  const auto& image = *button.gameObject().getComponent<engine::ui::Image>();
+  rt.runFrames(1);
+  struct Case {
+    const engine::ui::Image* image;
+    const char* what;
+  } cases[] = {{&image, "the button"}, {&icon, "an icon on it"}};
+  for (const Case& c : cases) {
+    button.interactable = true;
+    const Color on = UiRenderer::drawnColorOf(*c.image);
+    EXPECT_EQ(on, UiRenderer::styledColor(*c.image)) << c.what;
+    button.interactable = false;
+    const Color off = UiRenderer::drawnColorOf(*c.image);
+    EXPECT_NEAR(off.a, 0.55f * on.a, 1e-4f) << c.what;
+    // Nearer grey: the spread between its channels shrinks to a quarter.
+    const float spreadOn = std::max({on.r, on.g, on.b}) - std::min({on.r, on.g, on.b});
+    const float spreadOff = std::max({off.r, off.g, off.b}) - std::min({off.r, off.g, off.b});
+    EXPECT_GT(spreadOn, 0.2f) << c.what;
+    EXPECT_NEAR(spreadOff, 0.25f * spreadOn, 1e-4f) << c.what;
+  }
 }
 
 }  // namespace

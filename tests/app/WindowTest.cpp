@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -134,6 +135,170 @@ TEST_F(WindowTest, TheStartSceneShowsItsButtons) {
   ASSERT_GT(p.width, 0);
   // A start screen is not a plain backdrop: widgets and text make the lower half busy.
   EXPECT_GT(p.busyPixels(0, p.height / 2, p.width, p.height, 0.2f), p.width * p.height / 100);
+}
+
+// The star marks of the energy bar, drawn where their thresholds are: a starting energy of 40 for a
+// cheapest cost of 20 puts the three-star mark at the middle of the bar and the two-star mark at a
+// quarter, with only the bar's own colour between them.
+TEST_F(WindowTest, TheStarMarksAreDrawnAtTheirThresholdsOnTheBar) {
+  app::DesktopOptions o = options(1, 1);
+  o.levelsText = "{\"level\":1,\"dimensione\":4,\"piastrelle\":\"S-V-0,V-10,V-10,D-V-10\",\"bonusDifficolta\":100}";
+  const Picture p = screenshot(o, 6.0);  // the energy has counted up and lit the marks
+  ASSERT_EQ(p.width, 360);
+  // The bar: 400 of 720 canvas pixels wide, centred, its middle 130 canvas pixels from the top.
+  const float scale = static_cast<float>(p.width) / 720.f;
+  const float left = 180.f - 200.f * scale;
+  const float y = 130.f * scale;
+  auto gold = [&](float share) {
+    const float x = left + share * 400.f * scale;
+    const glm::vec3 c = p.mean((x - 4.f) / 360.f, (y - 4.f) / 640.f, (x + 4.f) / 360.f, (y + 4.f) / 640.f);
+    return c.r > 0.6f && c.g > 0.45f && c.b < 0.45f && c.r > c.b + 0.3f;
+  };
+  EXPECT_TRUE(gold(0.5f)) << "no lit star at the middle of the bar";
+  EXPECT_TRUE(gold(0.25f)) << "no lit star at a quarter of the bar";
+  EXPECT_FALSE(gold(0.375f)) << "between the marks only the bar shows";
+  EXPECT_FALSE(gold(0.75f)) << "nothing beyond the three-star mark";
+}
+
+// The opening view: with the start in one corner of a 4 x 4 board and the star in the opposite
+// one, both show in the first picture of the match, before any move.
+TEST_F(WindowTest, TheMatchOpensWithTheStartAndTheStarOnScreen) {
+  app::DesktopOptions o = options(1, 1);
+  std::string codes;
+  for (int i = 0; i < 16; ++i) codes += std::string(i ? "," : "") + (i == 15 ? "S-V-0" : i == 0 ? "D-V-2" : "V-1");
+  o.levelsText = "{\"level\":1,\"dimensione\":16,\"piastrelle\":\"" + codes + "\",\"bonusDifficolta\":20}";
+  const Picture p = screenshot(o, 3.4);
+  ASSERT_EQ(p.width, 360);
+  // Both are yellow (the destination by its code, the start once the character has landed): the
+  // destination, tile 0, lies at the lower left of the board seen from above, the start at the
+  // upper right.
+  auto yellowIn = [&p](float x0, float y0, float x1, float y1) {
+    int n = 0;
+    for (int y = static_cast<int>(y0 * 640.f); y < static_cast<int>(y1 * 640.f); ++y)
+      for (int x = static_cast<int>(x0 * 360.f); x < static_cast<int>(x1 * 360.f); ++x) {
+        const glm::vec3 c = p.at(x, y);
+        n += 0.5f * (c.r + c.g) > 2.f * c.b + 0.15f;
+      }
+    return n;
+  };
+  const int tile = 360 * 640 / 200;  // far less than a tile seen from above
+  EXPECT_GT(yellowIn(0.f, 0.5f, 0.5f, 1.f), tile) << "the star's tile is not on screen";
+  EXPECT_GT(yellowIn(0.5f, 0.f, 1.f, 0.5f), tile) << "the start tile is not on screen";
+}
+
+// A tile whose way out is forced shows it plainly: an orange arrow on the white tile beside the
+// character in the close view, where a board without one has no orange at all.
+TEST_F(WindowTest, AForcedTileShowsAnArrowThatStandsOut) {
+  struct Case {
+    const char* codes;
+    bool arrow;
+  } cases[] = {{"S-V-0,V-1,V-1,D-V-5", false}, {"S-V-0,V-1,F-S-V-1,D-V-5", true}};
+  for (const Case& c : cases) {
+    app::DesktopOptions o = options(1, 1);
+    o.levelsText = std::string("{\"level\":1,\"dimensione\":4,\"piastrelle\":\"") + c.codes + "\",\"bonusDifficolta\":20}";
+    const Picture p = screenshot(o, 10.0);
+    ASSERT_GT(p.width, 0);
+    // The board below the head-up display (whose star marks are gold).
+    int orange = 0;
+    for (int y = p.height / 5; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x) {
+        const glm::vec3 px = p.at(x, y);
+        orange += px.r > 0.75f && px.g > 0.3f && px.g < 0.65f && px.b < 0.3f;
+      }
+    if (c.arrow) {
+      EXPECT_GT(orange, p.width * p.height / 800) << c.codes;
+    } else {
+      EXPECT_LT(orange, p.width * p.height / 4000) << c.codes;
+    }
+  }
+}
+
+// A level without a move timer shows no timer; one with a timer shows its ring at the top right.
+TEST_F(WindowTest, TheTimerRingShowsOnlyOnLevelsWithAMoveTimer) {
+  struct Case {
+    const char* timeToMove;
+    bool ring;
+  } cases[] = {{"0", false}, {"5", true}};
+  for (const Case& c : cases) {
+    app::DesktopOptions o = options(1, 1);
+    o.levelsText = std::string("{\"level\":1,\"dimensione\":4,\"piastrelle\":\"S-V-0,V-1,V-1,D-V-5\",\"timeToMove\":") +
+                   c.timeToMove + "}";
+    const Picture p = screenshot(o, 6.0);
+    ASSERT_GT(p.width, 0);
+    // The ring: 110 canvas pixels wide, its centre 80 from the top and the right edge.
+    const int cx = p.width - p.width * 80 / 720, cy = p.width * 80 / 720, r = p.width * 55 / 720;
+    const int busy = p.busyPixels(cx - r, cy - r, cx + r, cy + r, 0.2f);
+    if (c.ring) {
+      EXPECT_GT(busy, r * r / 2) << "no ring with a move timer of " << c.timeToMove;
+    } else {
+      EXPECT_LT(busy, r * r / 20) << "a ring without a move timer";
+    }
+  }
+}
+
+// A night board is dark but around the character: in the close view the tiles ahead, lit by day,
+// are dark at night, while the character's own tile stays lit by its lantern.
+TEST_F(WindowTest, AtNightOnlyTheTilesNearTheCharacterAreLit) {
+  std::string codes;
+  for (int i = 0; i < 25; ++i) codes += std::string(i ? "," : "") + (i == 0 ? "S-V-0" : i == 24 ? "D-V-1" : "V-1");
+  auto shot = [&](const char* extra) {
+    app::DesktopOptions o = options(1, 1);
+    o.levelsText = "{\"level\":1,\"dimensione\":25,\"piastrelle\":\"" + codes + "\",\"extra\":\"" + extra + "\"}";
+    return screenshot(o, 10.0);
+  };
+  const Picture day = shot("");
+  const Picture night = shot("LOFF");
+  ASSERT_GT(day.width, 0);
+  ASSERT_GT(night.width, 0);
+  auto lum = [](glm::vec3 c) { return glm::dot(c, glm::vec3(0.3f, 0.59f, 0.11f)); };
+  // Two tiles ahead of the character, and the character's tile beside its feet.
+  const float aheadDay = lum(day.mean(0.3f, 0.31f, 0.7f, 0.37f));
+  const float aheadNight = lum(night.mean(0.3f, 0.31f, 0.7f, 0.37f));
+  EXPECT_GT(aheadDay, 0.6f) << "by day the tiles ahead are bright";
+  EXPECT_LT(aheadNight, 0.45f * aheadDay) << "at night the tiles ahead should be in the dark";
+  EXPECT_GT(lum(night.mean(0.3f, 0.52f, 0.42f, 0.6f)), 0.45f) << "the character's tile should be lit at night";
+}
+
+// The sound switches of the start scene: switched off, the music's icon turns black on its button
+// while the sound's stays white, and both captions stay readable.
+TEST_F(WindowTest, ASwitchedOffSoundShowsABlackIconAndKeepsItsCaption) {
+  app::DesktopOptions o = options(0, 1);
+  o.autoplayPresses = {"btnMusic"};
+  const Picture p = screenshot(o, 2.0);
+  ASSERT_EQ(p.width, 360);
+  // The switches: 100 canvas pixels square, centred 70 above the bottom, 60 left and right of the
+  // middle; the icon in the upper part, the caption in the strip below it (half scale here).
+  auto count = [&p](int cx, int cy, int half, auto&& test) {
+    int n = 0;
+    for (int y = cy - half; y <= cy + half; ++y)
+      for (int x = cx - half; x <= cx + half; ++x) n += test(glm::dot(p.at(x, y), glm::vec3(0.3f, 0.59f, 0.11f)));
+    return n;
+  };
+  const int iconY = 640 - 83 / 2, captionY = 640 - 37 / 2;
+  auto white = [](float l) { return l > 0.85f; };
+  auto black = [](float l) { return l < 0.12f; };
+  EXPECT_GT(count(180 + 30, iconY, 9, white), 30) << "the sound is on: its icon is white";
+  EXPECT_EQ(count(180 - 30, iconY, 9, white), 0) << "the music is off: no white in its icon";
+  EXPECT_GT(count(180 - 30, iconY, 9, black), 30) << "the music is off: its icon is black";
+  EXPECT_GT(p.busyPixels(180 - 50, captionY - 5, 180 - 10, captionY + 5, 0.25f), 15) << "the music's caption";
+  EXPECT_GT(p.busyPixels(180 + 10, captionY - 5, 180 + 50, captionY + 5, 0.25f), 15) << "the sound's caption";
+}
+
+// On a first start the selection can go neither back nor forward: both arrows are drawn washed
+// out, unlike the play button beside them.
+TEST_F(WindowTest, TheLevelArrowsThatCannotBeUsedLookSwitchedOff) {
+  const Picture p = screenshot(options(0, 1), 2.0);
+  ASSERT_EQ(p.width, 360);
+  auto saturation = [&p](float cx, float cy) {
+    const glm::vec3 c = p.mean((cx - 12.f) / 360.f, (cy - 8.f) / 640.f, (cx + 12.f) / 360.f, (cy + 8.f) / 640.f);
+    return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b});
+  };
+  // The arrows stand 220 of 720 canvas pixels left and right of the middle, 38 % down the screen;
+  // the play button in the middle, 66 % down (a spot beside its caption).
+  const float play = saturation(120.f, 0.66f * 640.f);
+  EXPECT_GT(play, 0.3f) << "the play button is green";
+  EXPECT_LT(saturation(0.19f * 360.f, 0.38f * 640.f), 0.4f * play) << "the back arrow looks usable";
+  EXPECT_LT(saturation(0.81f * 360.f, 0.38f * 640.f), 0.4f * play) << "the forward arrow looks usable";
 }
 
 // A player with a mouse: drags up then right on the real window, wins, and continues from the win

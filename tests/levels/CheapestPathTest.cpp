@@ -104,10 +104,12 @@ TEST(CheapestPath, AgreesWithTheQuadraticSearchOnRandomBoards) {
   engine::Random rnd(2024);
   int reachable = 0;
   for (int round = 0; round < 3000; ++round) {
-    Board b(rnd.range(2, 8));
+    // Mostly few distinct weights with zeros, which make ties common (where the two could part);
+    // some boards with heavier tiles, whose buckets go round more than once along a way.
+    const bool heavy = round % 5 == 4;
+    Board b(rnd.range(2, heavy ? 12 : 8));
     const int n = b.side * b.side;
-    // Few distinct weights make ties common, which is where the two could part.
-    const int maxWeight = rnd.range(1, 4);
+    const int maxWeight = heavy ? rnd.range(5, 40) : rnd.range(1, 4);
     for (int i = 0; i < n; ++i) {
       b.weights[static_cast<std::size_t>(i)] = rnd.range(0, maxWeight + 1);
       b.hole[static_cast<std::size_t>(i)] = rnd.range(0, 8) == 0;
@@ -123,6 +125,7 @@ TEST(CheapestPath, AgreesWithTheQuadraticSearchOnRandomBoards) {
     ASSERT_EQ(fast.cost, slow.cost) << "round " << round;
     ASSERT_EQ(fast.path, slow.path) << "round " << round;
     ASSERT_EQ(fast.costs, slow.costs) << "round " << round;
+    ASSERT_EQ(fast.previous, slow.previous) << "round " << round << ": the tile before each, not only on the path";
     reachable += fast.reachable();
   }
   EXPECT_GT(reachable, 1500) << "the random boards should mostly be solvable, or the check says little";

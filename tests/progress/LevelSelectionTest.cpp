@@ -135,7 +135,7 @@ TEST(LevelSelection, AWonFirstMatchComesBackAnimatedAndStepsToLevelTwo) {
   ASSERT_EQ(h.store().getInt("nVite"), 5);
   ASSERT_TRUE(h.click("btnStartGame"));
   h.wait(1.1);
-  for (int page = 1; page <= 3; ++page) {
+  for (int page = 1; page <= 4; ++page) {
     ASSERT_TRUE(h.click("btnContinueTutorial" + std::to_string(page))) << page;
     h.wait(0.3);
   }
@@ -175,7 +175,7 @@ TEST(LevelSelection, ARetryWithoutLivesComesBackToThePanelForTheEndOfLives) {
   h.open();
   ASSERT_TRUE(h.click("btnStartGame"));
   h.wait(1.1);
-  for (int page = 1; page <= 3; ++page) {
+  for (int page = 1; page <= 4; ++page) {
     ASSERT_TRUE(h.click("btnContinueTutorial" + std::to_string(page)));
     h.wait(0.3);
   }

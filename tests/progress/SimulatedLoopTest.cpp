@@ -30,7 +30,7 @@ TEST(SimulatedLoop, FromTheStartSceneThroughTheTutorialToAWinAndBack) {
   EXPECT_EQ(r["static"]["lvlSelezionato"], 2) << "the selection stepped on by itself";
   int tutorialPages = 0;
   for (const auto& e : r["events"]) tutorialPages += e["type"] == "press" && e["button"].get<std::string>().rfind("tutorial", 0) == 0;
-  EXPECT_EQ(tutorialPages, 3);
+  EXPECT_EQ(tutorialPages, 4);
 }
 
 TEST(SimulatedLoop, ALevelBeyondTheFrontierCannotBeSelected) {

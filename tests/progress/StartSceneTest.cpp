@@ -320,16 +320,16 @@ TEST(StartScene, StartingLevelOnePassesThroughTheTutorial) {
   EXPECT_EQ(h.store().getInt("nVite"), 5) << "the life is spent by the match, not by the menu";
   EXPECT_GT(h.object("imgPanelHideLevel")->getComponent<engine::ui::Image>()->color.a, 0.95f);
 
-  for (int page = 1; page <= 2; ++page) {
+  for (int page = 1; page <= 3; ++page) {
     const std::string name = "PanelTutorial" + std::to_string(page);
     ASSERT_TRUE(h.click("btnContinueTutorial" + std::to_string(page))) << page;
     h.wait(0.4);
     EXPECT_FALSE(h.shown(name)) << page;
     EXPECT_TRUE(h.shown("PanelTutorial" + std::to_string(page + 1))) << page;
   }
-  ASSERT_TRUE(h.click("btnContinueTutorial3"));
+  ASSERT_TRUE(h.click("btnContinueTutorial4"));
   h.wait(0.4);
-  EXPECT_FALSE(h.shown("PanelTutorial3"));
+  EXPECT_FALSE(h.shown("PanelTutorial4"));
   EXPECT_EQ(h.world().activeSceneName(), "StartMenuScene") << "not before 0.5 s";
   h.wait(0.2);
   ASSERT_EQ(h.world().activeSceneName(), "p1");

@@ -74,6 +74,9 @@ TEST_F(EndOfMatch, WinsStoreTheImprovedProgressAndReportTheFirstCompletion) {
   for (const auto& c : cases) {
     play(c.level, c.bonus, c.before, 3, c.moves, 4);
     ASSERT_TRUE(gom().partitaFinita()) << c.name;
+    // Below three stars the board shows the cheapest path a moment before the panel comes.
+    EXPECT_EQ(shown("WinPanel"), c.stars == 3) << c.name;
+    sim->wait(match::GameOverManager::kAttesaPercorso);
     EXPECT_TRUE(gom().vinta()) << c.name;
     EXPECT_EQ(gom().stelle(), c.stars) << c.name;
     EXPECT_EQ(store().getString("statusLVL"), c.after) << c.name;

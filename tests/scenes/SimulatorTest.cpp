@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "levels/JSLevel.h"
 #include "progress/StatoSalvato.h"
 #include "scenes/MatchSimulation.h"
@@ -119,6 +121,46 @@ TEST(Simulator, APowerUpPressedBeforeTheMatchBeginsWaitsAndActs) {
     }
   EXPECT_TRUE(used);
   EXPECT_EQ(r["settings"][std::string(progress::chiavi::powTimer)], 1) << "one of the stock spent";
+}
+
+}  // namespace
+
+namespace {
+
+// The report written as it is worked out is the very text of the whole report: in the middle of a
+// match on a board with enemies (tiles and widgets streamed), after its end, and back in the
+// start scene, where the match is the one last seen.
+TEST(Simulator, TheWrittenReportIsTheWholeReportsText) {
+  const auto same = [](const scenes::MatchSimulation& sim, const char* when) {
+    std::ostringstream written;
+    sim.writeReport(written);
+    const auto whole = sim.report();
+    EXPECT_EQ(written.str(), whole.dump()) << when;
+    return whole;
+  };
+  {
+    scenes::SimOptions o;
+    o.levelsText =
+        levels::JSLevel(1, 9, "S-V-0,V-1,N-0,V-2,V-3,V-1,V-1,V-2,D-V-4", 40, 0.f, "B-4,Z-5", "", "").toJson();
+    scenes::MatchSimulation sim(o);
+    std::string error;
+    ASSERT_TRUE(sim.load(error)) << error;
+    sim.wait(4.0);
+    const auto during = same(sim, "during a match with enemies");
+    EXPECT_EQ(during["tiles"].size(), 9u);
+    EXPECT_EQ(during["enemies"].size(), 2u);
+    EXPECT_FALSE(during["ui"].empty());
+  }
+  scenes::MatchSimulation sim(options(1, "up right"));
+  std::string error;
+  ASSERT_TRUE(sim.load(error)) << error;
+  ASSERT_TRUE(sim.run(error)) << error;
+  same(sim, "after the end of the match");
+  sim.world().loadScene(0);
+  sim.wait(0.5);
+  const auto after = same(sim, "back in the start scene");
+  EXPECT_NE(after["scene"], "p1");
+  EXPECT_EQ(after["tiles"].size(), 4u) << "the match last seen";
 }
 
 }  // namespace

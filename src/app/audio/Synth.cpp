@@ -526,6 +526,23 @@ SynthClip timeLock() {
   return c;
 }
 
+// A dull knock on wood, pitched down: a move that cannot be made.
+SynthClip bump() {
+  SynthClip c = blank("bump", 0.14);
+  Noise noise(7);
+  OnePole lp(900.0);
+  double phase = 0.0;
+  for (std::size_t i = 0; i < c.samples.size(); ++i) {
+    const double t = static_cast<double>(i) / kSr;
+    phase += (140.0 - 60.0 * (1.0 - std::exp(-t / 0.03))) / kSr;
+    const double knock = sine()(phase) * std::exp(-t / 0.03);
+    const double tap = lp.low(noise()) * std::exp(-t / 0.01) * 0.5;
+    c.samples[i] = static_cast<float>(knock + tap);
+  }
+  finish(c, 0.5f, 0.002, 0.03);
+  return c;
+}
+
 // Two laser zaps sweeping down, then a soft burst as the enemies vanish.
 SynthClip kill() {
   SynthClip c = blank("powerup-kill", 0.95);
@@ -583,10 +600,10 @@ SynthClip weight() {
   return c;
 }
 
-constexpr std::array<std::string_view, 10> kNames{"step",          "win",          "lose",
+constexpr std::array<std::string_view, 11> kNames{"step",          "win",          "lose",
                                                   "music-0",       "music-1",      "music-2",
                                                   "powerup-timelock", "powerup-kill", "powerup-light",
-                                                  "powerup-weight"};
+                                                  "powerup-weight", "bump"};
 
 }  // namespace
 
@@ -594,6 +611,7 @@ std::span<const std::string_view> synthClipNames() { return kNames; }
 
 SynthClip synthesise(std::string_view name) {
   if (name == "step") return step();
+  if (name == "bump") return bump();
   if (name == "win") return win();
   if (name == "lose") return lose();
   for (const TrackDef& d : tracks())

@@ -136,6 +136,15 @@ void paintSpinnerMask(Canvas2D& c) {
   }
 }
 
+// A star not earned: the same shape as an outline over a faint dark fill, so that it reads as a
+// place for a star still to win rather than a black one.
+void paintEmptyStarMask(Canvas2D& c) {
+  const Point centre{50.f, 53.f};
+  const Shape body = roundStar(centre, 47.f);
+  c.fill(body, grey(0.f, 0.32f));
+  c.fill(outline(grow(body, -3.f), 6.f), grey(1.f));
+}
+
 void paintLockMask(Canvas2D& c) {
   const Shape shackle = unite({arc({50.f, 38.f}, 17.f, 9.f, kPi, kPi), segment({33.f, 38.f}, {33.f, 52.f}, 9.f),
                                segment({67.f, 38.f}, {67.f, 52.f}, 9.f)});
@@ -174,6 +183,29 @@ void paintPauseMask(Canvas2D& c) {
   c.fill(grow(bars, 1.8f), kEdge);
   c.fill(bars, vertical(bars.bounds(), grey(1.f), grey(0.84f)));
   c.fill(intersect(outline(grow(bars, -2.2f), 1.4f), rect({0.f, 0.f, 100.f, 40.f})), grey(1.f, 0.9f));
+}
+
+// Two joined quavers: the music switch.
+void paintNoteMask(Canvas2D& c) {
+  const Shape heads = unite(rotated(ellipse({30.f, 76.f}, 13.f, 9.5f), {30.f, 76.f}, -0.35f),
+                            rotated(ellipse({72.f, 68.f}, 13.f, 9.5f), {72.f, 68.f}, -0.35f));
+  const Shape stems = unite(segment({41.f, 74.f}, {41.f, 22.f}, 7.f), segment({83.f, 66.f}, {83.f, 14.f}, 7.f));
+  const Shape beam = polygon({{37.5f, 16.f}, {86.5f, 6.f}, {86.5f, 20.f}, {37.5f, 30.f}});
+  const Shape note = unite({heads, stems, beam});
+  dropShadow(c, note);
+  c.fill(grow(note, 1.8f), kEdge);
+  c.fill(note, vertical(note.bounds(), grey(1.f), grey(0.82f)));
+}
+
+// A loudspeaker with two sound waves: the sound switch.
+void paintSpeakerMask(Canvas2D& c) {
+  const Shape box = roundedRect({10.f, 36.f, 30.f, 64.f}, 3.f);
+  const Shape cone = polygon({{26.f, 38.f}, {52.f, 16.f}, {52.f, 84.f}, {26.f, 62.f}});
+  const Shape waves = unite(arc({50.f, 50.f}, 17.f, 7.f, -0.8f, 1.6f), arc({50.f, 50.f}, 33.f, 7.f, -0.85f, 1.7f));
+  const Shape speaker = unite({box, cone, waves});
+  dropShadow(c, speaker);
+  c.fill(grow(speaker, 1.8f), kEdge);
+  c.fill(speaker, vertical(speaker.bounds(), grey(1.f), grey(0.82f)));
 }
 
 }  // namespace app::paint::kit

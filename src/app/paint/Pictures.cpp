@@ -1,6 +1,7 @@
 // The tutorial and hint pictures: full colour, drawn for a white tint on the dark panels.
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "app/paint/SpriteKit.h"
@@ -156,6 +157,24 @@ void paintForcedPicture(Canvas2D& c) {
   for (const Point& p : {Point{50.f, 28.5f}, Point{50.f, 67.5f}, Point{16.5f, 48.f}}) {
     c.fill(circle(p, 2.4f), hex(0x5B8FD9, 0.7f));
   }
+}
+
+void paintZoomPicture(Canvas2D& c) {
+  // The board seen whole from above: three rows of tiles, the character's tile and the star's.
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 3; ++col) {
+      const float x = 27.f + 16.f * static_cast<float>(col);
+      const float y = 27.f + 16.f * static_cast<float>(row);
+      const bool start = row == 2 && col == 0;
+      const bool goal = row == 0 && col == 2;
+      paintTile(c, {x, y, x + 14.f, y + 12.f}, 3.f, goal ? hex(0xFFE14D) : start ? hex(0xBFF0D8) : kTileFace,
+                goal ? hex(0xC9A200) : start ? hex(0x45B58A) : kTileSide);
+    }
+  paintStar(c, {66.f, 32.f}, 6.f, true);
+  c.fill(circle({34.f, 65.f}, 4.f), hex(0x2F6FE0));
+  // Two fingers pinching toward the middle.
+  for (const auto& [from, to] : {std::pair{Point{9.f, 9.f}, Point{23.f, 23.f}}, std::pair{Point{91.f, 91.f}, Point{77.f, 77.f}}})
+    paintArrow(c, arrowShape(from, to, 5.f, 14.f, 9.f), hex(0xFFFFFF), hex(0xD8E4FF));
 }
 
 void paintNightPicture(Canvas2D& c) {

@@ -58,6 +58,7 @@ void paintEnergyPicture(Canvas2D& c);
 void paintStarsPicture(Canvas2D& c);
 void paintHolesPicture(Canvas2D& c);
 void paintForcedPicture(Canvas2D& c);
+void paintZoomPicture(Canvas2D& c);
 void paintNightPicture(Canvas2D& c);
 void paintTimerPicture(Canvas2D& c);
 void paintPowerUpsPicture(Canvas2D& c);
@@ -67,6 +68,7 @@ void paintElephant(Canvas2D& c);
 
 // The tint masks.
 void paintStarMask(Canvas2D& c);
+void paintEmptyStarMask(Canvas2D& c);
 void paintCoinMask(Canvas2D& c);
 void paintHeartMask(Canvas2D& c);
 void paintButtonMask(Canvas2D& c);
@@ -77,5 +79,7 @@ void paintSpinnerMask(Canvas2D& c);
 void paintLockMask(Canvas2D& c);
 void paintGearMask(Canvas2D& c);
 void paintPauseMask(Canvas2D& c);
+void paintNoteMask(Canvas2D& c);
+void paintSpeakerMask(Canvas2D& c);
 
 }  // namespace app::paint::kit

@@ -60,6 +60,7 @@ void paintConnectionError(Canvas2D& c) {
 
 constexpr std::array kSprites{
     SpriteEntry{"star", kit::paintStarMask, false, 0.f},
+    SpriteEntry{"star-empty", kit::paintEmptyStarMask, true, 0.f},
     SpriteEntry{"coin", kit::paintCoinMask, true, 0.f},
     SpriteEntry{"heart", kit::paintHeartMask, true, 0.f},
     SpriteEntry{"button", kit::paintButtonMask, true, 0.30f},
@@ -70,12 +71,15 @@ constexpr std::array kSprites{
     SpriteEntry{"lock", kit::paintLockMask, true, 0.f},
     SpriteEntry{"gear", kit::paintGearMask, true, 0.f},
     SpriteEntry{"pause", kit::paintPauseMask, true, 0.f},
+    SpriteEntry{"note", kit::paintNoteMask, true, 0.f},
+    SpriteEntry{"speaker", kit::paintSpeakerMask, true, 0.f},
     SpriteEntry{"pic-swipe", kit::paintSwipePicture, false, 0.f},
     SpriteEntry{"pic-weights", kit::paintWeightsPicture, false, 0.f},
     SpriteEntry{"pic-energy", kit::paintEnergyPicture, false, 0.f},
     SpriteEntry{"pic-stars", kit::paintStarsPicture, false, 0.f},
     SpriteEntry{"pic-holes", kit::paintHolesPicture, false, 0.f},
     SpriteEntry{"pic-forced", kit::paintForcedPicture, false, 0.f},
+    SpriteEntry{"pic-zoom", kit::paintZoomPicture, false, 0.f},
     SpriteEntry{"pic-bunny", kit::paintBunny, false, 0.f},
     SpriteEntry{"pic-zoe", kit::paintZoe, false, 0.f},
     SpriteEntry{"pic-elephant", kit::paintElephant, false, 0.f},

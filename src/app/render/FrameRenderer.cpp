@@ -167,8 +167,10 @@ void FrameRenderer::draw(const engine::World& world, glm::ivec2 size) {
 
   const CameraView camera = cameraViewOf(world, static_cast<float>(size.x) / static_cast<float>(size.y));
   if (camera.found) {
-    drawSky(world, camera);
+    // The sky lies at the far plane: drawn after the board, it is shaded only where nothing
+    // covers it.
     drawMeshes(world, camera);
+    drawSky(world, camera);
     drawParticles(camera);
     drawWorldLabels(world, camera);
   }
@@ -196,9 +198,11 @@ void FrameRenderer::drawSky(const engine::World& world, const CameraView& camera
   auto& library = const_cast<engine::World&>(world).globals<engine::MaterialLibrary>();
   const engine::Material* material = library.find(env->skyMaterial);
   if (material == nullptr || material->vectors().empty()) return;
-  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);  // the cleared depth, 1, is where nothing was drawn
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
   skyProgram_.use();
   // Directions only: the camera's turn without its place.
   glm::mat4 rotationOnly = camera.view;
@@ -208,6 +212,7 @@ void FrameRenderer::drawSky(const engine::World& world, const CameraView& camera
   setSkyUniforms(*material);
   fullScreen_.draw(GL_TRIANGLES);
   glDepthMask(GL_TRUE);
+  glDepthFunc(GL_LESS);
   counts_.sky = true;
 }
 

@@ -16,6 +16,7 @@
 #include "app/render/Gl.h"
 #include "app/render/Text.h"
 #include "app/render/UiRenderer.h"
+#include "engine/Rendering.h"
 
 namespace engine {
 class World;
@@ -46,8 +47,8 @@ CameraView cameraViewOf(const engine::World& world, float aspect);
 
 class FrameRenderer {
  public:
-  static constexpr float kFieldOfViewDegrees = 60.f;    // vertical, on a wide screen
-  static constexpr float kMinHorizontalDegrees = 50.f;  // kept on a tall one
+  static constexpr float kFieldOfViewDegrees = engine::Lens::kVerticalDegrees;          // vertical, on a wide screen
+  static constexpr float kMinHorizontalDegrees = engine::Lens::kMinHorizontalDegrees;  // kept on a tall one
 
   FrameRenderer(TextRenderer& text, SpriteSource sprites);
   ~FrameRenderer();
@@ -72,6 +73,7 @@ class FrameRenderer {
   const FrameCounts& lastFrame() const { return counts_; }
   // Mesa's software rasteriser (no graphics card): drawn without multisampling.
   bool softwareRenderer() const { return softwareRenderer_; }
+  int samples() const { return samples_; }
 
  private:
   struct GpuMesh {

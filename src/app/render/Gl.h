@@ -124,6 +124,8 @@ class RenderTarget {
   int height() const { return height_; }
 
  private:
+  // Binds for reading the single-sampled picture: the target itself, or its resolved copy.
+  void bindResolved() const;
   void release();
   GLuint fbo_ = 0, colour_ = 0, depth_ = 0;
   GLuint resolveFbo_ = 0, resolveColour_ = 0;

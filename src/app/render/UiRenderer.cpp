@@ -24,6 +24,7 @@ bool UiRenderer::init(const std::string& vertexSource, const std::string& fragme
 }
 
 std::string UiRenderer::spriteFor(const engine::ui::Image& image) {
+  if (isMissingStar(image)) return "star-empty";
   if (!image.sprite.empty()) return image.sprite;
   if (image.fillDirection == engine::ui::FillDirection::Radial) return "ring";
   const engine::GameObject& o = image.gameObject();
@@ -147,10 +148,36 @@ float animationScale(const engine::ui::Rect& rect) {
   return 1.f;
 }
 
+// A button that takes no input, and everything drawn on it, looks switched off: its colours
+// washed out toward grey and half faded, so that a player does not try it.
+bool onDisabledButton(const engine::GameObject& o) {
+  for (const engine::GameObject* p = &o; p != nullptr; p = p->parent())
+    if (const auto* b = p->getComponent<engine::ui::Button>(); b && !b->interactable) return true;
+  return false;
+}
+
+engine::Color washedOut(engine::Color c) {
+  const float grey = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+  constexpr float kKeep = 0.25f;  // of the colour's own hue
+  return {grey + (c.r - grey) * kKeep, grey + (c.g - grey) * kKeep, grey + (c.b - grey) * kKeep, c.a * 0.55f};
+}
+
 }  // namespace
+
+bool UiRenderer::isMissingStar(const engine::ui::Image& image) {
+  const engine::Color& c = image.color;
+  return image.sprite == "star" && 0.3f * c.r + 0.59f * c.g + 0.11f * c.b < 0.75f;
+}
+
+engine::Color UiRenderer::drawnColorOf(const engine::ui::Image& image) {
+  const engine::Color c = styledColor(image);
+  return onDisabledButton(image.gameObject()) ? washedOut(c) : c;
+}
 
 engine::Color UiRenderer::styledColor(const engine::ui::Image& image) {
   engine::Color c = image.drawnColor();
+  // A star the game shows as not earned (grey or black) is drawn as an empty outline, untinted.
+  if (isMissingStar(image)) return {1.f, 1.f, 1.f, c.a};
   const engine::GameObject& o = image.gameObject();
   const bool plainWhite = image.color.r >= 0.999f && image.color.g >= 0.999f && image.color.b >= 0.999f;
   // A slider the scene left in its plain colours is drawn as the theme's bar: a dark track with a
@@ -176,7 +203,7 @@ engine::Color UiRenderer::styledColor(const engine::ui::Image& image) {
 void UiRenderer::drawImage(const engine::ui::Image& image, const engine::ui::Canvas& canvas) {
   const auto* rect = image.gameObject().getComponent<engine::ui::Rect>();
   if (!rect) return;
-  const engine::Color colour = styledColor(image);
+  const engine::Color colour = drawnColorOf(image);
   if (colour.a <= 0.f) return;
   const Sprite* s = sprite(spriteFor(image));
   const float scale = canvas.scaleFactor() * animationScale(*rect) / kSpriteDensity;
@@ -239,7 +266,8 @@ void UiRenderer::drawLabel(const engine::ui::Label& label, const engine::ui::Can
   if (!rect) return;
   const Box box = toScreen(rect->drawnBox(), canvas);
   const float size = label.fontSize * canvas.scaleFactor() * animationScale(*rect);
-  drawText(label.text, box, size, label.wrap, static_cast<int>(label.align), label.drawnColor());
+  const engine::Color colour = onDisabledButton(label.gameObject()) ? washedOut(label.drawnColor()) : label.drawnColor();
+  drawText(label.text, box, size, label.wrap, static_cast<int>(label.align), colour);
 }
 
 void UiRenderer::drawInputField(const engine::GameObject& object, const engine::ui::Canvas& canvas) {

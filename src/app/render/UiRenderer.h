@@ -55,6 +55,11 @@ class UiRenderer {
   // The colour an image is drawn with: its own, or the theme's for a widget left plain (a white
   // button by its style, a grey slider and its white fill as the energy bar).
   static engine::Color styledColor(const engine::ui::Image& image);
+  // The colour an image is drawn with: its styled colour, washed out on a button that takes no
+  // input (or under one).
+  static engine::Color drawnColorOf(const engine::ui::Image& image);
+  // A "star" image in a dark colour (grey, black): a star not earned, drawn as an empty outline.
+  static bool isMissingStar(const engine::ui::Image& image);
 
   // A rectangle of flat or textured colour, in framebuffer pixels; public for the world labels
   // and the loading picture, which share the program.

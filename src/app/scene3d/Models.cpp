@@ -53,6 +53,8 @@ constexpr vec3 elephant{0.6f, 0.62f, 0.68f};
 constexpr vec3 elephantLegs{0.52f, 0.54f, 0.6f};
 constexpr vec3 ivory{0.96f, 0.94f, 0.85f};
 constexpr vec3 star{1.f, 1.f, 0.96f};
+constexpr vec3 arrow{1.f, 0.5f, 0.08f};
+constexpr vec3 arrowEdge{0.36f, 0.12f, 0.02f};
 }  // namespace colour
 
 // --- the tile --------------------------------------------------------------------------------------
@@ -325,11 +327,28 @@ Model buildStar() {
   return m;
 }
 
-constexpr std::array<std::string_view, 7> kNames = {"slab", "column", "character", "bunny", "zoe", "elephant", "star"};
+// --- the arrow painted on a tile whose way out is forced ------------------------------------------
+
+Model buildArrow() {
+  // A bold orange arrow with a dark edge, lying flat and pointing toward +z, 2.4 long: painted
+  // across most of a 3.4 tile, under its weight, it reads from the close view and from above alike.
+  Model m;
+  m.name = "arrow";
+  m.groundY = 0.f;
+  ModelPart edge = makePart("edge", PartRole::Fixed, {0.f, 0.f, 0.f});
+  edge.mesh = makeArrow(2.4f, 0.8f, 1.8f, 1.05f, 0.03f, colour::arrowEdge);
+  m.parts.push_back(std::move(edge));
+  ModelPart face = makePart("face", PartRole::Fixed, {0.f, 0.f, 0.f});
+  face.mesh = transformed(makeArrow(2.14f, 0.58f, 1.5f, 0.88f, 0.03f, colour::arrow), at({0.f, 0.02f, -0.03f}));
+  m.parts.push_back(std::move(face));
+  return m;
+}
+
+constexpr std::array<std::string_view, 8> kNames = {"slab", "column", "character", "bunny", "zoe", "elephant", "star", "arrow"};
 
 std::map<std::string, Model, std::less<>> buildAll() {
   std::map<std::string, Model, std::less<>> all;
-  for (Model (*build)() : {buildSlab, buildColumn, buildCharacter, buildBunny, buildZoe, buildElephant, buildStar}) {
+  for (Model (*build)() : {buildSlab, buildColumn, buildCharacter, buildBunny, buildZoe, buildElephant, buildStar, buildArrow}) {
     Model model = build();
     std::string key = model.name;
     all.emplace(std::move(key), std::move(model));

@@ -32,6 +32,9 @@ Canvas::Canvas(Vec2 reference, ScaleMode mode)
     : referenceResolution(reference), screenSize(reference), scaleMode(mode) {}
 
 float Canvas::scaleFactor() const {
+  if (scaled_.reference == referenceResolution && scaled_.screen == screenSize && scaled_.mode == scaleMode &&
+      scaled_.match == match && scaled_.constantScale == constantScale)
+    return scaled_.factor;
   const float sx = safeRatio(screenSize.x, referenceResolution.x);
   const float sy = safeRatio(screenSize.y, referenceResolution.y);
   float s = 1.f;
@@ -45,7 +48,8 @@ float Canvas::scaleFactor() const {
     }
     case ScaleMode::ConstantPixelSize: s = constantScale; break;
   }
-  return (s > 0.f && std::isfinite(s)) ? s : 1.f;
+  scaled_ = {referenceResolution, screenSize, scaleMode, match, constantScale, (s > 0.f && std::isfinite(s)) ? s : 1.f};
+  return scaled_.factor;
 }
 
 Vec2 Canvas::size() const { return screenSize / scaleFactor(); }
@@ -66,11 +70,15 @@ Box Rect::box() const {
   const GameObject& self = gameObject();
   if (const Canvas* c = self.getComponent<Canvas>()) return c->box();
   const Box parent = self.parent() ? layoutBoxOf(*self.parent()) : Box{};
+  if (laid_.valid && laid_.parent == parent && laid_.anchorMin == anchorMin && laid_.anchorMax == anchorMax &&
+      laid_.pivot == pivot && laid_.anchoredPosition == anchoredPosition && laid_.sizeDelta == sizeDelta)
+    return laid_.box;
   const Vec2 corner0 = parent.pointAt(anchorMin);
   const Vec2 corner1 = parent.pointAt(anchorMax);
   const Vec2 size = (corner1 - corner0) + sizeDelta;
   const Vec2 pivotAt = corner0 + (corner1 - corner0) * pivot + anchoredPosition;
-  return {pivotAt - size * pivot, size};
+  laid_ = {true, parent, anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta, {pivotAt - size * pivot, size}};
+  return laid_.box;
 }
 
 Box Rect::drawnBox() const {

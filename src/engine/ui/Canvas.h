@@ -55,6 +55,18 @@ class Canvas : public Component {
   Box box() const { return {Vec2(0.f), size()}; }
   Vec2 screenToCanvas(Vec2 screenPoint) const { return screenPoint / scaleFactor(); }
   Vec2 canvasToScreen(Vec2 canvasPoint) const { return canvasPoint * scaleFactor(); }
+
+ private:
+  // The scale factor as last worked out, and what it was worked out from.
+  struct Scaled {
+    Vec2 reference{-1.f};
+    Vec2 screen{-1.f};
+    ScaleMode mode = ScaleMode::Fit;
+    float match = 0.f;
+    float constantScale = 0.f;
+    float factor = 1.f;
+  };
+  mutable Scaled scaled_;
 };
 
 // The layout of a user interface element, in the way of common UI toolkits. Within the parent's
@@ -101,6 +113,17 @@ class Rect : public Component {
 
  protected:
   void lateUpdate() override { syncTransform(); }
+
+ private:
+  // The layout rectangle as last worked out, and what it was worked out from: it is worked out
+  // again only when the element's own layout or its parent's rectangle (and so the screen) changed.
+  struct Laid {
+    bool valid = false;
+    Box parent;
+    Vec2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;
+    Box box;
+  };
+  mutable Laid laid_;
 };
 
 // The rectangle that an object's children lay out in: its Rect, else its canvas, else the nearest
