@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libboost-graph-dev
   libsdl2-dev libstb-dev libepoxy-dev libopenal-dev libpng-dev fonts-dejavu-core
   libgl1-mesa-dri xvfb xauth
-  libcurl4-openssl-dev libssl-dev libcpp-httplib-dev libpqxx-dev postgresql util-linux
+  libcurl4-openssl-dev libssl-dev libcpp-httplib-dev libpqxx-dev postgresql util-linux libicu-dev
   # The browser build and its test: Emscripten, and chromium driven by Playwright (from npm).
   emscripten chromium node-blueimp-md5
   # The clang build: its warnings, the sanitizers and libFuzzer.

@@ -1,14 +1,17 @@
 // passo-sim: plays a level of a levels text headless and prints what happened as one JSON object.
 //
-//   passo-sim --levels FILE --level N [--from-start | --start-scene] [--seed S] [--fps F] [--moves "up use:PK wait:2.5"]
+//   passo-sim --levels FILE --level N [--from-start | --start-scene | --scene 0] [--seed S] [--fps F] [--moves "up use:PK wait:2.5"]
 //             [--then "retry ..."] [--set KEY=VALUE]... [--clock "YYYY-MM-DD HH:MM:SS"]
 //             [--max-seconds T] [--data-dir DIR] [--online FILE] [--social-user NAME]
 //             [--friends-pick A,B] [--record FILE] [--verbose]
 //   passo-sim --scene 2 --levels FILE [--tiles N] [--seed S] [--moves "tile:0 press:btnSetStart key:P"]
 //   passo-sim --replay FILE
 //
-// --start-scene opens the start scene and stays there: the moves are presses of its buttons and
-// waits ("press:btnConnect wait:4 press:btnAskFriendLife").
+// --start-scene (or --scene 0) opens the start scene and stays there: the moves are presses of its
+// buttons and waits ("press:btnConnect wait:4 press:btnAskFriendLife"), and the shop's buy:N (coin
+// pack N, 0 to 3) and store:ok, store:cancel, store:fail (the answer of the run's scripted store to
+// its next purchase; it sells unless told). The report's settings show nCoins and
+// creditiInSospeso, the paid packs the game server has not confirmed.
 //
 // The second form plays the level editor on its default board of N tiles (16): tile:N presses the
 // pointer on tile N, press:NAME clicks a button or flips a toggle, type:NAME=TEXT types into a
@@ -62,7 +65,7 @@ namespace {
 int usage(const char* why) {
   std::fprintf(stderr, "passo-sim: %s\n", why);
   std::fprintf(stderr,
-               "usage: passo-sim --levels FILE --level N [--from-start | --start-scene] [--seed S] [--fps F] [--moves \"up use:PK wait:2.5\"]\n"
+               "usage: passo-sim --levels FILE --level N [--from-start | --start-scene | --scene 0] [--seed S] [--fps F] [--moves \"up use:PK wait:2.5\"]\n"
                "                 [--then \"close retry\"] [--set KEY=VALUE]... [--clock \"YYYY-MM-DD HH:MM:SS\"]\n"
                "                 [--max-seconds T] [--data-dir DIR] [--online FILE] [--social-user NAME]\n"
                "                 [--friends-pick A,B] [--record FILE] [--verbose]\n"
@@ -118,8 +121,10 @@ int main(int argc, char** argv) {
     } else if (a == "--scene") {
       const char* v = value();
       const auto number = v ? levels::parseDecimal(v) : std::nullopt;
-      if (!number || (*number != 1 && *number != 2)) return usage("--scene needs 1 (play, the default) or 2 (the editor)");
+      if (!number || (*number != 0 && *number != 1 && *number != 2))
+        return usage("--scene needs 0 (the start scene), 1 (play, the default) or 2 (the editor)");
       scene = *number;
+      if (scene == 0) options.stayInStart = true;
     } else if (a == "--tiles") {
       const char* v = value();
       const auto count = v ? levels::parseDecimal(v) : std::nullopt;
@@ -203,6 +208,8 @@ int main(int argc, char** argv) {
   } else if (file.empty() || !haveLevel) {
     return usage("--levels and --level are needed");
   }
+  if (options.fromStart && options.stayInStart)
+    return usage("--from-start plays a level: it does not go with --start-scene or --scene 0");
 
   std::string error;
   // The editor may start a levels file of its own: one that is not there yet, or still empty, has

@@ -12,7 +12,8 @@ class Button;
 
 namespace app {
 
-// The first button, in creation order, marked as the way back that is shown and takes a click now.
+// The button marked as the way back that is shown and takes a click now: of those, the one on the
+// canvas drawn on top (the highest sort order), the first in creation order among equals.
 engine::ui::Button* backActionButton(const engine::World& world);
 
 // Clicks that button; true when there was one and it took the click.

@@ -22,6 +22,8 @@
 #include "engine/FramePacer.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
+#include "app/PurchaseDialog.h"
+#include "services/DesktopStore.h"
 #include "engine/ui/Pointer.h"
 #include "engine/ui/Widgets.h"
 #include "lib/EditorFile.h"
@@ -121,6 +123,24 @@ DesktopGame::~DesktopGame() {
   video_.reset();
 }
 
+void DesktopGame::setUpStore(scenes::GameConfig& config) {
+  // The coin packs of the assets' catalogue, sold through a dialog the game draws.
+  const auto text = engine::Resources().loadText(services::StoreCatalogue::kResource);
+  std::string why = "not found";
+  auto catalogue = text ? services::StoreCatalogue::parse(*text, why) : std::nullopt;
+  if (!catalogue) {
+    std::fprintf(stderr, "passo: %s: %s; no coin packs for sale\n", services::StoreCatalogue::kResource.data(), why.c_str());
+    return;
+  }
+  for (const auto& p : catalogue->products) config.storeIds.perProdotto[p.id] = p.storeId;
+  config.services.store = [this, c = std::move(*catalogue)](engine::MainThreadQueue& q) -> std::unique_ptr<engine::Store> {
+    return std::make_unique<services::DesktopStore>(q, c, services::playerLocale(),
+                                                    [this](std::string question, std::function<void(bool)> answer) {
+                                                      askPurchase(world_, std::move(question), std::move(answer));
+                                                    });
+  };
+}
+
 bool DesktopGame::init(std::string& error) {
   // A recorded run is one the headless replay can play again: offline, in fixed steps, on a clock
   // that moves with game time from the second it began.
@@ -154,6 +174,7 @@ bool DesktopGame::init(std::string& error) {
   online_ = setUpOnline(options_.online, onlineFile, config, socialDialogs_);
   if (!online_.warning.empty()) std::fprintf(stderr, "passo: %s\n", online_.warning.c_str());
   engine::log::info(online_.description);
+  setUpStore(config);
   scenes::assembleGame(world_, std::move(config));
   // The editor saves into the levels file it was opened on, and copies its output to the clipboard.
   if (options_.levelsFile) scenes::setEditorLevelsFile(world_, levelstool::editorLevelsFile(*options_.levelsFile));

@@ -117,6 +117,8 @@ class DesktopGame {
 
  private:
   void pollEvents();
+  // The store of the assets' catalogue, asking the player in a drawn dialog.
+  void setUpStore(scenes::GameConfig& config);
   // The input field being edited, if any, and an event it takes (typing, its keys, copy and
   // paste); true when the event went to it.
   engine::ui::InputField* focusedField() const;

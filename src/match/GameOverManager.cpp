@@ -1,5 +1,7 @@
 #include "match/GameOverManager.h"
 
+#include "economy/CompraCoins_InGame.h"
+
 #include "actors/Player.h"
 #include "actors/SmoothFollow.h"
 #include "engine/Log.h"
@@ -129,8 +131,8 @@ void GameOverManager::scendiPannelloLose() {
 }
 
 void GameOverManager::OnClickBtnLosePanelGetEnergy() {
-  // Energy is sold by the play scene's shop, which is not part of the game yet.
-  engine::log::warning("nessun negozio per comprare energia in questa scena");
+  if (compraCoins) compraCoins->compraEnergia();
+  else engine::log::warning("nessun negozio per comprare energia in questa scena");
 }
 
 void GameOverManager::OnClickBtnLosePanelClose(bool energiaComprata) {

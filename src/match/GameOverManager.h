@@ -11,6 +11,9 @@ class Label;
 class UiAnimation;
 }  // namespace engine::ui
 
+namespace economy {
+class CompraCoins_InGame;
+}
 namespace actors {
 class Player;
 class SmoothFollow;
@@ -49,6 +52,7 @@ class GameOverManager : public engine::Component {
   engine::ui::UiAnimation* animLevelFailedPanel = nullptr;
   engine::ui::Image* imgBackground = nullptr;
   progress::GestPanelShowCoins* gestPanelShowCoins = nullptr;
+  economy::CompraCoins_InGame* compraCoins = nullptr;  // the scene's shop, which sells energy
 
   bool mostraImgPanelHideLevel = false;
   actors::Player* player = nullptr;

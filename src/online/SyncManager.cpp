@@ -83,6 +83,7 @@ SyncManager::Contesto SyncManager::contesto() const {
   if (!sm && world().activeSceneName() == kNomeScenaIniziale) sm = getComponent<progress::StartManager>();
   c.startManager = sm;
   c.nuovoFacebookID = nuovoFacebookID_;
+  c.sync = const_cast<SyncManager*>(this);
   return c;
 }
 
@@ -127,12 +128,12 @@ std::optional<std::string> SyncManager::firma(std::string_view pagina, bool pubb
   return std::nullopt;
 }
 
-void SyncManager::inviaPost(std::string_view pagina, std::vector<engine::FormField> campi, Gestore gestore) {
+void SyncManager::inviaPost(std::string_view pagina, std::vector<engine::FormField> campi, Gestore gestore, Contesto c) {
   engine::HttpRequest r = engine::HttpRequest::post(impostazioni.baseUrl + std::string(pagina), std::move(campi));
   r.connectTimeout = kTempoConnessione;
   r.timeout = kTempoRichiesta;
   // No owner: the reply is handled whatever became of the scene meanwhile.
-  world().http().send(std::move(r), [c = contesto(), gestore](const HttpReply& reply) { gestore(c, reply); });
+  world().http().send(std::move(r), [c = std::move(c), gestore](const HttpReply& reply) { gestore(c, reply); });
 }
 
 void SyncManager::inviaGet(std::string_view pagina, Gestore gestore) {
@@ -170,11 +171,28 @@ void SyncManager::getAppID_installazione() {
 
 void SyncManager::setUp_Level() {
   pubblica("");
+  if (check_getIdInstallazione() == 0) return;
+  proseguiSincronizzazione(0);
+}
+
+void SyncManager::proseguiSincronizzazione(std::size_t da, bool rifatto) {
+  const std::vector<CreditoInSospeso> crediti = CreditiInSospeso(world().settings()).elenco();
+  if (da < crediti.size()) {
+    // A paid pack the server has not confirmed goes first, so that the balance the sync brings
+    // back holds it.
+    Contesto c = contesto();
+    c.credito = crediti[da];
+    c.prossimo = da;
+    c.rifatto = rifatto;
+    const CreditoInSospeso& k = crediti[da];
+    inviaUsoCoins(k.coins, k.coinsRestanti, k.costo, k.tipoOp, &SyncManager::OnReqCreditoRinviato, std::move(c));
+    return;
+  }
   const progress::StatoSalvato s(world().settings());
   const std::string status = s.statusLVL();
   const std::string fbx = s.idFacebook();
   const std::string coins = std::to_string(s.coins());
-  const int id = check_getIdInstallazione();
+  const int id = s.idInstallazione();
   if (id == 0) return;
   const std::string idApp = std::to_string(id);
   if (!serverConfigurato(kPaginaSincronizzazione, true)) return;
@@ -210,14 +228,23 @@ void SyncManager::setsync_FBID_onServer(std::string nuovoFacebookID) {
 
 void SyncManager::setUse_Coins(int coinsUsati, int coinsRestanti, std::string costo, std::string tipoOp) {
   pubblica("");
-  const std::string fbx = progress::StatoSalvato(world().settings()).idFacebook();
-  const int id = check_getIdInstallazione();
-  if (id == 0) return;
-  const std::string idApp = std::to_string(id);
+  if (check_getIdInstallazione() == 0) return;
+  Contesto c = contesto();
+  // A purchase's report: its confirmation takes the pack off the unacknowledged credits.
+  if (coinsUsati > 0) c.credito = CreditoInSospeso{coinsUsati, coinsRestanti, costo, tipoOp};
+  inviaUsoCoins(coinsUsati, coinsRestanti, std::move(costo), std::move(tipoOp), &SyncManager::OnReqSetUsoCoinsOnServer,
+                std::move(c));
+}
+
+bool SyncManager::inviaUsoCoins(int coinsUsati, int coinsRestanti, std::string costo, std::string tipoOp, Gestore gestore,
+                                Contesto c) {
+  const progress::StatoSalvato s(world().settings());
+  const std::string fbx = s.idFacebook();
+  const std::string idApp = std::to_string(s.idInstallazione());
   const std::string restanti = std::to_string(coinsRestanti);
-  if (!serverConfigurato(kPaginaUsoCoins, true)) return;
+  if (!serverConfigurato(kPaginaUsoCoins, true)) return false;
   const auto k = firma(kPaginaUsoCoins, true, [&](const Md5Hex& md5) { return firmaUsoCoins(impostazioni, fbx, idApp, restanti, md5); });
-  if (!k) return;
+  if (!k) return false;
   inviaPost(kPaginaUsoCoins,
             {{"fbx", fbx},
              {"id_app", idApp},
@@ -226,8 +253,9 @@ void SyncManager::setUse_Coins(int coinsUsati, int coinsRestanti, std::string co
              {"tipo_op", std::move(tipoOp)},
              {"costo", std::move(costo)},
              {"k", *k}},
-            &SyncManager::OnReqSetUsoCoinsOnServer);
+            gestore, std::move(c));
   engine::log::debug("start richiesta");
+  return true;
 }
 
 void SyncManager::checkServerConnection() {
@@ -393,6 +421,45 @@ void SyncManager::OnReqSetUsoCoinsOnServer(const Contesto& c, const HttpReply& r
   // The server keeps the balance: its figure is the one stored, whatever this side expected.
   pubblicaIn(w, "ok");
   s.setCoins(risposta->num_coins_attuali);
+  if (c.credito) CreditiInSospeso(w.settings()).togli(*c.credito);
+}
+
+void SyncManager::OnReqCreditoRinviato(const Contesto& c, const HttpReply& request) {
+  World& w = *c.world;
+  switch (connessioneAttiva(w, request)) {
+    case STATO_CONNESSIONE::RIPROVATO: return;
+    case STATO_CONNESSIONE::FALLITO: pubblicaIn(w, kNoInternetAccess); return;
+    case STATO_CONNESSIONE::RIUSCITO: break;
+  }
+  const auto risposta = leggiRisposta<JServerRispSyncCoins>(pulisciRispostaServer(request.response.body));
+  if (!risposta || !c.credito || (risposta->risp != "ok" && risposta->risp != "rifiutato")) {
+    // The credit stays owed, for the next sync.
+    engine::log::warning("error33");
+    pubblicaIn(w, kNoInternetAccess);
+    return;
+  }
+  CreditiInSospeso crediti(w.settings());
+  progress::StatoSalvato s(w.settings());
+  const CreditoInSospeso& k = *c.credito;
+  std::size_t prossimo = c.prossimo;
+  bool rifatto = false;
+  if (risposta->risp == "ok" || risposta->num_coins_attuali == k.coinsRestanti) {
+    // Taken now, or taken before (a reply that was lost): the server's balance is the one the
+    // credit leaves.
+    crediti.togli(k);
+    s.setCoins(risposta->num_coins_attuali);
+  } else if (!c.rifatto) {
+    // The server's balance has moved since the pack was bought and the server does not have the
+    // pack: the same credit on the balance it has.
+    const CreditoInSospeso nuovo{k.coins, risposta->num_coins_attuali + k.coins, k.costo, k.tipoOp};
+    crediti.sostituisci(k, nuovo);
+    rifatto = true;
+  } else {
+    engine::log::warning("credito rifiutato anche sul saldo del server: resta da confermare");
+    ++prossimo;
+  }
+  if (SyncManager* sm = c.sync.get()) sm->proseguiSincronizzazione(prossimo, rifatto);
+  else pubblicaIn(w, kNoInternetAccess);
 }
 
 void SyncManager::OnReqCheckConnection(const Contesto& c, const HttpReply& request) {

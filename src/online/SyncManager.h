@@ -10,6 +10,7 @@
 #include "engine/Component.h"
 #include "engine/FormField.h"
 #include "engine/Ref.h"
+#include "online/CreditiInSospeso.h"
 #include "online/FirmaRichieste.h"
 #include "online/ImpostazioniOnline.h"
 #include "online/StatoConnessione.h"
@@ -85,6 +86,10 @@ class SyncManager : public engine::Component {
     engine::Ref<progress::LevelManager> lvlManager;
     engine::Ref<progress::StartManager> startManager;
     std::string nuovoFacebookID;  // the account an account link request sent
+    engine::Ref<SyncManager> sync;  // the client that sent it, to go on with a sync
+    std::optional<CreditoInSospeso> credito;  // the pack a coin use reports
+    std::size_t prossimo = 0;  // the unacknowledged credit a sync sends after this one
+    bool rifatto = false;      // the credit was already made again on the server's balance
   };
   // The reply handlers, one per request, run at the end of each attempt.
   static void OnReqGetAppIDeseguito(const Contesto& c, const engine::HttpReply& request);
@@ -92,6 +97,8 @@ class SyncManager : public engine::Component {
   static void OnReqSetFBIDonServer(const Contesto& c, const engine::HttpReply& request);
   static void OnReqSetUsoCoinsOnServer(const Contesto& c, const engine::HttpReply& request);
   static void OnReqCheckConnection(const Contesto& c, const engine::HttpReply& request);
+  // The reply to an unacknowledged credit sent again before a sync.
+  static void OnReqCreditoRinviato(const Contesto& c, const engine::HttpReply& request);
 
   // The start scene's manager on this object; none in any other scene.
   progress::StartManager* startManager() const { return startManager_.get(); }
@@ -112,7 +119,16 @@ class SyncManager : public engine::Component {
   // request that publishes) publishing the failure, when there are none.
   std::optional<std::string> firma(std::string_view pagina, bool pubblicaEsito,
                                    const std::function<std::string(const Md5Hex&)>& formula);
-  void inviaPost(std::string_view pagina, std::vector<engine::FormField> campi, Gestore gestore);
+  void inviaPost(std::string_view pagina, std::vector<engine::FormField> campi, Gestore gestore, Contesto c);
+  void inviaPost(std::string_view pagina, std::vector<engine::FormField> campi, Gestore gestore) {
+    inviaPost(pagina, std::move(campi), gestore, contesto());
+  }
+  // The sync of setUp_Level, after the unacknowledged credits from position `da` on; each of them
+  // goes first, as the coin use request that was sent for it.
+  void proseguiSincronizzazione(std::size_t da, bool rifatto = false);
+  // A coin use request; false, after publishing the failure, when it cannot go.
+  bool inviaUsoCoins(int coinsUsati, int coinsRestanti, std::string costo, std::string tipoOp, Gestore gestore,
+                     Contesto c);
   void inviaGet(std::string_view pagina, Gestore gestore);
   Contesto contesto() const;
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "economy/CompraCoins.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/World.h"
@@ -31,6 +32,22 @@ std::optional<TestiPowerUp> testiPowerUp(enPowerUp tipo) {
 
 void GestPanelBuyPowerUp::awake() { animazione(); }
 
+std::function<void(std::int32_t)> GestPanelBuyPowerUp::operazioneNegozio(enPowerUp tipo) {
+  economy::CompraCoins* shop = compraCoins;
+  if (!shop) {
+    engine::log::warning("nessun negozio in questa scena: il pacchetto non si compra");
+    return nullptr;
+  }
+  switch (tipo) {
+    case enPowerUp::TIMER: return [shop](std::int32_t c) { shop->compraPowerTimer(c); };
+    case enPowerUp::KILL: return [shop](std::int32_t c) { shop->compraPowerKill(c); };
+    case enPowerUp::LUCI: return [shop](std::int32_t c) { shop->compraPowerLuce(c); };
+    case enPowerUp::PESO: return [shop](std::int32_t c) { shop->compraPowerPeso(c); };
+    case enPowerUp::FREEZE: break;
+  }
+  return nullptr;
+}
+
 engine::ui::UiAnimation* GestPanelBuyPowerUp::animazione() {
   if (!anim) anim = getComponent<engine::ui::UiAnimation>();
   return anim;
@@ -49,12 +66,7 @@ progress::GestPanelShowCoins* GestPanelBuyPowerUp::contatoreCoins() {
 void GestPanelBuyPowerUp::selectContenutoPanel(const PowerPack& pack, std::function<void(enPowerUp)> upQuant) {
   // The texts and the purchase of the pack's kind.
   if (const auto testi = testiPowerUp(pack.tipoPower)) {
-    // The scene's shop does not exist yet: the buy button reaches this stand-in, which buys nothing.
-    callB_selectFuncAcquisto = [operazione = std::string(testi->operazioneNegozio),
-                                nome = pack.nomePowerUp](std::int32_t costo) {
-      engine::log::info("acquisto di " + nome + " per " + std::to_string(costo) + " coins: " + operazione +
-                        " non disponibile, manca il negozio della scena");
-    };
+    callB_selectFuncAcquisto = operazioneNegozio(pack.tipoPower);
     setContenutoPanel(testi->titolo, pack.spritePowerUp, "x" + std::to_string(pack.quantita), testi->descrizione,
                       pack.costoInCoins);
   } else {

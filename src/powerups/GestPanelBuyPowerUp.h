@@ -19,6 +19,9 @@ class UiAnimation;
 namespace progress {
 class GestPanelShowCoins;
 }
+namespace economy {
+class CompraCoins;
+}
 
 namespace powerups {
 
@@ -44,9 +47,10 @@ class GestPanelBuyPowerUp : public engine::Component {
   engine::ui::Image* imgPowerAssegnata = nullptr;
   engine::ui::Image* imgBackground = nullptr;  // dark backdrop, active while the panel is open
   // The coin counter shown beside the panel; when the scene did not set it, the scene's own is
-  // found on first opening (it may be built after this panel). The scene's shop does not exist
-  // yet: see OnClickBuyPowerUp.
+  // found on first opening (it may be built after this panel).
   engine::Ref<progress::GestPanelShowCoins> gestPanelShowCoins;
+  // The scene's shop, which sells the packs.
+  economy::CompraCoins* compraCoins = nullptr;
 
   // The panel's own animation (its default clip shows it, progress::kMenuHideClip hides it); found
   // on first need when the scene did not set it, since the panel may be used before it was ever
@@ -78,6 +82,8 @@ class GestPanelBuyPowerUp : public engine::Component {
 
  private:
   engine::ui::UiAnimation* animazione();
+  // The shop's purchase of a kind's pack; nothing for a kind the shop does not sell.
+  std::function<void(std::int32_t)> operazioneNegozio(enPowerUp tipo);
   progress::GestPanelShowCoins* contatoreCoins();
   void sbloccaMosse();
 

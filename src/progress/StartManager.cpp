@@ -198,11 +198,12 @@ void StartManager::OnClickbtnGetMoreCoinsOnUI() {
     }
     return;
   }
-  // The coin shop (and what it is to buy) is not part of the game yet.
   if (!animPanelBuyCoins) {
     engine::log::warning("nessun negozio di monete in questa scena");
     return;
   }
+  // Coins only: no good waits for them.
+  world().globals<StaticValue>().enOggettoAcquisto = StaticValue::ACQUISTO::SOLO_COINS;
   mostra(animPanelBuyCoins);
   setInterattivo(btnGetMoreCoinsOnUI, false);
 }

@@ -43,7 +43,7 @@ class StartManager : public engine::Component {
   // Set by the scene.
   engine::ui::UiAnimation* animPanelSelectLevel = nullptr;
   engine::ui::UiAnimation* animPanelEndLife = nullptr;
-  engine::ui::UiAnimation* animPanelBuyCoins = nullptr;  // none until the coin shop exists
+  engine::ui::UiAnimation* animPanelBuyCoins = nullptr;  // the coin shop's buy-coins panel
   online::StatusConnectionGUI* connectionGUI = nullptr;  // the waiting and connection error panel
   engine::ui::Image* imgPanelHideLevel = nullptr;
   engine::ui::Label* lblTimeToNextLife = nullptr;

@@ -29,6 +29,8 @@ inline constexpr std::string_view idFacebook = "idFacebook";        // text: lin
 inline constexpr std::string_view fbauth = "fbauth";                // int: 1 = logged in with the social network
 inline constexpr std::string_view musicaOn = "musicaOn";            // int: 1 = music on
 inline constexpr std::string_view suoniOn = "suoniOn";              // int: 1 = sound effects on
+// text: the paid coin packs the game server has not confirmed, a JSON list (online/CreditiInSospeso.h)
+inline constexpr std::string_view creditiInSospeso = "creditiInSospeso";
 }  // namespace chiavi
 
 // What each key reads as while it is absent. "timeUltimaVitaUsata" has none here: it reads as the

@@ -38,6 +38,7 @@ void assembleGame(engine::World& world, GameConfig config) {
   if (config.services.social) world.setSocial(config.services.social(world.mainThreadQueue()));
   // Where the scenes' game server clients read the server's address and salts.
   world.globals<online::ImpostazioniOnline>() = std::move(config.online);
+  world.globals<economy::IdentificativiNegozio>() = std::move(config.storeIds);
   world.globals<online::ImpostazioniSocial>() = std::move(config.social);
   auto& assembly = world.globals<Assembly>();
   assembly.levelsText = config.levelsText ? std::move(*config.levelsText)

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "economy/CatalogoNegozio.h"
 #include "online/ImpostazioniOnline.h"
 #include "online/ImpostazioniSocial.h"
 
@@ -50,6 +51,9 @@ struct GameConfig {
   std::string levelsName = "assets/levels.txt";  // how messages name where the levels came from
   // The game server's address and salts; none: every request fails as an unreachable server would.
   online::ImpostazioniOnline online;
+  // The identifiers the platform's store knows the coin packs by; a pack without one is asked for
+  // under its product identifier.
+  economy::IdentificativiNegozio storeIds;
   // The social network's objects of the life requests.
   online::ImpostazioniSocial social;
   GameServices services;

@@ -6,6 +6,7 @@
 
 #include "actors/Enemy.h"
 #include "actors/Player.h"
+#include "engine/ScriptedStore.h"
 #include "engine/World.h"
 #include "engine/ui/UiAnimation.h"
 #include "engine/ui/Widgets.h"
@@ -15,6 +16,8 @@
 #include "levels/Piastrella.h"
 #include "levels/WeightCode.h"
 #include "match/GameOverManager.h"
+#include "online/CreditiInSospeso.h"
+#include "progress/StatoSalvato.h"
 #include "online/SocialManager.h"
 #include "progress/StaticValue.h"
 #include "powerups/PowerUp.h"
@@ -85,6 +88,21 @@ std::optional<std::vector<SimMove>> parseMoves(std::string_view text, std::strin
         return std::nullopt;
       }
       m.key = k[0];
+    } else if (token.rfind("buy:", 0) == 0) {
+      const std::string n = token.substr(4);
+      if (n.size() != 1 || n[0] < '0' || n[0] > '3') {
+        error = "bad buy \"" + token + "\": give the coin pack's position, 0 to 3, as in buy:1";
+        return std::nullopt;
+      }
+      m.kind = SimMove::Kind::Press;
+      m.target = "btnBuy" + std::to_string(n[0] - '0' + 1);
+    } else if (token.rfind("store:", 0) == 0) {
+      m.kind = SimMove::Kind::Store;
+      m.typed = token.substr(6);
+      if (m.typed != "ok" && m.typed != "cancel" && m.typed != "fail") {
+        error = "bad store answer \"" + token + "\" (store:ok, store:cancel, store:fail)";
+        return std::nullopt;
+      }
     } else if (token.rfind("wait:", 0) == 0) {
       char* end = nullptr;
       const std::string number = token.substr(5);
@@ -95,7 +113,7 @@ std::optional<std::vector<SimMove>> parseMoves(std::string_view text, std::strin
         return std::nullopt;
       }
     } else {
-      error = "unknown move \"" + token + "\" (up, down, left, right, wait:SECONDS, use:PK, press:NAME, type:NAME=TEXT, tile:N, key:P, key:L)";
+      error = "unknown move \"" + token + "\" (up, down, left, right, wait:SECONDS, use:PK, press:NAME, type:NAME=TEXT, tile:N, key:P, key:L, buy:N, store:ANSWER)";
       return std::nullopt;
     }
     out.push_back(std::move(m));
@@ -126,7 +144,8 @@ std::optional<Swipe> swipeOf(SimMove::Kind k) {
     case SimMove::Kind::Press:
     case SimMove::Kind::Type:
     case SimMove::Kind::Tile:
-    case SimMove::Kind::Key: break;
+    case SimMove::Kind::Key:
+    case SimMove::Kind::Store: break;
   }
   return std::nullopt;
 }
@@ -181,6 +200,11 @@ MatchSimulation::MatchSimulation(SimOptions options)
   if (options_.makeReachability) config.services.reachability = options_.makeReachability();
   config.services.http = options_.makeHttp;
   config.services.social = options_.makeSocial;
+  config.services.store = options_.makeStore;
+  if (!config.services.store)
+    config.services.store = [](engine::MainThreadQueue& q) -> std::unique_ptr<engine::Store> {
+      return std::make_unique<engine::ScriptedStore>(q);
+    };
   config.social = options_.social;
   assembleGame(w, std::move(config));
 }
@@ -551,6 +575,16 @@ bool MatchSimulation::run(std::string& error) {
       }
       continue;
     }
+    if (m.kind == SimMove::Kind::Store) {
+      auto* store = dynamic_cast<engine::ScriptedStore*>(&world().store());
+      if (!store) {
+        error = where + "the run's store is not the scripted one";
+        return false;
+      }
+      store->script(m.typed);
+      event({{"type", "store"}, {"answer", m.typed}});
+      continue;
+    }
     if (m.kind == SimMove::Kind::Tile || m.kind == SimMove::Kind::Key) {
       error = where + "tiles and keys are the editor's: play the editor scene (--scene 2)";
       return false;
@@ -713,13 +747,23 @@ void appendScreenFrame(engine::World& world, ordered_json& r) {
     if (text == kNotText) settings[key] = store.getInt(key, 0);
     else settings[key] = text;
   }
+  // The coins, and the paid packs the server has not confirmed, as a list.
+  if (!settings.contains(progress::chiavi::nCoins)) settings[std::string(progress::chiavi::nCoins)] = progress::predefiniti::nCoins;
+  const std::string crediti(online::CreditiInSospeso::kChiave);
+  const auto owed = settings.contains(crediti) ? (settings[crediti].is_string()
+                                                    ? online::CreditiInSospeso::leggi(settings[crediti].get<std::string>())
+                                                    : std::nullopt)
+                                               : std::optional<std::vector<online::CreditoInSospeso>>(std::vector<online::CreditoInSospeso>{});
+  if (owed) settings[crediti] = ordered_json::parse(online::CreditiInSospeso::scrivi(*owed));
   r["settings"] = settings;
 
   const auto& sv = world.globals<progress::StaticValue>();
   r["static"] = {{"numLVLattuale", sv.numLVLattuale},
                  {"nuoveStelleOttenute", sv.nuoveStelleOttenute},
                  {"mostraPanelViteFinite", sv.mostraPanelViteFinite},
-                 {"risOperazioneServer", sv.risOperazioneServer}};
+                 {"risOperazioneServer", sv.risOperazioneServer},
+                 {"enOggettoAcquisto", static_cast<int>(sv.enOggettoAcquisto)},
+                 {"statoAcquisto", static_cast<int>(sv.statoAcquisto)}};
   if (world.activeSceneName() == kStartSceneName)
     if (const auto* selection = world.findComponent<progress::LevelManager>())
       r["static"]["lvlSelezionato"] = selection->lvlSelezionato();

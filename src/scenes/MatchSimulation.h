@@ -35,19 +35,21 @@ namespace scenes {
 // One step of a scripted run: a swipe, a wait in game seconds, a power-up, a button pressed or a
 // text typed in any scene.
 struct SimMove {
-  enum class Kind { Up, Down, Left, Right, Wait, Use, Press, Type, Tile, Key };
+  enum class Kind { Up, Down, Left, Right, Wait, Use, Press, Type, Tile, Key, Store };
   Kind kind = Kind::Wait;
   double seconds = 0.0;
   std::string text;    // the token as written
   std::string power;   // Use: the level code of the power-up ("PK", "PL", "PP", "PT")
   std::string target;  // Press: the button's object name; Type: the input field's object name
-  std::string typed;   // Type: the text the field gets
+  std::string typed;   // Type: the text the field gets; Store: the store's answer ("ok", "cancel", "fail")
   int tile = -1;       // Tile: the editor's tile the pointer presses
   char key = 0;        // Key: the key pressed, 'P' or 'L' (the editor's print and show-codes keys)
 };
 
 // Reads "up right wait:2.5 use:PK down press:btnGetMoreCoinsOnUI type:inputName=Bob", and the
-// editor's "tile:5 key:P key:L"; nothing and a reason for a token it does not know. Tokens are separated by spaces, tabs or commas, so a typed
+// editor's "tile:5 key:P key:L", and the shop's "buy:1 store:cancel" (buy:N presses coin pack N, 0
+// to 3, of the buy-coins panel; store:ANSWER is the answer of the store's next purchase); nothing and
+// a reason for a token it does not know. Tokens are separated by spaces, tabs or commas, so a typed
 // text holds none of them.
 std::optional<std::vector<SimMove>> parseMoves(std::string_view text, std::string& error);
 
@@ -90,6 +92,8 @@ struct SimOptions {
   // The social network's client, and the objects of the life requests; without a client the
   // run has no social network (the login fails).
   GameServices::MadeFor<engine::SocialClient> makeSocial;
+  // The in-app store; none: a scripted store, which sells as the store: moves say (ok unless told).
+  GameServices::MadeFor<engine::Store> makeStore;
   online::ImpostazioniSocial social;
   // While requests are in flight the run lets this much wall time pass, at most, before it plays
   // the next frame, so a reply that comes within it is handled on the frame after it was sent, as

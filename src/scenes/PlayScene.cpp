@@ -38,6 +38,7 @@
 #include "scenery/SkyDriver.h"
 #include "scenes/EditorScene.h"
 #include "scenes/PowerUpPanel.h"
+#include "scenes/ShopPanels.h"
 #include "scenes/SoundObject.h"
 #include "scenes/StatusConnectionPanel.h"
 
@@ -401,8 +402,9 @@ void registerPlayScene(World& world) {
     // here: a progress the server sends is stored, and shown when the start scene comes back.
     GameObject& syncObject = w.createObject("SyncManager");
     syncObject.setTag("SyncManager");
-    syncObject.addComponent<online::SyncManager>().impostazioni = w.globals<online::ImpostazioniOnline>();
-    buildStatusConnectionPanel(w);
+    auto& sync = syncObject.addComponent<online::SyncManager>();
+    sync.impostazioni = w.globals<online::ImpostazioniOnline>();
+    buildPlaySceneShop(w, gom, sync, buildStatusConnectionPanel(w));
 
     registerBoardTemplates(w);
   });

@@ -19,6 +19,7 @@
 #include "progress/NomiClip.h"
 #include "progress/SoundManager.h"
 #include "progress/StartManager.h"
+#include "scenes/ShopPanels.h"
 #include "scenes/SocialPanel.h"
 #include "scenes/SoundObject.h"
 #include "scenes/StatusConnectionPanel.h"
@@ -161,8 +162,7 @@ void buildEndLifePanel(GameObject& root, progress::StartManager& sm) {
   sm.lblScrittaTimeToNextLife =
       &label(panel, "lblScrittaTimeToNextLife", {0.5f, 0.53f}, {0.f, 0.f}, {500.f, 60.f}, "Time to next life");
   sm.lblTimeToNextLife = &label(panel, "lblTimeToNextLife", {0.5f, 0.47f}, {0.f, 0.f}, {300.f, 70.f}, "", 44.f);
-  // Refilling the lives with coins is the coin shop's job, which is not part of the game yet: the
-  // button is shown and hidden with the stock, and has no handler.
+  // Shown while no lives are left; the coin shop gives it its handler.
   sm.btnRefillLife = &ui::makeButton(panel, "btnRefillLife", {0.5f, 0.34f}, {0.f, 0.f}, {420.f, 110.f}, "REFILL LIVES");
   ui::makeButton(panel, "btnCloseEndLife", {0.5f, 0.2f}, {0.f, 0.f}, {300.f, 100.f}, "CLOSE")
       .addClickHandler([&sm] { sm.btnCloseEndLife(); });
@@ -281,6 +281,7 @@ void buildScene(World& w, const std::string& levelsText) {
   buildOverlay(root, sm);
   buildTutorial(root, sm);
   sm.connectionGUI = &buildStatusConnectionPanel(w);
+  buildStartSceneShop(w, sm, sync);
   social.connectionGUI = sm.connectionGUI;
 
   for (std::size_t i = 0; i < kHints.size(); ++i) {

@@ -48,6 +48,17 @@ TEST_F(BackActionTest, TheFirstShownBackButtonThatTakesAClickIsPressed) {
   EXPECT_EQ(second_->clickCount(), 0u);
 }
 
+TEST_F(BackActionTest, ABackButtonOnACanvasDrawnOverTheOthersGoesFirst) {
+  auto& dialog = engine::ui::makeCanvas(rt_.world(), "Dialog");
+  dialog.sortOrder = 60;
+  auto& cancel = engine::ui::makeButton(dialog.gameObject(), "btnCancel", {0.5f, 0.5f}, {0.f, 0.f}, {100.f, 50.f});
+  cancel.backAction = true;
+  rt_.runFrames(1);
+  EXPECT_EQ(app::backActionButton(rt_.world()), &cancel);
+  dialog.gameObject().setActive(false);
+  EXPECT_EQ(app::backActionButton(rt_.world()), first_) << "the scene's own again once the dialog goes";
+}
+
 TEST_F(BackActionTest, AScreenWithoutABackButtonIgnoresTheKey) {
   first_->backAction = false;
   second_->backAction = false;

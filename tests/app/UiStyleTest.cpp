@@ -116,8 +116,8 @@ TEST(UiStyle, TheBuiltScenesMarkPlayContinueAndRetryAsPrimary) {
   std::string error;
   ASSERT_TRUE(scenes::openScene(w, scenes::kStartSceneNumber, 1, error)) << error;
   rt.runFrames(1);
-  // The start button and the button of every tutorial page.
-  std::set<std::string> expected = {"btnStartGame"};
+  // The start button, the continue of the shop's purchase result and the button of every tutorial page.
+  std::set<std::string> expected = {"btnStartGame", "btnContinueStatusAcquisto"};
   for (engine::GameObject* o : w.allObjects())
     if (o->getComponent<engine::ui::Button>() && o->name().rfind("btnContinueTutorial", 0) == 0) expected.insert(o->name());
   ASSERT_GT(expected.size(), 2u) << "the tutorial has no pages";
@@ -126,7 +126,8 @@ TEST(UiStyle, TheBuiltScenesMarkPlayContinueAndRetryAsPrimary) {
   ASSERT_TRUE(scenes::openScene(w, scenes::kPlaySceneNumber, 1, error)) << error;
   rt.runFrames(1);
   ASSERT_EQ(w.activeSceneNumber(), scenes::kPlaySceneNumber);
-  EXPECT_EQ(primaryButtons(), (std::set<std::string>{"btnContinueGame", "btnRetryLevel", "btnWinPanelContinue"}));
+  EXPECT_EQ(primaryButtons(), (std::set<std::string>{"btnContinueGame", "btnContinueStatusAcquisto", "btnRetryLevel",
+                                                     "btnWinPanelContinue"}));
 }
 
 // A button that takes no input looks it: its image and what lies on it are drawn washed out and

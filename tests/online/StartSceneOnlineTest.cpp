@@ -94,7 +94,7 @@ TEST(StartSceneOnline, WithoutAServerTheStartSendsNothing) {
   EXPECT_EQ(g.panelState(), "hidden");
 }
 
-TEST(StartSceneOnline, TheGetMoreCoinsButtonOfflineShowsTheConnectionErrorAndNoShop) {
+TEST(StartSceneOnline, TheGetMoreCoinsButtonOfflineShowsTheConnectionErrorAndOnlineTheShop) {
   for (const bool network : {false, true}) {
     Game g({.network = network});
     g.store().setInt("idInstallazione", 7);
@@ -103,10 +103,11 @@ TEST(StartSceneOnline, TheGetMoreCoinsButtonOfflineShowsTheConnectionErrorAndNoS
     g.wait(1.0);
     ASSERT_TRUE(scenes::PlayerDriver(g.world()).pressIfReady("btnGetMoreCoinsOnUI")) << network;
     g.wait(0.5);
-    // There is no coin shop yet: online, the button does nothing more.
+    // Online the buy-coins panel opens over the selection and the button waits for its close.
     EXPECT_EQ(g.panelState(), network ? "hidden" : "error") << network;
-    EXPECT_TRUE(g.object("btnGetMoreCoinsOnUI")->getComponent<engine::ui::Button>()->interactable) << network;
-    EXPECT_EQ(g.reachable("btnStartGame"), network) << network;
+    EXPECT_EQ(g.object("PanelBuyCoins")->activeInHierarchy(), network) << network;
+    EXPECT_EQ(g.object("btnGetMoreCoinsOnUI")->getComponent<engine::ui::Button>()->interactable, !network) << network;
+    EXPECT_FALSE(g.reachable("btnStartGame")) << network << ": the shop or the error panel covers it";
     EXPECT_EQ(g.http->sent.size(), 1u) << network << ": the button asks the server nothing";
   }
 }

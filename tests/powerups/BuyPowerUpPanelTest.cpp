@@ -79,13 +79,16 @@ TEST(BuyPowerUpPanel, WhileItIsOpenTheCharacterStaysAndClosingLetsItGo) {
   EXPECT_EQ(m.tap(m.button(1)), nullptr) << "the backdrop keeps taps off the other buttons";
   EXPECT_EQ(m.stock("powKillEnemy"), 2);
 
-  // The buy button reaches a shop that does not exist yet: it buys nothing and the panel stays.
-  std::vector<std::string> lines;
-  engine::log::ScopedSink sink([&lines](engine::log::Level, std::string_view l) { lines.emplace_back(l); });
+  // Without coins the buy button opens the shop's buy-coins panel; closing it buys nothing and
+  // leaves the panel open.
   ASSERT_NE(m.tap(m.inBuyPanel("btnBuyPowerUp")), nullptr);
+  m.sim->wait(0.5);
+  ASSERT_TRUE(shown(*m.sim->world().find("PanelBuyCoins")));
+  EXPECT_EQ(m.tap(m.inBuyPanel("btnCloseBuyPowerUp")), nullptr) << "the buy-coins panel is over it";
+  ASSERT_TRUE(m.sim->pressButton("btnCloseBuyCoins"));
+  m.sim->wait(0.5);
   EXPECT_EQ(m.stock("powTimer"), 0);
   EXPECT_TRUE(m.buyPanel().aperto());
-  EXPECT_FALSE(lines.empty()) << "the missing shop is logged";
 
   ASSERT_NE(m.tap(m.inBuyPanel("btnCloseBuyPowerUp")), nullptr);
   EXPECT_FALSE(m.sv().bloccaMossePlayer);

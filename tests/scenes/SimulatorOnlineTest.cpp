@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/NetworkReachability.h"
+#include "engine/ScriptedStore.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -40,6 +43,53 @@ TEST(SimulatorMoves, PressAndTypeNameAnObjectOfAnyScene) {
     EXPECT_FALSE(scenes::parseMoves(bad, error)) << bad;
     EXPECT_FALSE(error.empty()) << bad;
   }
+}
+
+TEST(SimulatorMoves, BuyPressesACoinPackAndStoreScriptsTheStoresNextAnswer) {
+  std::string error;
+  const auto moves = scenes::parseMoves("buy:0 buy:3 store:ok store:cancel store:fail", error);
+  ASSERT_TRUE(moves) << error;
+  ASSERT_EQ(moves->size(), 5u);
+  EXPECT_EQ((*moves)[0].kind, scenes::SimMove::Kind::Press);
+  EXPECT_EQ((*moves)[0].target, "btnBuy1");
+  EXPECT_EQ((*moves)[1].target, "btnBuy4");
+  for (std::size_t i = 2; i < 5; ++i) EXPECT_EQ((*moves)[i].kind, scenes::SimMove::Kind::Store);
+  EXPECT_EQ((*moves)[3].typed, "cancel");
+  for (const char* bad : {"buy:4", "buy:-1", "buy:", "buy:01", "store:", "store:maybe", "store:OK"}) {
+    error.clear();
+    EXPECT_FALSE(scenes::parseMoves(bad, error)) << bad;
+    EXPECT_FALSE(error.empty()) << bad;
+  }
+}
+
+TEST(SimulatorMoves, TheStartSceneRunsItsPurchasesAndASwipeThereFails) {
+  scenes::SimOptions o;
+  o.levelsText = oneLevel();
+  o.stayInStart = true;
+  std::string error;
+  // A network but no game server: the shop cannot sync, so the store is never asked and the pack
+  // is not bought.
+  o.makeReachability = [] { return std::make_unique<engine::ManualReachability>(true); };
+  o.moves = *scenes::parseMoves("press:btnGetMoreCoinsOnUI store:ok buy:1 wait:3", error);
+  scenes::MatchSimulation sim(o);
+  sim.world().settings().setInt("primoAvvio", 1);
+  sim.world().settings().setInt("nCoins", 5);
+  ASSERT_TRUE(sim.load(error)) << error;
+  ASSERT_TRUE(sim.run(error)) << error;
+  const auto report = sim.report();
+  EXPECT_EQ(report["scene"], "StartMenuScene");
+  EXPECT_EQ(report["settings"]["nCoins"], 5);
+  EXPECT_EQ(report["settings"]["creditiInSospeso"], nlohmann::ordered_json::array());
+  bool cancelled = false;
+  for (const auto& w : report["ui"]) cancelled |= w["name"] == "lblTitleStatusBuy" && w["text"] == "Purchase cancelled!";
+  EXPECT_TRUE(cancelled) << report["events"].dump();
+  EXPECT_TRUE(dynamic_cast<engine::ScriptedStore&>(sim.world().store()).asked().empty());
+
+  o.moves = *scenes::parseMoves("press:btnGetMoreLifeOnUI up", error);
+  scenes::MatchSimulation swiping(o);
+  ASSERT_TRUE(swiping.load(error)) << error;
+  EXPECT_FALSE(swiping.run(error));
+  EXPECT_EQ(error, "move 2 \"up\": the match never began (the scene is \"StartMenuScene\")");
 }
 
 // Lets the field take input one second after the scene starts.
