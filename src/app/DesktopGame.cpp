@@ -132,7 +132,11 @@ void DesktopGame::setUpStore(scenes::GameConfig& config) {
     std::fprintf(stderr, "passo: %s: %s; no coin packs for sale\n", services::StoreCatalogue::kResource.data(), why.c_str());
     return;
   }
-  for (const auto& p : catalogue->products) config.storeIds.perProdotto[p.id] = p.storeId;
+  storePrices_.clear();
+  for (const auto& p : catalogue->products) {
+    config.storeIds.perProdotto[p.id] = p.storeId;
+    storePrices_.push_back(services::formatPrice(p.price, catalogue->currency, services::playerLocale()));
+  }
   config.services.store = [this, c = std::move(*catalogue)](engine::MainThreadQueue& q) -> std::unique_ptr<engine::Store> {
     return std::make_unique<services::DesktopStore>(q, c, services::playerLocale(),
                                                     [this](std::string question, std::function<void(bool)> answer) {
@@ -217,6 +221,7 @@ bool DesktopGame::init(std::string& error) {
     header.fps = 1.f / options_.fixedStep;
     header.clockStart = recordStart;
     header.settings = scenes::storedSettingsOf(world_.settings());
+    header.prices = storePrices_;
     recorder_.emplace(std::move(header));
   }
   return true;

@@ -149,6 +149,8 @@ class DesktopGame {
   std::chrono::steady_clock::time_point lastFrame_{};
   bool started_ = false;
   std::optional<scenes::ReplayRecorder> recorder_;
+  // The store's price texts as the player's locale writes them, in catalogue order, for a recording.
+  std::vector<std::string> storePrices_;
 };
 
 }  // namespace app

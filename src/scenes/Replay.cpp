@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/ScriptedStore.h"
 #include "engine/Settings.h"
 #include "scenes/MatchSimulation.h"
 
@@ -109,6 +110,7 @@ ordered_json Replay::toJson() const {
     else stored[key] = std::get<std::string>(value);
   }
   j["settings"] = stored;
+  if (!prices.empty()) j["prices"] = prices;
   j["frameCount"] = frameCount;
   ordered_json fs = ordered_json::array();
   for (const ReplayFrame& f : frames) {
@@ -152,6 +154,10 @@ std::optional<Replay> Replay::fromJson(const std::string& text, std::string& err
       } else {
         r.settings[key] = value.get<std::string>();
       }
+    }
+    if (j.contains("prices")) {
+      for (const auto& price : j.at("prices")) r.prices.push_back(price.get<std::string>());
+      if (r.prices.size() > 64) throw std::out_of_range("more than 64 prices");
     }
     r.frameCount = wholeUnsigned(j.at("frameCount"), "frameCount");
     // A replay comes from outside (a player's report): it may not ask for an endless run.
@@ -274,6 +280,11 @@ std::optional<ordered_json> playReplay(const Replay& replay, std::string& error)
     }
     return settings;
   };
+  // The store shows the prices the recorded one did, whatever this machine's locale.
+  if (!replay.prices.empty())
+    o.makeStore = [prices = replay.prices](engine::MainThreadQueue& q) -> std::unique_ptr<engine::Store> {
+      return std::make_unique<engine::ScriptedStore>(q, prices);
+    };
   MatchSimulation sim(o);
   if (!sim.playBack(replay, error)) return std::nullopt;
   return sim.finalState();

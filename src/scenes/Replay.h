@@ -50,6 +50,9 @@ struct Replay {
   std::chrono::system_clock::time_point clockStart;
   // The stored settings when the run began, a number or a text per key.
   std::map<std::string, std::variant<int, std::string>> settings;
+  // The price texts the run's store showed, in catalogue order, as the player's locale wrote them;
+  // empty for the simulator's scripted store and its own.
+  std::vector<std::string> prices;
   std::vector<ReplayFrame> frames;
   std::uint64_t frameCount = 0;  // how many frames the run played in all
   // The state the run ended in, as MatchSimulation::finalState() gives it.
