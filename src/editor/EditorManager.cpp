@@ -1,10 +1,10 @@
 #include "editor/EditorManager.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "actors/Player.h"
 #include "editor/EditorPiastrella.h"
+#include "editor/Numeri.h"
 #include "editor/StatoEditor.h"
 #include "editor/TestoLivelli.h"
 #include "engine/Log.h"
@@ -231,9 +231,9 @@ std::string EditorManager::statistiche() const {
 
 void EditorManager::rigenera() {
   const std::string t = lblNPiastrelle ? lblNPiastrelle->text() : std::string();
-  double n = 0.0;
-  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
-  if (t.empty() || ec != std::errc() || end != t.data() + t.size()) return;  // not a number: nothing
+  const std::optional<double> letto = leggiDecimale(t);
+  if (!letto) return;  // not a number: nothing
+  const double n = *letto;
   const double lato = std::round(std::sqrt(n));
   if (!(n >= 0.0) || lato * lato != n) {
     if (lblOutputJson) lblOutputJson->setText("IL NUMERO DI PIASTRELLE " + t + " NON E' UN QUADRATO");

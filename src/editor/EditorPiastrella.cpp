@@ -1,8 +1,8 @@
 #include "editor/EditorPiastrella.h"
 
-#include <charconv>
 #include <optional>
 
+#include "editor/Numeri.h"
 #include "engine/Log.h"
 #include "engine/Rendering.h"
 #include "engine/World.h"
@@ -20,10 +20,9 @@ namespace {
 
 // A number as the author typed it ("10", "2.5", "-3"); nothing when the whole text is not one.
 std::optional<float> leggiNumero(std::string_view text) {
-  float v = 0.f;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return v;
+  const std::optional<double> v = leggiDecimale(text);
+  if (!v) return std::nullopt;
+  return static_cast<float>(*v);
 }
 
 std::vector<std::string> parti(std::string_view code) {
