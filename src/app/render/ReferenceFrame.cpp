@@ -55,7 +55,6 @@ void ReferenceFrame::draw(glm::ivec2 size) {
   }
   target_.bindForDrawing();
   glClearColor(0.f, 0.f, 0.f, 1.f);
-  glClearDepth(1.0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
