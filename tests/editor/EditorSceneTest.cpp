@@ -567,8 +567,8 @@ TEST(EditorScene, TheReportHoldsTheOutputAndEveryTile) {
   EXPECT_EQ(r["tiles"][0]["code"], "S-V-0");
   EXPECT_EQ(r["tiles"][2]["enemy"], "B-2");
   EXPECT_EQ(r["tiles"][2]["selected"], true);
-  EXPECT_EQ(r["tiles"][2]["color"], nlohmann::json({0.f, 1.f, 0.f, 1.f}));
-  EXPECT_EQ(r["tiles"][0]["color"], nlohmann::json({0.f, 0.f, 1.f, 1.f}));
+  EXPECT_EQ(r["tiles"][2]["color"], nlohmann::ordered_json({0.f, 1.f, 0.f, 1.f}));
+  EXPECT_EQ(r["tiles"][0]["color"], nlohmann::ordered_json({0.f, 0.f, 1.f, 1.f}));
 }
 
 }  // namespace
