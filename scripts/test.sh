@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds every test suite in the debug and the sanitizer configuration and runs them with ctest,
-# then builds everything with clang (its warnings, the sanitizers and the fuzz targets) and runs
-# each fuzz target for a bounded time (PASSO_FUZZ_SECONDS, 25 s unless told), then builds the browser
+# then builds the game, its programs and the fuzz targets with clang (its warnings, the sanitizers)
+# and runs each fuzz target for a bounded time (PASSO_FUZZ_SECONDS, 25 s unless told), then builds the browser
 # version and plays it in headless chromium.
 set -uo pipefail
 cd "$(dirname "$0")/.."
