@@ -13,7 +13,6 @@
 #include "app/BoardPicking.h"
 #include "app/SocialDialogs.h"
 #include "app/audio/OpenAlOutput.h"
-#include "app/paint/Sprites.h"
 #include "app/platform/InputMapper.h"
 #include "app/platform/Window.h"
 #include "app/render/Png.h"
@@ -55,20 +54,6 @@ class AudioHook {
 };
 
 namespace {
-
-render::SpritePixels paintedSprite(std::string_view name) {
-  // Painted at about twice the size they usually have on screen, in canvas pixels; the tutorial's
-  // pictures are the largest.
-  const int size = name.rfind("pic-", 0) == 0 ? 512 : 256;
-  paint::Rgba8Image image = paint::paintSprite(name, size);
-  render::SpritePixels px;
-  if (image.empty()) return px;
-  px.width = image.width;
-  px.height = image.height;
-  px.rgba = std::move(image.pixels);
-  px.border = paint::nineSliceBorder(name, size);
-  return px;
-}
 
 double percentile(std::vector<double> v, double q) {
   if (v.empty()) return 0.0;
@@ -200,7 +185,7 @@ bool DesktopGame::init(std::string& error) {
 
   text_ = std::make_unique<render::TextRenderer>();
   if (!text_->open(PASSO_FONT_DIR, error)) return false;
-  renderer_ = std::make_unique<render::FrameRenderer>(*text_, paintedSprite);
+  renderer_ = std::make_unique<render::FrameRenderer>(*text_, render::paintedSprite);
   if (!renderer_->init(world_.resources(), error)) return false;
   if (options_.referenceFrame) {
     reference_ = std::make_unique<render::ReferenceFrame>();

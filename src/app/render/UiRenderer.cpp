@@ -6,11 +6,26 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "app/paint/Sprites.h"
 #include "app/paint/Theme.h"
 #include "engine/World.h"
 #include "engine/ui/Widgets.h"
 
 namespace app::render {
+
+SpritePixels paintedSprite(std::string_view name) {
+  // Painted at about twice the size they usually have on screen, in canvas pixels; the tutorial's
+  // pictures are the largest.
+  const int size = name.rfind("pic-", 0) == 0 ? 512 : 256;
+  paint::Rgba8Image image = paint::paintSprite(name, size);
+  SpritePixels px;
+  if (image.empty()) return px;
+  px.width = image.width;
+  px.height = image.height;
+  px.rgba = std::move(image.pixels);
+  px.border = paint::nineSliceBorder(name, size);
+  return px;
+}
 
 using engine::ui::Box;
 

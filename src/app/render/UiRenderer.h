@@ -38,6 +38,8 @@ struct SpritePixels {
 };
 // Paints the sprite of a name; an empty picture (width 0) for names it does not know.
 using SpriteSource = std::function<SpritePixels(std::string_view name)>;
+// The game's own sprites, painted by app/paint: the source the window and the page draw with.
+SpritePixels paintedSprite(std::string_view name);
 
 class UiRenderer {
  public:

@@ -14,7 +14,6 @@
 
 #include "app/BackAction.h"
 #include "app/audio/OpenAlOutput.h"
-#include "app/paint/Sprites.h"
 #include "app/render/FrameRenderer.h"
 #include "app/render/GlApi.h"
 #include "app/render/Text.h"
@@ -104,18 +103,6 @@ constexpr std::size_t kKeptFrames = 600;
 constexpr double kMaxPixelRatio = 2.0;
 // How early an animation frame may come and still run a frame of the paced rate.
 constexpr double kPacingSlackMs = 4.0;
-
-render::SpritePixels paintedSprite(std::string_view name) {
-  const int size = name.rfind("pic-", 0) == 0 ? 512 : 256;
-  paint::Rgba8Image image = paint::paintSprite(name, size);
-  render::SpritePixels px;
-  if (image.empty()) return px;
-  px.width = image.width;
-  px.height = image.height;
-  px.rgba = std::move(image.pixels);
-  px.border = paint::nineSliceBorder(name, size);
-  return px;
-}
 
 // The key of a KeyboardEvent.code the game listens to.
 std::optional<engine::Key> keyOfCode(std::string_view code) {
@@ -248,7 +235,7 @@ bool WebGame::init(std::string& error) {
 
   text_ = std::make_unique<render::TextRenderer>();
   if (!text_->open(PASSO_FONT_DIR, error)) return false;
-  renderer_ = std::make_unique<render::FrameRenderer>(*text_, paintedSprite);
+  renderer_ = std::make_unique<render::FrameRenderer>(*text_, render::paintedSprite);
   if (!renderer_->init(world_.resources(), error)) return false;
   audio_ = audio::OpenAlOutput::open();
   registerEvents();
