@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "engine/Component.h"
+#include "app/DialogAnswer.h"
 #include "engine/World.h"
 #include "engine/ui/Build.h"
 #include "engine/ui/Widgets.h"
@@ -14,30 +14,6 @@ namespace {
 
 constexpr int kSortOrder = 60;
 
-// Gives the answer once, and cancel if the dialog goes unanswered.
-class PurchaseAnswer final : public engine::Component {
- public:
-  explicit PurchaseAnswer(std::function<void(bool)> answer) : answer_(std::move(answer)) {}
-  void give(bool buy) {
-    if (!answer_) return;
-    auto answer = std::move(answer_);
-    answer_ = nullptr;
-    world().destroy(gameObject());
-    answer(buy);
-  }
-
- protected:
-  void onDestroy() override {
-    if (!answer_) return;
-    auto answer = std::move(answer_);
-    answer_ = nullptr;
-    answer(false);
-  }
-
- private:
-  std::function<void(bool)> answer_;
-};
-
 }  // namespace
 
 void askPurchase(engine::World& world, std::string question, std::function<void(bool buy)> answer) {
@@ -45,7 +21,7 @@ void askPurchase(engine::World& world, std::string question, std::function<void(
   ui::Canvas& canvas = ui::makeCanvas(world, "PurchaseDialog");
   canvas.sortOrder = kSortOrder;
   engine::GameObject& root = canvas.gameObject();
-  auto& reply = root.addComponent<PurchaseAnswer>(std::move(answer));
+  auto& reply = root.addComponent<DialogAnswer<bool>>(std::move(answer), false);
   // The backdrop keeps the pointer off the scene while the player decides.
   ui::makePanel(root, "PurchaseBackdrop", engine::Color{0.f, 0.f, 0.f, 0.7f});
   engine::GameObject& box = ui::makeRect(root, "PurchaseBox", {0.5f, 0.5f}, {0.f, 0.f}, {600.f, 380.f}).gameObject();

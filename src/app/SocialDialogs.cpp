@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "engine/Component.h"
+#include "app/DialogAnswer.h"
 #include "engine/GameObject.h"
 #include "engine/World.h"
 #include "engine/ui/Build.h"
@@ -20,22 +20,10 @@ namespace ui = engine::ui;
 constexpr Color kBox{0.93f, 0.94f, 0.97f, 1.f};
 constexpr Color kInk{0.1f, 0.12f, 0.2f, 1.f};
 
-// Answers a dialog cancelled when its canvas goes without an answer (a scene load took it).
-class DialogGuard final : public engine::Component {
- public:
-  std::function<void()> unanswered;
-
- protected:
-  void onDestroy() override {
-    if (unanswered) std::exchange(unanswered, nullptr)();
-  }
-};
-
-// The dialog's canvas with the dimmed screen and the box; the guard on the canvas object.
+// The dialog's canvas with the dimmed screen and the box.
 struct Dialog {
   GameObject* canvas = nullptr;
   GameObject* box = nullptr;
-  DialogGuard* guard = nullptr;
 };
 
 Dialog openDialog(engine::World& w, const char* name, Vec2 boxSize, const std::string& title) {
@@ -43,7 +31,6 @@ Dialog openDialog(engine::World& w, const char* name, Vec2 boxSize, const std::s
   canvas.sortOrder = DrawnSocialDialogs::kSortOrder;
   Dialog d;
   d.canvas = &canvas.gameObject();
-  d.guard = &d.canvas->addComponent<DialogGuard>();
   // The dimmed screen takes every tap that misses the box, so nothing under the dialog is pressed.
   ui::makePanel(*d.canvas, "imgSocialDialogShade", Color{0.f, 0.f, 0.f, 0.55f});
   d.box = &ui::makeRect(*d.canvas, "BoxSocialDialog", {0.5f, 0.5f}, {0.f, 0.f}, boxSize).gameObject();
@@ -77,27 +64,15 @@ void DrawnSocialDialogs::logIn(std::function<void(std::optional<std::string>)> d
   name.focus();
 
   // One answer: the first button pressed, or the cancel of a dialog taken away.
-  auto answer = std::make_shared<std::function<void(std::optional<std::string>)>>(std::move(done));
-  GameObject* canvas = d.canvas;
-  DialogGuard* guard = d.guard;
-  auto finish = [answer, canvas, guard, &w](std::optional<std::string> result) {
-    if (!*answer) return;
-    guard->unanswered = nullptr;
-    auto call = std::exchange(*answer, nullptr);
-    w.destroy(*canvas);
-    call(std::move(result));
-  };
-  guard->unanswered = [answer] {
-    if (*answer) std::exchange(*answer, nullptr)(std::nullopt);
-  };
+  auto& reply = d.canvas->addComponent<DialogAnswer<std::optional<std::string>>>(std::move(done), std::nullopt);
   ui::Button& login = ui::makeButton(*d.box, "btnSocialLogIn", {0.5f, 0.f}, {-140.f, 80.f}, {240.f, 90.f}, "Log in");
   login.style = ui::ButtonStyle::Primary;
-  login.addClickHandler([finish, &name] {
+  login.addClickHandler([&reply, &name] {
     // An empty name logs nobody in: the dialog waits for one.
-    if (!name.text().empty()) finish(name.text());
+    if (!name.text().empty()) reply.give(name.text());
   });
   ui::makeButton(*d.box, "btnSocialCancel", {0.5f, 0.f}, {140.f, 80.f}, {240.f, 90.f}, "Cancel")
-      .addClickHandler([finish] { finish(std::nullopt); });
+      .addClickHandler([&reply] { reply.give(std::nullopt); });
 }
 
 void DrawnSocialDialogs::pickFriends(const std::string& title, const std::string& message,
@@ -125,29 +100,17 @@ void DrawnSocialDialogs::pickFriends(const std::string& title, const std::string
   if (friends.empty())
     ink(ui::makeLabel(*d.box, "lblNoFriends", {0.5f, 1.f}, {0.f, y}, {560.f, 60.f}, "No friends to choose"), 28.f);
 
-  auto answer = std::make_shared<std::function<void(std::optional<std::vector<std::string>>)>>(std::move(done));
-  GameObject* canvas = d.canvas;
-  DialogGuard* guard = d.guard;
-  auto finish = [answer, canvas, guard, &w](std::optional<std::vector<std::string>> result) {
-    if (!*answer) return;
-    guard->unanswered = nullptr;
-    auto call = std::exchange(*answer, nullptr);
-    w.destroy(*canvas);
-    call(std::move(result));
-  };
-  guard->unanswered = [answer] {
-    if (*answer) std::exchange(*answer, nullptr)(std::nullopt);
-  };
+  auto& reply = d.canvas->addComponent<DialogAnswer<std::optional<std::vector<std::string>>>>(std::move(done), std::nullopt);
   ui::Button& send = ui::makeButton(*d.box, "btnSocialSend", {0.5f, 0.f}, {-140.f, 80.f}, {240.f, 90.f}, "Send");
   send.style = ui::ButtonStyle::Primary;
-  send.addClickHandler([finish, boxes] {
+  send.addClickHandler([&reply, boxes] {
     std::vector<std::string> chosen;
     for (const auto& [id, toggle] : boxes)
       if (toggle->isOn()) chosen.push_back(id);
-    if (!chosen.empty()) finish(std::move(chosen));
+    if (!chosen.empty()) reply.give(std::move(chosen));
   });
   ui::makeButton(*d.box, "btnSocialCancel", {0.5f, 0.f}, {140.f, 80.f}, {240.f, 90.f}, "Cancel")
-      .addClickHandler([finish] { finish(std::nullopt); });
+      .addClickHandler([&reply] { reply.give(std::nullopt); });
 }
 
 }  // namespace app
