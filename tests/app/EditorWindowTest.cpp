@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../support/TestFolder.h"
+#include "TestWindow.h"
 #include "VirtualDisplay.h"
 #include "app/BoardPicking.h"
 #include "app/DesktopGame.h"
@@ -44,17 +45,11 @@ class EditorWindow : public testing::Test {
     if (!test_support::ensureDisplay(why)) GTEST_SKIP() << why;
     file_ = test_support::freshTestFolder("app") / "levels.txt";
     std::ofstream(file_, std::ios::binary) << kLevels;
-    app::DesktopOptions o;
+    app::DesktopOptions o = test_support::testWindow(2);
     o.levelsText = kLevels;
     o.levelsFile = file_;
-    o.scene = 2;
-    o.seed = 1;
-    o.fixedStep = 1.f / 30.f;
     o.width = 1280;
     o.height = 720;
-    o.fitToDisplay = false;
-    o.sound = false;
-    o.memorySettings = true;
     game_ = std::make_unique<app::DesktopGame>(o);
     std::string error;
     ASSERT_TRUE(game_->init(error)) << error;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "../support/FakeServer.h"
+#include "TestWindow.h"
 #include "VirtualDisplay.h"
 #include "app/DesktopGame.h"
 #include "engine/NetworkReachability.h"
@@ -52,18 +53,9 @@ class PurchaseWindow : public testing::Test {
   void SetUp() override {
     std::string why;
     if (!test_support::ensureDisplay(why)) GTEST_SKIP() << why;
-    app::DesktopOptions o;
+    app::DesktopOptions o = test_support::testWindow(0);
     o.levelsText = kLevels;
-    o.scene = 0;
-    o.level = 1;
-    o.seed = 1;
-    o.fixedStep = 1.f / 30.f;
-    o.width = 360;
-    o.height = 640;
-    o.fitToDisplay = false;
-    o.sound = false;
     o.hidden = true;
-    o.memorySettings = true;
     setenv("LC_ALL", "it_IT.UTF-8", 1);
     game = std::make_unique<app::DesktopGame>(o);
     std::string error;

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../support/TestFolder.h"
+#include "TestWindow.h"
 #include "VirtualDisplay.h"
 #include "app/DesktopGame.h"
 #include "engine/ui/Widgets.h"
@@ -60,16 +61,8 @@ TEST_F(SocialWindow, ThePlayerLogsInAsksAFriendAndSendsALifeBackWithTheMouse) {
   // Bruno has asked Anna for a life already.
   asUser("Bruno", "POST", "me/apprequests", "to=" + asUser("Anna", "GET", "me").value("id", "") + "&data=richiestaVita");
 
-  app::DesktopOptions o;
-  o.scene = 0;
-  o.seed = 1;
-  o.fixedStep = 1.f / 30.f;
-  o.width = 360;
-  o.height = 640;
-  o.fitToDisplay = false;
-  o.sound = false;
+  app::DesktopOptions o = test_support::testWindow(0);
   o.hidden = true;
-  o.memorySettings = true;
   o.online.file = server_->files().settingsFile;
   app::DesktopGame game(o);
   std::string error;

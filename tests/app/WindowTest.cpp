@@ -10,6 +10,7 @@
 #include <map>
 
 #include "../support/TestFolder.h"
+#include "TestWindow.h"
 #include "VirtualDisplay.h"
 #include "actors/Player.h"
 #include "app/DesktopGame.h"
@@ -70,17 +71,8 @@ class WindowTest : public testing::Test {
   }
 
   app::DesktopOptions options(int scene, int level) const {
-    app::DesktopOptions o;
+    app::DesktopOptions o = test_support::testWindow(scene, level);
     o.levelsText = kLevels;
-    o.scene = scene;
-    o.level = level;
-    o.seed = 1;
-    o.fixedStep = 1.f / 30.f;
-    o.width = 360;
-    o.height = 640;
-    o.fitToDisplay = false;
-    o.sound = false;
-    o.memorySettings = true;
     return o;
   }
 
