@@ -10,11 +10,14 @@
 
 #include "server/Crypto.h"
 #include "server/Form.h"
+#include "server/SqliteStatement.h"
 
 namespace server {
 namespace {
 
 using Json = nlohmann::json;
+using sqlite::execute;
+using sqlite::Statement;
 
 constexpr int kBusyTimeoutMs = 10000;
 constexpr std::size_t kTokenLength = 40;
@@ -61,57 +64,6 @@ CREATE TABLE IF NOT EXISTS requests (
 );
 CREATE INDEX IF NOT EXISTS requests_by_recipient ON requests (recipient, created_us);
 )";
-
-class Statement {
- public:
-  Statement(sqlite3* db, const char* sql) : db_(db) {
-    if (sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) != SQLITE_OK)
-      throw std::runtime_error(std::string("SQLite: ") + sqlite3_errmsg(db));
-  }
-  ~Statement() { sqlite3_finalize(statement_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-
-  Statement& bind(std::int64_t value) {
-    check(sqlite3_bind_int64(statement_, ++next_, value));
-    return *this;
-  }
-  Statement& bind(const std::string& value) {
-    check(sqlite3_bind_text(statement_, ++next_, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT));
-    return *this;
-  }
-  bool step() {
-    const int code = sqlite3_step(statement_);
-    if (code == SQLITE_ROW) return true;
-    if (code == SQLITE_DONE) return false;
-    throw std::runtime_error(std::string("SQLite: ") + sqlite3_errmsg(db_));
-  }
-  void run() {
-    while (step()) {
-    }
-  }
-  std::int64_t integer(int column) const { return sqlite3_column_int64(statement_, column); }
-  std::string text(int column) const {
-    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
-    return bytes ? std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column))) : std::string();
-  }
-
- private:
-  void check(int code) {
-    if (code != SQLITE_OK) throw std::runtime_error(std::string("SQLite: ") + sqlite3_errmsg(db_));
-  }
-  sqlite3* db_;
-  sqlite3_stmt* statement_ = nullptr;
-  int next_ = 0;
-};
-
-void execute(sqlite3* db, const char* sql) {
-  char* error = nullptr;
-  const int code = sqlite3_exec(db, sql, nullptr, nullptr, &error);
-  const std::string message = error ? error : "";
-  sqlite3_free(error);
-  if (code != SQLITE_OK) throw std::runtime_error("SQLite: " + message);
-}
 
 // The Graph API's error object: {"error":{"message":..., "type":..., "code":...}}.
 Answer graphError(int status, const std::string& message, const char* type, int code) {
