@@ -148,8 +148,8 @@ TEST(ModelScene, EverythingTheMatchDrawsHasItsModelAndFitsItsBody) {
   }
   EXPECT_EQ(tiles, 9);
 
-  // The character and the enemies stand on the tiles with their soles, their models the size of
-  // the bodies that physics rests there.
+  // The character and the enemies stand on the tiles with their soles, drawn larger than the
+  // bodies that physics rests there but inside the footprint of the tile they stand on.
   struct Figure {
     engine::GameObject* drawn;
     const char* mesh;
@@ -164,13 +164,27 @@ TEST(ModelScene, EverythingTheMatchDrawsHasItsModelAndFitsItsBody) {
     EXPECT_NEAR(soles.y, tileTop, 0.03f);
     const auto* body = f.drawn->parent()->getComponent<engine::BoxCollider>();
     ASSERT_NE(body, nullptr);
-    const glm::vec3 size = model.bounds().size();
-    EXPECT_NEAR(size.y, body->size.y, 0.06f);
-    EXPECT_LE(size.x, body->size.x + 1e-3f);
-    EXPECT_LE(size.z, body->size.z + 1e-3f);
     // Drawn where the game keeps it, breathing, feet on the tile.
     const Bounds drawn = posed(model, m.picture.pose(*f.drawn), f.drawn->localToWorldMatrix());
     EXPECT_NEAR(drawn.min.y, tileTop, 0.03f);
+    EXPECT_GT(drawn.size().y, 1.5f * body->size.y) << "larger than its body";
+    // The tile under it: the one whose centre is nearest its body's.
+    const glm::vec3 at = f.drawn->parent()->position();
+    const engine::GameObject* under = nullptr;
+    for (auto* r : m.world().findComponents<engine::Renderer>())
+      if (r->mesh == "slab" &&
+          (under == nullptr || glm::distance(glm::vec2(r->gameObject().position().x, r->gameObject().position().z),
+                                             glm::vec2(at.x, at.z)) <
+                                   glm::distance(glm::vec2(under->position().x, under->position().z), glm::vec2(at.x, at.z))))
+        under = &r->gameObject();
+    ASSERT_NE(under, nullptr);
+    const glm::vec3 half = under->getComponent<engine::BoxCollider>()->size * 0.5f;
+    const glm::vec3 centre = under->position();
+    EXPECT_GE(drawn.min.x, centre.x - half.x);
+    EXPECT_LE(drawn.max.x, centre.x + half.x);
+    EXPECT_GE(drawn.min.z, centre.z - half.z);
+    EXPECT_LE(drawn.max.z, centre.z + half.z);
+    EXPECT_GE(std::max(drawn.size().x, drawn.size().z), 0.4f * 2.f * half.x) << "a good share of the tile";
   }
 }
 

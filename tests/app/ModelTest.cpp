@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -344,21 +345,27 @@ glm::vec3 meanColour(const Model& m) {
 
 }  // namespace
 
+// How far a model reaches from its upright axis: the radius of the circle it sweeps as it turns.
+float reach(const Model& m) {
+  float r = 0.f;
+  for (const ModelPart& p : m.parts)
+    for (const auto& v : p.mesh.vertices) r = std::max(r, std::hypot(v.position.x, v.position.z));
+  return r;
+}
+
 TEST(Models, CreaturesStandOnTheirSolesAndFaceForward) {
   struct Case {
     const char* name;
-    float height;  // of the body the game gives it
+    float bodyFeet;  // how far below its origin the game's body has its underside
   };
-  for (const Case c : {Case{"character", 1.2f}, Case{"bunny", 0.7f}, Case{"zoe", 0.7f}, Case{"elephant", 0.7f}}) {
+  for (const Case c : {Case{"character", 0.6f}, Case{"bunny", 0.35f}, Case{"zoe", 0.35f}, Case{"elephant", 0.35f}}) {
     SCOPED_TRACE(c.name);
     const Model& m = *app::scene3d::findModel(c.name);
     const Bounds b = m.bounds();
+    EXPECT_NEAR(m.groundY, -c.bodyFeet, 1e-4f) << "it stands where its body rests";
     EXPECT_NEAR(b.min.y, m.groundY, 1e-4f) << "the soles are where it stands";
-    EXPECT_NEAR(b.size().y, c.height, 0.06f);
-    EXPECT_NEAR(b.centre().y, 0.f, 0.05f) << "the origin is the body's centre";
-    EXPECT_LE(b.size().x, 1.f);
-    EXPECT_LE(b.size().z, 1.f);
     EXPECT_NEAR(b.centre().x, 0.f, 1e-4f) << "left and right mirror each other";
+    const float height = b.size().y;
     // Eyes look along +z, from the front of the head, and left is -x.
     const glm::vec3 eyeL = centreOf(m, [](const ModelPart& p) { return named(p, "eyeLeft"); });
     const glm::vec3 eyeR = centreOf(m, [](const ModelPart& p) { return named(p, "eyeRight"); });
@@ -366,7 +373,7 @@ TEST(Models, CreaturesStandOnTheirSolesAndFaceForward) {
     EXPECT_GT(eyeR.z, 0.15f);
     EXPECT_LT(eyeL.x, 0.f);
     EXPECT_GT(eyeR.x, 0.f);
-    EXPECT_GT(eyeL.y, 0.f) << "eyes in the upper half";
+    EXPECT_GT(eyeL.y, m.groundY + 0.5f * height) << "eyes in the upper half";
     // Every leg reaches the ground, and left legs are on the left.
     for (const ModelPart& p : m.parts) {
       if (p.role != PartRole::LeftLeg && p.role != PartRole::RightLeg) continue;
@@ -384,11 +391,12 @@ TEST(Models, CreaturesStandOnTheirSolesAndFaceForward) {
     if (r == PartRole::RightArm || r == PartRole::RightLeg) {
       EXPECT_GT(at.x, 0.05f);
     }
+    const float height = character.bounds().size().y;
     if (r == PartRole::Head) {
-      EXPECT_GT(at.y, 0.25f);
+      EXPECT_GT(at.y, character.groundY + 0.7f * height);
     }
     if (r == PartRole::LeftLeg || r == PartRole::RightLeg) {
-      EXPECT_LT(at.y, -0.3f);
+      EXPECT_LT(at.y, character.groundY + 0.25f * height);
     }
   }
 
@@ -398,7 +406,7 @@ TEST(Models, CreaturesStandOnTheirSolesAndFaceForward) {
   ASSERT_NE(ear, nullptr);
   EXPECT_EQ(ear->role, PartRole::Ear);
   EXPECT_NEAR(boundsOf(ear->mesh).max.y, bunny.bounds().max.y, 1e-4f);
-  EXPECT_GT(boundsOf(ear->mesh).size().y, 0.2f);
+  EXPECT_GT(boundsOf(ear->mesh).size().y, 0.3f * bunny.bounds().size().y);
   ASSERT_NE(bunny.part("tail"), nullptr);
   EXPECT_LT(boundsOf(bunny.part("tail")->mesh).centre().z, -0.3f);
 
@@ -413,13 +421,13 @@ TEST(Models, CreaturesStandOnTheirSolesAndFaceForward) {
   for (const ModelPart& p : elephant.parts) {
     if (p.role == PartRole::Ear) {
       ++ears;
-      EXPECT_GT(boundsOf(p.mesh).size().y, 0.25f) << "big ears";
+      EXPECT_GT(boundsOf(p.mesh).size().y, 0.35f * elephant.bounds().size().y) << "big ears";
     }
     if (p.role == PartRole::LeftLeg || p.role == PartRole::RightLeg) {
       ++legs;
       const glm::vec3 at = boundsOf(p.mesh).centre();
       // Front-left and back-right step together: x and z of opposite signs.
-      EXPECT_EQ(p.role == PartRole::LeftLeg, (at.x < 0.f) == (at.z > -0.08f)) << p.name;
+      EXPECT_EQ(p.role == PartRole::LeftLeg, (at.x < 0.f) == (at.z > elephant.bounds().centre().z)) << p.name;
     }
   }
   EXPECT_EQ(ears, 2);
@@ -435,4 +443,45 @@ TEST(Models, CreaturesStandOnTheirSolesAndFaceForward) {
   const glm::vec3 colours[3] = {meanColour(bunny), meanColour(zoe), meanColour(elephant)};
   for (int i = 0; i < 3; ++i)
     for (int j = i + 1; j < 3; ++j) EXPECT_GT(glm::length(colours[i] - colours[j]), 0.15f) << i << " vs " << j;
+}
+
+TEST(Models, CreaturesAreDrawnLargeEnoughToTellApartAndKeepToTheirTile) {
+  // The game's tiles are 3.4 across, 3.5 apart; its bodies about 1 x 1.2 x 1 (the character) and
+  // 1 x 0.7 x 1 (the enemies). A figure drawn at its body's size is a speck from above; one that
+  // reaches past half a tile stands on its neighbours when it turns.
+  constexpr float kTile = 3.4f;
+  struct Case {
+    const char* name;
+    float bodyHeight;
+  };
+  std::map<std::string, glm::vec3> sizes;
+  for (const Case c : {Case{"character", 1.2f}, Case{"bunny", 0.7f}, Case{"zoe", 0.7f}, Case{"elephant", 0.7f}}) {
+    SCOPED_TRACE(c.name);
+    const Model& m = *app::scene3d::findModel(c.name);
+    const glm::vec3 size = m.bounds().size();
+    sizes[c.name] = size;
+    EXPECT_LE(reach(m), 0.5f * kTile - 0.05f) << "it stays on its own tile whichever way it faces";
+    EXPECT_GE(std::max(size.x, size.z), 0.4f * kTile) << "a good share of its tile, seen from above";
+    EXPECT_GE(size.y, 1.5f * c.bodyHeight) << "taller than the body the game moves";
+    // Joints grow with the parts: each limb still turns about a point on itself.
+    for (const ModelPart& p : m.parts) {
+      if (p.role == PartRole::Fixed || p.role == PartRole::Body || p.role == PartRole::Head) continue;
+      const Bounds b = boundsOf(p.mesh);
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_GE(p.pivot[i], b.min[i] - 0.15f) << p.name << " axis " << i;
+        EXPECT_LE(p.pivot[i], b.max[i] + 0.15f) << p.name << " axis " << i;
+      }
+    }
+  }
+  // Silhouettes of their own: the character stands tallest, the elephant is the widest, and no two
+  // enemies share the proportions of their boxes (width : height : length).
+  for (const char* enemy : {"bunny", "zoe", "elephant"}) EXPECT_GT(sizes["character"].y, sizes[enemy].y) << enemy;
+  for (const char* other : {"bunny", "zoe"}) EXPECT_GT(sizes["elephant"].x, sizes[other].x * 1.15f) << other;
+  const char* enemies[3] = {"bunny", "zoe", "elephant"};
+  for (int i = 0; i < 3; ++i)
+    for (int j = i + 1; j < 3; ++j) {
+      const glm::vec3 a = sizes[enemies[i]] / sizes[enemies[i]].y;
+      const glm::vec3 b = sizes[enemies[j]] / sizes[enemies[j]].y;
+      EXPECT_GT(glm::length(a - b), 0.2f) << enemies[i] << " vs " << enemies[j];
+    }
 }

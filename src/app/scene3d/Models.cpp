@@ -42,15 +42,18 @@ constexpr vec3 trousers{0.22f, 0.27f, 0.4f};
 constexpr vec3 shoes{0.85f, 0.3f, 0.22f};
 constexpr vec3 eye{0.08f, 0.08f, 0.12f};
 constexpr vec3 white{0.97f, 0.97f, 0.97f};
-constexpr vec3 fur{0.82f, 0.74f, 0.66f};
+constexpr vec3 cap{0.9f, 0.16f, 0.14f};
+constexpr vec3 capBrim{0.7f, 0.1f, 0.1f};
+constexpr vec3 fur{0.8f, 0.52f, 0.3f};
+constexpr vec3 furLight{0.98f, 0.92f, 0.84f};
 constexpr vec3 pink{0.96f, 0.62f, 0.7f};
 constexpr vec3 zoeBody{0.56f, 0.26f, 0.78f};
 constexpr vec3 zoeBelly{0.82f, 0.64f, 0.92f};
 constexpr vec3 zoeSpike{1.f, 0.74f, 0.16f};
 constexpr vec3 zoeFeet{0.34f, 0.14f, 0.5f};
 constexpr vec3 zoeEye{1.f, 0.96f, 0.55f};
-constexpr vec3 elephant{0.6f, 0.62f, 0.68f};
-constexpr vec3 elephantLegs{0.52f, 0.54f, 0.6f};
+constexpr vec3 elephant{0.46f, 0.56f, 0.74f};
+constexpr vec3 elephantLegs{0.38f, 0.46f, 0.64f};
 constexpr vec3 ivory{0.96f, 0.94f, 0.85f};
 constexpr vec3 star{1.f, 1.f, 0.96f};
 constexpr vec3 arrow{1.f, 0.5f, 0.08f};
@@ -115,7 +118,9 @@ Model buildCharacter() {
   const vec3 neck{0.f, 0.2f, 0.f};
   ModelPart head = makePart("head", PartRole::Head, neck);
   head.mesh.append(makeBox({0.5f, 0.38f, 0.44f}, colour::skin, 0.07f), at({0.f, 0.37f, 0.f}));
-  head.mesh.append(makeBox({0.54f, 0.1f, 0.48f}, colour::hair, 0.03f), at({0.f, 0.55f, -0.01f}));
+  // A red cap with its brim forward: what tells the character apart from above.
+  head.mesh.append(makeBox({0.56f, 0.12f, 0.5f}, colour::cap, 0.04f), at({0.f, 0.56f, -0.01f}));
+  head.mesh.append(makeBox({0.44f, 0.04f, 0.2f}, colour::capBrim, 0.015f), at({0.f, 0.51f, 0.31f}));
   head.mesh.append(makeBox({0.54f, 0.24f, 0.1f}, colour::hair, 0.03f), at({0.f, 0.44f, -0.2f}));
   head.mesh.append(makeBox({0.08f, 0.08f, 0.06f}, colour::skin, 0.01f), at({0.f, 0.33f, 0.24f}));
   m.parts.push_back(std::move(head));
@@ -147,6 +152,7 @@ Model buildBunny() {
 
   ModelPart body = makePart("body", PartRole::Body, {0.f, -0.16f, 0.f});
   body.mesh.append(makeIcosphere(1.f, 1, colour::fur), at({0.f, -0.16f, -0.04f}) * scale({0.28f, 0.17f, 0.33f}));
+  body.mesh.append(makeIcosphere(1.f, 1, colour::furLight), at({0.f, -0.2f, 0.12f}) * scale({0.19f, 0.12f, 0.16f}));
   m.parts.push_back(std::move(body));
 
   for (float side : {-1.f, 1.f}) {
@@ -159,7 +165,7 @@ Model buildBunny() {
     const float px = 0.1f * side;
     ModelPart paw = makePart(side < 0.f ? "pawLeft" : "pawRight", side < 0.f ? PartRole::LeftArm : PartRole::RightArm,
                              {px, -0.24f, 0.2f});
-    paw.mesh = transformed(makeBox({0.09f, 0.1f, 0.09f}, colour::white, 0.02f), at({px, -0.3f, 0.2f}));
+    paw.mesh = transformed(makeBox({0.09f, 0.1f, 0.09f}, colour::furLight, 0.02f), at({px, -0.3f, 0.2f}));
     m.parts.push_back(std::move(paw));
   }
 
@@ -344,11 +350,39 @@ Model buildArrow() {
   return m;
 }
 
+// --- drawn size ----------------------------------------------------------------------------------
+
+// The creatures are modelled at the size of the bodies the game moves (about 1 unit), which reads
+// as a speck on a 3.4 tile. They are drawn larger, grown about the point between their soles so
+// that they still stand on the tile where their body rests; the bodies and the rules stay as they
+// are. Each factor keeps the model's widest reach from its upright axis inside half a tile, so at
+// any facing it stays on its own tile.
+constexpr float kCharacterGrowth = 1.95f;
+constexpr float kBunnyGrowth = 2.6f;
+constexpr float kZoeGrowth = 2.9f;
+constexpr float kElephantGrowth = 2.9f;
+
+Model grownAboutSoles(Model m, float factor) {
+  const vec3 soles(0.f, m.groundY, 0.f);
+  const mat4 grow = at(soles) * scale(vec3(factor)) * at(-soles);
+  for (ModelPart& p : m.parts) {
+    p.mesh = transformed(p.mesh, grow);
+    p.pivot = soles + (p.pivot - soles) * factor;
+  }
+  m.motion.bob *= factor;
+  return m;
+}
+
+Model drawnCharacter() { return grownAboutSoles(buildCharacter(), kCharacterGrowth); }
+Model drawnBunny() { return grownAboutSoles(buildBunny(), kBunnyGrowth); }
+Model drawnZoe() { return grownAboutSoles(buildZoe(), kZoeGrowth); }
+Model drawnElephant() { return grownAboutSoles(buildElephant(), kElephantGrowth); }
+
 constexpr std::array<std::string_view, 8> kNames = {"slab", "column", "character", "bunny", "zoe", "elephant", "star", "arrow"};
 
 std::map<std::string, Model, std::less<>> buildAll() {
   std::map<std::string, Model, std::less<>> all;
-  for (Model (*build)() : {buildSlab, buildColumn, buildCharacter, buildBunny, buildZoe, buildElephant, buildStar, buildArrow}) {
+  for (Model (*build)() : {buildSlab, buildColumn, drawnCharacter, drawnBunny, drawnZoe, drawnElephant, buildStar, buildArrow}) {
     Model model = build();
     std::string key = model.name;
     all.emplace(std::move(key), std::move(model));
