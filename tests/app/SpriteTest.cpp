@@ -239,6 +239,17 @@ TEST(Sprites, NineSliceBordersHoldTheCornersAndLeaveAMiddleThatStretches) {
           }
         }
       }
+      // ...and every column the same down the middle rows, so a widget lower or taller than the
+      // picture squeezes or stretches nothing that shows.
+      for (int x = 0; x < size; ++x) {
+        const auto first = im.at(x, border);
+        for (int y = border + 1; y < size - border; ++y) {
+          const auto p = im.at(x, y);
+          for (std::size_t ch = 0; ch < 4; ++ch) {
+            ASSERT_NEAR(p[ch], first[ch], 2) << name << " " << size << " column " << x << " row " << y;
+          }
+        }
+      }
     }
   }
   EXPECT_EQ(nineSliceBorder("button"), nineSliceBorder("button", kDefaultSpritePixels));

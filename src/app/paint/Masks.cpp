@@ -13,6 +13,19 @@ namespace {
 constexpr Color kEdgeWarm{0.72f, 0.57f, 0.43f, 1.f};
 constexpr Color kEdge{0.55f, 0.55f, 0.58f, 1.f};
 
+// A top-to-bottom gradient over a box that stays flat between the heights `flatFrom` and
+// `flatTo` (in the picture's units), at the mean of its two ends. A nine-sliced picture stretches
+// or squeezes its middle rows to fit the widget's height; kept flat, they look the same at any
+// height, where a gradient running through them would be squeezed into a visible step on a widget
+// lower than the picture.
+Paint verticalWithFlatMiddle(const Box& box, Color top, Color bottom, float flatFrom, float flatTo) {
+  const float h = box.y1 - box.y0;
+  const Color mid{(top.r + bottom.r) * 0.5f, (top.g + bottom.g) * 0.5f, (top.b + bottom.b) * 0.5f,
+                  (top.a + bottom.a) * 0.5f};
+  return Paint::linear({box.x0, box.y0}, {box.x0, box.y1},
+                       {{0.f, top}, {(flatFrom - box.y0) / h, mid}, {(flatTo - box.y0) / h, mid}, {1.f, bottom}});
+}
+
 }  // namespace
 
 void paintStarMask(Canvas2D& c) {
@@ -75,7 +88,8 @@ void paintHeartMask(Canvas2D& c) {
 
 void paintButtonMask(Canvas2D& c) {
   // A pressable slab: the face over a darker lip, on a soft shadow. Everything varies only
-  // vertically between x = 30 and x = 70, so the middle stretches cleanly.
+  // vertically between x = 30 and x = 70, and not at all between y = 35 and y = 65, so the middle
+  // stretches cleanly both ways.
   const Box faceBox{3.f, 3.f, 97.f, 88.f};
   const Box lipBox{3.f, 10.f, 97.f, 95.f};
   const float radius = 22.f;
@@ -83,11 +97,11 @@ void paintButtonMask(Canvas2D& c) {
   const Shape lip = roundedRect(lipBox, radius);
   c.shadow(roundedRect({3.f, 12.f, 97.f, 96.f}, radius), grey(0.f, 0.35f), 4.f);
   c.fill(grow(unite(face, lip), 1.2f), grey(0.42f));
-  c.fill(lip, vertical(lipBox, grey(0.66f), grey(0.56f)));
-  c.fill(face, vertical(faceBox, grey(1.f), grey(0.84f)));
-  // The gloss on the upper half fades out before the middle of the face.
-  const Shape gloss = roundedRect({9.f, 7.f, 91.f, 50.f}, 16.f);
-  c.fill(gloss, Paint::linear({0.f, 7.f}, {0.f, 50.f}, grey(1.f, 0.55f), grey(1.f, 0.f)));
+  c.fill(lip, verticalWithFlatMiddle(lipBox, grey(0.66f), grey(0.56f), 30.f, 70.f));
+  c.fill(face, verticalWithFlatMiddle(faceBox, grey(1.f), grey(0.84f), 30.f, 70.f));
+  // The gloss on the upper part fades out before the middle of the face.
+  const Shape gloss = roundedRect({9.f, 7.f, 91.f, 40.f}, 16.f);
+  c.fill(gloss, Paint::linear({0.f, 7.f}, {0.f, 29.f}, grey(1.f, 0.55f), grey(1.f, 0.f)));
   const Shape rim = outline(grow(face, -2.2f), 1.6f);
   c.fill(intersect(rim, rect({0.f, 0.f, 100.f, 26.f})), grey(1.f, 0.9f));
 }
@@ -99,11 +113,11 @@ void paintPanelMask(Canvas2D& c) {
   c.shadow(translated(panel, {0.f, 1.5f}), grey(0.f, 0.4f), 5.f);
   c.fill(panel, grey(0.58f));
   const Shape body = grow(panel, -2.5f);
-  c.fill(body, vertical(box, grey(1.f), grey(0.96f)));
+  c.fill(body, verticalWithFlatMiddle(box, grey(1.f), grey(0.96f), 25.f, 75.f));
   // The inner body a shade darker, leaving a light rim inside the edge.
   const Shape inner = grow(panel, -5.5f);
-  c.fill(inner, vertical(box, grey(0.86f), grey(0.8f)));
-  c.fill(intersect(outline(grow(panel, -6.5f), 0.8f), rect({0.f, 0.f, 100.f, 40.f})), grey(1.f, 0.35f));
+  c.fill(inner, verticalWithFlatMiddle(box, grey(0.86f), grey(0.8f), 25.f, 75.f));
+  c.fill(intersect(outline(grow(panel, -6.5f), 0.8f), rect({0.f, 0.f, 100.f, 24.f})), grey(1.f, 0.35f));
 }
 
 // A round badge: a disc with a light rim, as a count of news sits on.

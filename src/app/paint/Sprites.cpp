@@ -63,7 +63,7 @@ constexpr std::array kSprites{
     SpriteEntry{"star-empty", kit::paintEmptyStarMask, true, 0.f},
     SpriteEntry{"coin", kit::paintCoinMask, true, 0.f},
     SpriteEntry{"heart", kit::paintHeartMask, true, 0.f},
-    SpriteEntry{"button", kit::paintButtonMask, true, 0.30f},
+    SpriteEntry{"button", kit::paintButtonMask, true, 0.35f},
     SpriteEntry{"panel", kit::paintPanelMask, true, 0.25f},
     SpriteEntry{"ring", kit::paintRingMask, true, 0.f},
     SpriteEntry{"dot", kit::paintDotMask, true, 0.f},

@@ -105,8 +105,14 @@ void UiRenderer::drawQuad(const Box& b, const engine::Color& color, const Textur
     vertex(x1, y1, u1, v0);
     vertex(x0, y1, u0, v0);
   };
+  float lod = -1.f;
   if (texture != nullptr && border > 0 && texture->width() > 2 * border && texture->height() > 2 * border) {
     const float bs = std::min({static_cast<float>(border) * borderScale, b.size.x * 0.5f, b.size.y * 0.5f});
+    // All nine pieces sample the mipmap level of the corners, the only pieces drawn at the
+    // picture's own proportions: the edges and the middle are stretched (or squeezed, on a box
+    // lower than its two borders) along one axis or both, and left to choose their own level each
+    // would blur differently from its neighbours, a line where two pieces meet.
+    lod = std::max(0.f, std::log2(static_cast<float>(border) / std::max(bs, 1e-3f)));
     const float xs[4] = {b.min.x, b.min.x + bs, b.max().x - bs, b.max().x};
     const float ys[4] = {b.min.y, b.min.y + bs, b.max().y - bs, b.max().y};
     const float bu = static_cast<float>(border) / static_cast<float>(texture->width());
@@ -122,6 +128,7 @@ void UiRenderer::drawQuad(const Box& b, const engine::Color& color, const Textur
   program_.set("uColor", glm::vec4(color.r, color.g, color.b, color.a));
   program_.set("uTextured", texture != nullptr ? 1 : 0);
   program_.set("uRadialFill", radialFill);
+  program_.set("uLod", lod);
   if (texture != nullptr) texture->bind(0);
   quad_.draw(GL_TRIANGLES);
 }
