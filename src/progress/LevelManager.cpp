@@ -5,6 +5,7 @@
 
 #include "engine/Color.h"
 #include "engine/World.h"
+#include "engine/ui/Pointer.h"
 #include "engine/ui/UiAnimation.h"
 #include "engine/ui/Widgets.h"
 #include "progress/ProgressoLivelli.h"
@@ -17,6 +18,55 @@ void LevelManager::start() {
   getLvlAttuale();
   setStatoBtnOnStart();
   setStelleOnUI();
+}
+
+float LevelManager::istantePassoRipetuto(int n) {
+  float t = kAttesaRipetizione;
+  float intervallo = kIntervalloRipetizione;
+  for (int i = 1; i < n; ++i) {
+    t += intervallo;
+    intervallo = std::max(kIntervalloMinimo, intervallo * kAccelerazioneRipetizione);
+  }
+  return t;
+}
+
+void LevelManager::update() {
+  // Which arrow the pointer holds: pressed on it, still down, and still over it (a drag away, or
+  // an arrow that stops taking input at the end of the range, ends the hold).
+  const engine::Input& in = world().input();
+  int freccia = 0;
+  if (in.pointerDown()) {
+    auto* pointer = world().findComponent<engine::ui::PointerInput>();
+    engine::ui::Selectable* premuto = pointer ? pointer->pressedWidget() : nullptr;
+    if (premuto != nullptr && engine::ui::raycast(world(), in.pointerPosition()).widget == premuto) {
+      if (premuto == btnAvanti) freccia = 1;
+      if (premuto == btnIndietro) freccia = -1;
+    }
+  } else if (!in.pointerReleased()) {
+    // The frame after a release: that release's click has been taken or there was none.
+    ignoraRilascio_ = false;
+  }
+  if (freccia != frecciaTenuta_) {
+    frecciaTenuta_ = freccia;
+    secondiTenuta_ = 0.f;
+    passiRipetuti_ = 0;
+    return;
+  }
+  if (freccia == 0) return;
+  secondiTenuta_ += world().deltaTime();
+  // Within a tenth of a millisecond, as delayed calls are, so fixed frames land on the schedule.
+  while (secondiTenuta_ + 1e-4f >= istantePassoRipetuto(passiRipetuti_ + 1)) {
+    ++passiRipetuti_;
+    ignoraRilascio_ = true;
+    if (freccia > 0) OnClickBtnAvanti();
+    else OnClickBtnIndietro();
+  }
+}
+
+bool LevelManager::rilascioDopoRipetizione() {
+  const bool ignora = ignoraRilascio_;
+  ignoraRilascio_ = false;
+  return ignora;
 }
 
 void LevelManager::setStatoLVL_scena() {
@@ -100,8 +150,28 @@ void LevelManager::OnClickBtnIndietro() {
   if (lvlsel_ <= 1 && btnIndietro) btnIndietro->interactable = false;
 }
 
+void LevelManager::OnClickBtnPrimo() { saltaA(1); }
+
+void LevelManager::OnClickBtnUltimo() { saltaA(frontiera()); }
+
+void LevelManager::saltaA(int livello) {
+  // A jump is the player's own choice: a step forward still waiting after a win gives way to it.
+  cancelInvoke("OnClickBtnAvanti");
+  setLvlSelezionato(std::clamp(livello, 1, frontiera()));
+  mostraLivello();
+  setStelleOnUI();
+  if (btnIndietro) btnIndietro->interactable = lvlsel_ > 1;
+  if (btnAvanti) btnAvanti->interactable = lvlsel_ < frontiera();
+}
+
+void LevelManager::aggiornaSalti() {
+  if (btnPrimo) btnPrimo->interactable = lvlsel_ > 1;
+  if (btnUltimo) btnUltimo->interactable = lvlsel_ < frontiera();
+}
+
 void LevelManager::mostraLivello() {
   if (lblLevelSelect) lblLevelSelect->text = std::to_string(lvlsel_);
+  aggiornaSalti();
 }
 
 }  // namespace progress

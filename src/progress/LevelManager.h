@@ -29,6 +29,19 @@ class LevelManager : public engine::Component {
   engine::ui::Button* btnAvanti = nullptr;
   engine::ui::Button* btnIndietro = nullptr;
   std::array<engine::ui::Image*, 3> imgStar{nullptr, nullptr, nullptr};
+  // Quicker ways through many levels, beside the arrows: a jump to level 1 and a jump to the
+  // frontier. Optional; each takes input only when it would move the selection.
+  engine::ui::Button* btnPrimo = nullptr;
+  engine::ui::Button* btnUltimo = nullptr;
+
+  // An arrow held down pages on by itself: the first extra step after kAttesaRipetizione, then
+  // steps that come quicker, from kIntervalloRipetizione down to kIntervalloMinimo.
+  static constexpr float kAttesaRipetizione = 0.4f;
+  static constexpr float kIntervalloRipetizione = 0.25f;
+  static constexpr float kIntervalloMinimo = 0.05f;
+  static constexpr float kAccelerazioneRipetizione = 0.8f;  // each interval of the last one
+  // The time, from the press, at which a held arrow takes its n-th extra step (n from 1).
+  static float istantePassoRipetuto(int n);
 
   // Stars per completed level, index 0 = level 1.
   std::vector<int> nStelle;
@@ -49,14 +62,28 @@ class LevelManager : public engine::Component {
   void setStatoLVL_scena();
   void OnClickBtnAvanti();
   void OnClickBtnIndietro();
+  // The jumps: to level 1, and to the frontier (the highest level the player may choose).
+  void OnClickBtnPrimo();
+  void OnClickBtnUltimo();
+  // True, once, when the click an arrow gets on release ends a hold that already paged: that
+  // release is not one more step.
+  bool rilascioDopoRipetizione();
 
  protected:
   void start() override;
+  void update() override;
 
  private:
   void mostraLivello();
+  void saltaA(int livello);
+  void aggiornaSalti();
 
   int lvlsel_ = 1;
+  // The arrow held down (+1 forward, -1 back, 0 none), for how long, and its extra steps so far.
+  int frecciaTenuta_ = 0;
+  float secondiTenuta_ = 0.f;
+  int passiRipetuti_ = 0;
+  bool ignoraRilascio_ = false;
 };
 
 }  // namespace progress

@@ -123,10 +123,22 @@ void buildLevelSelection(GameObject& root, progress::StartManager& sm, progress:
   ui::Button& back = ui::makeButton(panel, "btnIndietro", {0.5f, 0.62f}, {-220.f, 0.f}, {120.f, 120.f}, "<");
   lm.lblLevelSelect = &label(panel, "lblLevelSelect", {0.5f, 0.62f}, {0.f, 0.f}, {200.f, 120.f}, "1", 72.f);
   ui::Button& forward = ui::makeButton(panel, "btnAvanti", {0.5f, 0.62f}, {220.f, 0.f}, {120.f, 120.f}, ">");
-  back.addClickHandler([&lm] { lm.OnClickBtnIndietro(); });
-  forward.addClickHandler([&lm] { lm.OnClickBtnAvanti(); });
+  // The release that ends a held arrow is not one more step: the hold has paged already.
+  back.addClickHandler([&lm] {
+    if (!lm.rilascioDopoRipetizione()) lm.OnClickBtnIndietro();
+  });
+  forward.addClickHandler([&lm] {
+    if (!lm.rilascioDopoRipetizione()) lm.OnClickBtnAvanti();
+  });
   lm.btnIndietro = &back;
   lm.btnAvanti = &forward;
+  // Beside the stars, under the arrows: straight to level 1, and to the last level unlocked.
+  ui::Button& first = ui::makeButton(panel, "btnPrimo", {0.5f, 0.5f}, {-250.f, 0.f}, {96.f, 80.f}, "<<");
+  ui::Button& last = ui::makeButton(panel, "btnUltimo", {0.5f, 0.5f}, {250.f, 0.f}, {96.f, 80.f}, ">>");
+  first.addClickHandler([&lm] { lm.OnClickBtnPrimo(); });
+  last.addClickHandler([&lm] { lm.OnClickBtnUltimo(); });
+  lm.btnPrimo = &first;
+  lm.btnUltimo = &last;
 
   for (int i = 0; i < 3; ++i) {
     ui::Image& star = ui::makeImage(panel, ("imgStar" + std::to_string(i)).c_str(), {0.5f, 0.5f},

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "StartSceneHarness.h"
+#include "engine/Input.h"
+#include "progress/LevelManager.h"
 #include "match/GameOverManager.h"
 #include "levels/GameManager.h"
 
@@ -203,3 +205,140 @@ TEST(LevelSelection, ARetryWithoutLivesComesBackToThePanelForTheEndOfLives) {
 }
 
 }  // namespace
+
+namespace {
+
+// Progress with the first `completed` levels won with three stars each.
+std::string completedLevels(int completed) {
+  std::string progress;
+  for (int i = 0; i < completed; ++i) progress += "3-";
+  return progress.empty() ? "0-" : progress;
+}
+
+// A finger on a widget of the scene, frame by frame: down on it, held, lifted there.
+class Finger {
+ public:
+  Finger(StartHarness& h, const std::string& widget) : h_(h) {
+    engine::GameObject* o = h.world().find(widget);
+    auto* rect = o ? o->getComponent<engine::ui::Rect>() : nullptr;
+    EXPECT_TRUE(rect && rect->canvas()) << widget;
+    if (rect && rect->canvas()) at_ = rect->canvas()->canvasToScreen(rect->drawnBox().center());
+  }
+  // The frame it touches down, then `frames` more frames held.
+  void press(int frames) {
+    step(true, true, false);
+    for (int i = 0; i < frames; ++i) step(true, false, false);
+  }
+  // The frame it lifts, and one quiet frame after.
+  void lift() {
+    step(false, false, true);
+    step(false, false, false);
+  }
+
+ private:
+  void step(bool down, bool pressed, bool released) {
+    engine::InputFrame f;
+    f.pointerDown = down;
+    f.pointerPressed = pressed;
+    f.pointerReleased = released;
+    f.pointerPosition = at_;
+    h_.sim->runtime().setNextInput(std::move(f));
+    h_.sim->runtime().stepFrame();
+  }
+  StartHarness& h_;
+  engine::Vec2 at_{0.f};
+};
+
+}  // namespace
+
+TEST(LevelSelection, TheJumpsLeadToLevelOneAndToTheFrontier) {
+  struct Case {
+    int completed;
+    const char* first;     // shown at the first showing: the frontier
+    bool firstTakes;       // the jump to level 1 takes a tap there
+    const char* lastShown;  // after the jump to level 1 and back to the frontier
+  } cases[] = {
+      {0, "1", false, "1"},
+      {1, "2", true, "2"},
+      {39, "40", true, "40"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.completed);
+    StartHarness h(starttest::levelsText(45));
+    h.given(5, std::nullopt, completedLevels(c.completed));
+    h.open();
+    ASSERT_EQ(h.text("lblLevelSelect"), c.first);
+    EXPECT_FALSE(h.reachable("btnUltimo")) << "already at the frontier";
+    EXPECT_EQ(h.click("btnPrimo"), c.firstTakes);
+    EXPECT_EQ(h.text("lblLevelSelect"), "1");
+    EXPECT_EQ(h.sv().numLVLattuale, 1);
+    EXPECT_EQ(h.stars(), c.completed > 0 ? "www" : "bbb");
+    EXPECT_FALSE(h.reachable("btnPrimo"));
+    EXPECT_FALSE(h.reachable("btnIndietro"));
+    EXPECT_EQ(h.reachable("btnAvanti"), c.completed > 0);
+    EXPECT_EQ(h.click("btnUltimo"), c.completed > 0);
+    EXPECT_EQ(h.text("lblLevelSelect"), c.lastShown);
+    EXPECT_EQ(std::to_string(h.sv().numLVLattuale), c.lastShown);
+    EXPECT_EQ(h.stars(), "bbb") << "the frontier has no stars yet";
+    EXPECT_FALSE(h.reachable("btnAvanti"));
+    EXPECT_FALSE(h.reachable("btnUltimo"));
+    EXPECT_EQ(h.reachable("btnIndietro"), c.completed > 0);
+    EXPECT_EQ(h.reachable("btnPrimo"), c.completed > 0);
+  }
+}
+
+TEST(LevelSelection, AHeldArrowStepsQuickerTheLongerItIsHeld) {
+  using progress::LevelManager;
+  // The first extra step after 0.4 s, then 0.25 s, each interval 0.8 of the last, never under
+  // 0.05 s (from the tenth step on): 39 steps, level 1 to level 40, in under 3 s.
+  struct Case {
+    int step;
+    float at;
+  } cases[] = {{1, 0.4f}, {2, 0.65f}, {3, 0.85f}, {4, 1.01f}, {9, 1.4402848f}, {10, 1.4902848f}, {11, 1.5402848f},
+               {39, 2.9402848f}};
+  for (const auto& c : cases) EXPECT_NEAR(LevelManager::istantePassoRipetuto(c.step), c.at, 1e-4f) << c.step;
+}
+
+TEST(LevelSelection, HoldingAnArrowPagesByItselfAndItsReleaseIsNoExtraStep) {
+  StartHarness h(starttest::levelsText(45));
+  h.given(5, std::nullopt, completedLevels(39));
+  h.open();
+  ASSERT_EQ(h.text("lblLevelSelect"), "40");
+
+  // A tap is one step, as before.
+  Finger back(h, "btnIndietro");
+  back.press(2);
+  back.lift();
+  EXPECT_EQ(h.text("lblLevelSelect"), "39");
+
+  // Held 1.4667 s after the press: nine extra steps (the tenth comes at 1.49 s), and lifting the
+  // finger adds none.
+  back.press(44);
+  EXPECT_EQ(h.text("lblLevelSelect"), "30");
+  back.lift();
+  EXPECT_EQ(h.text("lblLevelSelect"), "30");
+  EXPECT_EQ(h.sv().numLVLattuale, 30);
+  EXPECT_EQ(h.stars(), "www");
+
+  // The next tap counts again.
+  back.press(1);
+  back.lift();
+  EXPECT_EQ(h.text("lblLevelSelect"), "29");
+
+  // Held forward long enough to pass the frontier: it stops there, forward switched off, and the
+  // release does nothing more.
+  Finger forward(h, "btnAvanti");
+  forward.press(120);
+  EXPECT_EQ(h.text("lblLevelSelect"), "40");
+  EXPECT_FALSE(h.button("btnAvanti")->interactable);
+  EXPECT_TRUE(h.button("btnIndietro")->interactable);
+  forward.lift();
+  EXPECT_EQ(h.text("lblLevelSelect"), "40");
+
+  // Back held down to level 1 stops there too.
+  back.press(150);
+  EXPECT_EQ(h.text("lblLevelSelect"), "1");
+  EXPECT_FALSE(h.button("btnIndietro")->interactable);
+  back.lift();
+  EXPECT_EQ(h.text("lblLevelSelect"), "1");
+}
