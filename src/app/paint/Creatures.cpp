@@ -1,4 +1,5 @@
-// The three enemies as friendly flat icons: the bunny, Zoe and the elephant.
+// The three enemies as friendly flat icons, in the colours they have on the board: the brown
+// bunny, purple Zoe and the blue-grey elephant.
 
 #include <cmath>
 #include <vector>
@@ -25,8 +26,9 @@ void paintBlush(Canvas2D& c, Point at, float rx, float ry) {
 }  // namespace
 
 void paintBunny(Canvas2D& c) {
-  const Color fur = hex(0xFBF7F4);
-  const Color furShade = hex(0xDCD2DE);
+  // The caramel brown of the bunny on the board, so the hints show the enemy the player meets.
+  const Color fur = hex(0xE0A06A);
+  const Color furShade = hex(0xB8743F);
   const Color pink = hex(0xFFA8C0);
   const Shape earL = rotated(ellipse({35.f, 27.f}, 9.5f, 24.f), {35.f, 45.f}, -0.22f);
   const Shape earR = rotated(ellipse({65.f, 27.f}, 9.5f, 24.f), {65.f, 45.f}, 0.22f);
