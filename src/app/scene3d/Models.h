@@ -14,13 +14,13 @@
 //    the slab; it takes the tile's colour too;
 //  - character: the player's walker, whose body (about 1 x 1.2 x 1) rests 0.85 above the tile's
 //    centre with its origin at its centre, so its feet stand 0.6 below the origin; the model is drawn
-//    larger than that body (about 1.6 across and 2.1 tall), grown upward from its soles;
+//    larger than that body (about 1.7 across and 2.4 tall), grown upward from its soles;
 //  - bunny, zoe, elephant: the enemies, whose bodies (about 1 x 0.7 x 1) rest 0.6 above the tile's
-//    centre, feet 0.35 below the origin; drawn two to two and a half times that size, each in a
-//    silhouette and colour of its own (a brown long-eared bunny, a round purple Zoe with yellow
-//    spikes, a wide blue-grey elephant with big ears), from the same soles.
-//  A creature's widest reach from its upright axis stays inside half a tile, so it stays on its own
-//  tile whichever way it faces.
+//    centre, feet 0.35 below the origin; drawn about two and a half to three times that size, each
+//    in a silhouette and colour of its own (a brown long-eared bunny, a round purple Zoe with
+//    yellow spikes, a wide blue-grey elephant with big ears), from the same soles;
+//    a creature's widest reach from its upright axis stays inside half a tile, so it keeps to its
+//    own tile whichever way it faces;
 //  - star: the destination's five-pointed star, about 1.2 across, in the xy plane so that it spins
 //    about its forward axis; it takes its renderer's colour (yellow).
 
