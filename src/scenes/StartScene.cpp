@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "engine/Log.h"
+#include "engine/Material.h"
+#include "engine/Rendering.h"
 #include "engine/World.h"
 #include "engine/ui/Build.h"
 #include "engine/ui/Pointer.h"
@@ -23,6 +25,7 @@
 #include "scenes/SocialPanel.h"
 #include "scenes/SoundObject.h"
 #include "scenes/StatusConnectionPanel.h"
+#include "scenery/SkyDriver.h"
 
 namespace scenes {
 
@@ -34,7 +37,7 @@ namespace ui = engine::ui;
 
 namespace {
 
-constexpr Color kPanelColor{0.08f, 0.1f, 0.2f, 0.92f};
+constexpr Color kPanelColor{0.08f, 0.1f, 0.2f, 0.4f};
 constexpr const char* kTutorialShowClip = "AnimTutorialShow";
 
 // The tutorial pages, in order: what a player needs for level 1 (the swipe, the weights and the
@@ -116,10 +119,10 @@ void buildLevelSelection(GameObject& root, progress::StartManager& sm, progress:
   GameObject& panel = anim.gameObject();
   sm.animPanelSelectLevel = &anim;
 
-  // The game's name over the selection, in the gold of its stars.
-  label(panel, "lblTitoloGioco", {0.5f, 0.87f}, {0.f, 0.f}, {640.f, 130.f}, "PASSO", 104.f).color =
+  // The game's name over the selection, in the gold of its stars, under the counters and the social row.
+  label(panel, "lblTitoloGioco", {0.5f, 0.775f}, {0.f, 0.f}, {640.f, 110.f}, "PASSO", 104.f).color =
       Color{1.f, 0.82f, 0.25f, 1.f};
-  label(panel, "lblSelectLevelTitle", {0.5f, 0.76f}, {0.f, 0.f}, {600.f, 80.f}, "SELECT LEVEL", 44.f);
+  label(panel, "lblSelectLevelTitle", {0.5f, 0.70f}, {0.f, 0.f}, {600.f, 80.f}, "SELECT LEVEL", 44.f);
   ui::Button& back = ui::makeButton(panel, "btnIndietro", {0.5f, 0.62f}, {-220.f, 0.f}, {120.f, 120.f}, "<");
   lm.lblLevelSelect = &label(panel, "lblLevelSelect", {0.5f, 0.62f}, {0.f, 0.f}, {200.f, 120.f}, "1", 72.f);
   ui::Button& forward = ui::makeButton(panel, "btnAvanti", {0.5f, 0.62f}, {220.f, 0.f}, {120.f, 120.f}, ">");
@@ -266,8 +269,23 @@ void buildTutorial(GameObject& root, progress::StartManager& sm) {
   sm.panelTutorial = &tutorial;
 }
 
+// Behind the menus, the game's own daylight sky, seen looking a little up from the horizon.
+void buildBackdrop(World& w) {
+  w.createObject("Environment").addComponent<engine::Environment>();
+  GameObject& sun = w.createObject("SoleMenu");
+  sun.setRotation(engine::fromEulerDegrees({35.f, -30.f, 0.f}));
+  auto& sky = sun.addComponent<scenery::SkyDriver>();
+  sky.m_skybox = &w.globals<engine::MaterialLibrary>().get("day", "sky");
+  sky.m_tint = {0.35f, 0.62f, 1.45f, 1.f};
+  sky.m_exposure = 1.15f;
+  GameObject& camera = w.createObject("MainCamera");
+  camera.setTag("MainCamera");
+  camera.setRotation(engine::fromEulerDegrees({-30.f, 60.f, 0.f}));
+}
+
 void buildScene(World& w, const std::string& levelsText) {
   w.createObject("EventSystem").addComponent<ui::PointerInput>();
+  buildBackdrop(w);
 
   GameObject& managerObject = w.createObject("StartManager");
   managerObject.setTag("StartManager");

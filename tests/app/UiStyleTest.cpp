@@ -151,12 +151,14 @@ TEST(UiStyle, AButtonThatTakesNoInputIsDrawnWashedOut) {
     EXPECT_EQ(on, UiRenderer::styledColor(*c.image)) << c.what;
     button.interactable = false;
     const Color off = UiRenderer::drawnColorOf(*c.image);
-    EXPECT_NEAR(off.a, 0.55f * on.a, 1e-4f) << c.what;
-    // Nearer grey: the spread between its channels shrinks to a quarter.
+    // A little faded, yet mostly opaque so that what lies behind does not show through in colour.
+    EXPECT_LT(off.a, on.a) << c.what;
+    EXPECT_GT(off.a, 0.8f * on.a) << c.what;
+    // Nearer grey: the spread between its channels shrinks to a tenth.
     const float spreadOn = std::max({on.r, on.g, on.b}) - std::min({on.r, on.g, on.b});
     const float spreadOff = std::max({off.r, off.g, off.b}) - std::min({off.r, off.g, off.b});
     EXPECT_GT(spreadOn, 0.2f) << c.what;
-    EXPECT_NEAR(spreadOff, 0.25f * spreadOn, 1e-4f) << c.what;
+    EXPECT_NEAR(spreadOff, 0.1f * spreadOn, 1e-4f) << c.what;
   }
 }
 

@@ -293,6 +293,17 @@ TEST_F(WindowTest, TheLevelArrowsThatCannotBeUsedLookSwitchedOff) {
   EXPECT_LT(saturation(0.81f * 360.f, 0.38f * 640.f), 0.4f * play) << "the forward arrow looks usable";
 }
 
+// Behind the start scene's menus lies the game's daylight sky, not a flat fill: empty spots high
+// and low down the screen differ, and both are the blue of a sky.
+TEST_F(WindowTest, TheStartSceneStandsOnTheSky) {
+  const Picture p = screenshot(options(0, 1), 2.0);
+  ASSERT_EQ(p.width, 360);
+  const glm::vec3 high = p.mean(10.f / 360.f, 0.45f, 30.f / 360.f, 0.47f);
+  const glm::vec3 low = p.mean(10.f / 360.f, 0.85f, 30.f / 360.f, 0.87f);
+  for (const glm::vec3& c : {high, low}) EXPECT_GT(c.b, c.r + 0.1f) << "a sky's blue";
+  EXPECT_GT(glm::length(high - low), 0.04f) << "the sky's colour changes with the height";
+}
+
 // A player with a mouse: drags up then right on the real window, wins, and continues from the win
 // panel back to the start scene.
 TEST_F(WindowTest, ALevelIsWonWithMouseDragsAndTheWinPanelLeadsBack) {

@@ -120,3 +120,30 @@ TEST(HudLayout, TheMoveTimerShowsOnlyOnLevelsThatHaveOne) {
 }
 
 }  // namespace
+
+// The start scene as a first start shows it: the game's name, the selection's title and its
+// arrows stand clear of the counters and of the social row above them.
+TEST(HudLayout, TheStartScenesTitleStandsClearOfTheRowsAboveAndBelow) {
+  scenes::SimOptions o;
+  o.levelsText = levels::JSLevel(1, 4, "S-V-0,V-1,V-1,D-V-5", 20, 0.f, "", "", "").toJson();
+  o.stayInStart = true;
+  std::string error;
+  scenes::MatchSimulation sim(o);
+  ASSERT_TRUE(sim.load(error)) << error;
+  ASSERT_TRUE(sim.run(error)) << error;
+  const ordered_json r = sim.report();
+  const char* above[] = {"btnConnect", "lblConnectOnUISpiegazione", "btnAskFriendLife", "btnFriends"};
+  const char* below[] = {"lblSelectLevelTitle", "btnIndietro", "lblLevelSelect", "btnAvanti"};
+  const auto title = rectOf(r, "lblTitoloGioco");
+  ASSERT_TRUE(title);
+  for (const char* a : above) {
+    ASSERT_TRUE(rectOf(r, a)) << a;
+    EXPECT_FALSE(title->overlaps(*rectOf(r, a))) << "the title meets " << a;
+    EXPECT_GT(rectOf(r, a)->y, title->y) << a << " stands above the title";
+  }
+  for (const char* b : below) {
+    ASSERT_TRUE(rectOf(r, b)) << b;
+    EXPECT_FALSE(title->overlaps(*rectOf(r, b))) << "the title meets " << b;
+  }
+  EXPECT_FALSE(rectOf(r, "lblSelectLevelTitle")->overlaps(*rectOf(r, "btnIndietro")));
+}

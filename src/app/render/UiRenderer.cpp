@@ -171,7 +171,8 @@ float animationScale(const engine::ui::Rect& rect) {
 }
 
 // A button that takes no input, and everything drawn on it, looks switched off: its colours
-// washed out toward grey and half faded, so that a player does not try it.
+// washed out toward grey and a little faded, so that a player does not try it; kept mostly opaque
+// so that the sky behind a menu does not tint it back to a usable colour.
 bool onDisabledButton(const engine::GameObject& o) {
   for (const engine::GameObject* p = &o; p != nullptr; p = p->parent())
     if (const auto* b = p->getComponent<engine::ui::Button>(); b && !b->interactable) return true;
@@ -180,8 +181,8 @@ bool onDisabledButton(const engine::GameObject& o) {
 
 engine::Color washedOut(engine::Color c) {
   const float grey = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
-  constexpr float kKeep = 0.25f;  // of the colour's own hue
-  return {grey + (c.r - grey) * kKeep, grey + (c.g - grey) * kKeep, grey + (c.b - grey) * kKeep, c.a * 0.55f};
+  constexpr float kKeep = 0.1f;  // of the colour's own hue
+  return {grey + (c.r - grey) * kKeep, grey + (c.g - grey) * kKeep, grey + (c.b - grey) * kKeep, c.a * 0.9f};
 }
 
 }  // namespace
