@@ -26,7 +26,8 @@ namespace {
 // then settled in the rule's exact order (sorted, with a small heap for the tiles it opens as it
 // goes), and a tie never replaces the way found first.
 
-// Larger weights go to the heap: the buckets would be many and mostly empty.
+// Boards whose weights, ored together, pass this go to the heap: the buckets would be many and
+// mostly empty.
 constexpr std::int64_t kMaxBucketWeight = 4096;
 // A bucket of this many tiles or more is walked without branching on what each link finds: in a
 // narrow one the branches are cheaper than the extra pass that sorts the new tiles into buckets.
@@ -66,6 +67,7 @@ struct Ring {
   std::vector<int> late;     // a min-heap: tiles opened at the cost being settled
   std::vector<int> reached;  // the tiles first reached while a wide bucket is settled
   std::vector<Way> ways;
+  std::size_t cleanWays = 0;  // how many of the ways, from the first, are known to be unknown
   Bucket* prepare(std::size_t count) {
     if (buckets.size() < count) buckets.resize(count);
     for (std::size_t i = 0; i < count; ++i) buckets[i].used = 0;
@@ -231,14 +233,21 @@ void bucketSearch(const BoardGraph& g, std::int32_t maxWeight, bool zeros, std::
     settleWithZeros(g, mask, buckets, ring.late, cost, prev);
     return;
   }
-  // Two entries past the last tile: the stand-in for an empty slot and the one nobody reads.
-  ring.ways.assign(n + 2, Way{kNoWay, -1});
-  settleWithoutZeros(g, mask, buckets, ring.reached, ring.ways.data());
-  const Way* const way = ring.ways.data();
+  // Two entries past the last tile: the stand-in for an empty slot and the one nobody reads. The
+  // ways are left unknown after each search, as they are read out, so the next one need not
+  // clear them; a search cut short leaves them to be cleared.
+  const std::size_t clean = ring.cleanWays;
+  ring.cleanWays = 0;
+  if (clean < n + 2) ring.ways.assign(n + 2, Way{kNoWay, -1});
+  Way* const way = ring.ways.data();
+  settleWithoutZeros(g, mask, buckets, ring.reached, way);
   for (std::size_t i = 0; i < n; ++i) {
     cost[i] = way[i].cost;
     prev[i] = way[i].prev;
+    way[i] = Way{kNoWay, -1};
   }
+  way[n] = way[n + 1] = Way{kNoWay, -1};
+  ring.cleanWays = std::max(clean, n + 2);
 }
 
 // --- the binary heap, for weights too large for buckets -----------------------------------------
@@ -342,27 +351,36 @@ void findCheapestPath(const BoardGraph& g, CheapestPath& r) {
 
   // Entering a tile never pays back: a negative weight counts as 0 here (tiles never have one).
   // The start's own weight is never paid, so only the others' zeros change the order of settling.
+  // One pass of bitwise ors tells both, and bounds the largest weight from above by a number with
+  // the same highest bit, which is all the buckets need to know.
   const auto start = static_cast<std::size_t>(g.start);
   const std::int32_t* const w = g.weights.data();
-  std::int32_t maxWeight = std::max(w[start], 0);
-  std::int32_t leastOther = std::numeric_limits<std::int32_t>::max();
+  std::uint32_t others = 0;   // the others' bits
+  std::uint32_t lessOne = 0;  // the bits of each other weight less one: the top one shows a 0
   for (std::size_t i = 0; i < start; ++i) {
-    maxWeight = std::max(maxWeight, w[i]);
-    leastOther = std::min(leastOther, w[i]);
+    others |= static_cast<std::uint32_t>(w[i]);
+    lessOne |= static_cast<std::uint32_t>(w[i]) - 1u;
   }
   for (std::size_t i = start + 1; i < n; ++i) {
-    maxWeight = std::max(maxWeight, w[i]);
-    leastOther = std::min(leastOther, w[i]);
+    others |= static_cast<std::uint32_t>(w[i]);
+    lessOne |= static_cast<std::uint32_t>(w[i]) - 1u;
   }
-  const bool negative = leastOther < 0 || w[start] < 0;
-  const bool zero = leastOther <= 0;
+  constexpr std::uint32_t kSign = 0x80000000u;
+  const bool negative = ((others | static_cast<std::uint32_t>(w[start])) & kSign) != 0;
+  const bool zero = ((others | lessOne) & kSign) != 0;
   BoardGraph clamped;
   const BoardGraph* graph = &g;
+  std::uint32_t heaviest = others | static_cast<std::uint32_t>(w[start]);
   if (negative) {
     clamped = g;
-    for (auto& weight : clamped.weights) weight = std::max(weight, 0);
+    heaviest = 0;
+    for (auto& weight : clamped.weights) {
+      weight = std::max(weight, 0);
+      heaviest |= static_cast<std::uint32_t>(weight);
+    }
     graph = &clamped;
   }
+  const auto maxWeight = static_cast<std::int32_t>(heaviest);  // at least the largest weight
 
   const std::int64_t worst = static_cast<std::int64_t>(maxWeight) * static_cast<std::int64_t>(n);
   std::int64_t destination = -1;

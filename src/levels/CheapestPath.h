@@ -30,8 +30,8 @@ struct CheapestPath {
   bool reachable() const { return cost != kNoWay; }
 };
 
-// Dijkstra's search over the adjacency lists with a bucket queue (weights up to 4096: O(E + the
-// highest cost reached)), or a binary heap for heavier tiles (O(E log V)). Among open tiles of
+// Dijkstra's search over the adjacency lists with a bucket queue (weights up to about 4096:
+// O(E + the highest cost reached)), or a binary heap for heavier tiles (O(E log V)). Among open tiles of
 // equal cost the lowest-numbered is settled first, and a way of equal cost never replaces the one
 // found first, so costs, previous tiles and the path are the ones the plain quadratic search over
 // a weight matrix finds, through tiles of weight 0 too.

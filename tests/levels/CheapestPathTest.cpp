@@ -242,6 +242,7 @@ TEST(CheapestPath, AnAnswerSolvedIntoAgainHoldsOnlyTheLatestBoard) {
   const std::vector<BoardGraph> boards = {
       randomBoard(40, 1, 2), randomBoard(3, 1, 9),     cut,  randomBoard(36, 0, 2),
       randomBoard(5, 5000, 9000), randomBoard(40, 1, 2), mismatched, randomBoard(2, 0, 1),
+      randomBoard(48, 1, 9),      randomBoard(48, 1, 2),
   };
   levels::CheapestPath into;
   for (std::size_t k = 0; k < boards.size(); ++k) {
