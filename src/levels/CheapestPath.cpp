@@ -36,20 +36,23 @@ constexpr std::size_t kWideBucket = 32;
 // ahead of their turn.
 constexpr unsigned kFetchAheadTiles = 1u << 17;
 
-// The open tiles of one cost.
+// The open tiles of one cost: the first, one past the last, and the end of the room there is.
 struct Bucket {
+  int* first = nullptr;
+  int* last = nullptr;
+  int* end = nullptr;
   std::vector<int> store;
-  int* slot = nullptr;
-  std::size_t used = 0;
-  std::size_t room = 0;
 
+  std::size_t size() const { return static_cast<std::size_t>(last - first); }
   void put(int tile) {
-    if (used == room) [[unlikely]] {
+    if (last == end) [[unlikely]] {
+      const std::size_t used = size();
       store.resize(std::max<std::size_t>(64, 2 * store.size()));
-      slot = store.data();
-      room = store.size();
+      first = store.data();
+      last = first + used;
+      end = first + store.size();
     }
-    slot[used++] = tile;
+    *last++ = tile;
   }
 };
 
@@ -70,7 +73,7 @@ struct Ring {
   std::size_t cleanWays = 0;  // how many of the ways, from the first, are known to be unknown
   Bucket* prepare(std::size_t count) {
     if (buckets.size() < count) buckets.resize(count);
-    for (std::size_t i = 0; i < count; ++i) buckets[i].used = 0;
+    for (std::size_t i = 0; i < count; ++i) buckets[i].last = buckets[i].first;
     late.clear();
     return buckets.data();
   }
@@ -91,12 +94,12 @@ void settleWithoutZeros(const BoardGraph& g, std::size_t mask, Bucket* ring, std
   std::size_t open = 1;
   for (std::int32_t d = 0; open != 0; ++d) {
     Bucket& bucket = ring[static_cast<std::size_t>(d) & mask];
-    const std::size_t count = bucket.used;
+    const std::size_t count = bucket.size();
     if (count == 0) continue;
     open -= count;
     // Every weight but the start's is at least 1, so settling this cost fills only other buckets
     // and this one can be walked as it stands.
-    const int* const tiles = bucket.slot;
+    const int* const tiles = bucket.first;
     if (count < kWideBucket) {
       for (std::size_t k = 0; k < count; ++k) {
         const int u = tiles[k];
@@ -117,7 +120,7 @@ void settleWithoutZeros(const BoardGraph& g, std::size_t mask, Bucket* ring, std
           }
         }
       }
-      bucket.used = 0;
+      bucket.last = bucket.first;
       continue;
     }
     if (reached.size() < 4 * count) reached.resize(8 * count);
@@ -168,7 +171,7 @@ void settleWithoutZeros(const BoardGraph& g, std::size_t mask, Bucket* ring, std
       ring[static_cast<std::size_t>(way[v].cost) & mask].put(v);
     }
     open += m;
-    bucket.used = 0;
+    bucket.last = bucket.first;
   }
 }
 
@@ -183,10 +186,10 @@ void settleWithZeros(const BoardGraph& g, std::size_t mask, Bucket* ring, std::v
   std::size_t open = 1;
   for (std::int32_t d = 0; open != 0; ++d) {
     Bucket& bucket = ring[static_cast<std::size_t>(d) & mask];
-    const std::size_t count = bucket.used;
+    const std::size_t count = bucket.size();
     if (count == 0) continue;
     open -= count;
-    int* const tiles = bucket.slot;
+    int* const tiles = bucket.first;
     std::sort(tiles, tiles + count);
     std::size_t next = 0;
     for (;;) {
@@ -216,7 +219,7 @@ void settleWithZeros(const BoardGraph& g, std::size_t mask, Bucket* ring, std::v
         }
       }
     }
-    bucket.used = 0;
+    bucket.last = bucket.first;
   }
 }
 
