@@ -49,14 +49,28 @@ const levels::BoardGraph& board(int side) {
   return it->second;
 }
 
+// The search into one answer kept across runs, as Boost's and the walk's below fill maps and
+// arrays made once: the three are compared on the search alone.
 void BM_CheapestPath(benchmark::State& state) {
+  const auto& g = board(static_cast<int>(state.range(0)));
+  levels::CheapestPath r;
+  for (auto _ : state) {
+    levels::findCheapestPath(g, r);
+    benchmark::DoNotOptimize(r.cost);
+  }
+  state.SetComplexityN(static_cast<std::int64_t>(g.weights.size()));
+  state.counters["tiles"] = static_cast<double>(g.weights.size());
+}
+
+// The same with a new answer every time, as a match asks for it once: what allocating and
+// clearing the answer's costs and previous tiles adds.
+void BM_CheapestPathFresh(benchmark::State& state) {
   const auto& g = board(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     auto r = levels::findCheapestPath(g);
     benchmark::DoNotOptimize(r.cost);
   }
   state.SetComplexityN(static_cast<std::int64_t>(g.weights.size()));
-  state.counters["tiles"] = static_cast<double>(g.weights.size());
 }
 
 void BM_BoostDijkstra(benchmark::State& state) {
@@ -104,6 +118,7 @@ void BM_BreadthFirst(benchmark::State& state) {
 }
 
 BENCHMARK(BM_CheapestPath)->Arg(8)->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_CheapestPathFresh)->Arg(8)->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_BoostDijkstra)->Arg(8)->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oNLogN);
 BENCHMARK(BM_BreadthFirst)->Arg(8)->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
 

@@ -12,118 +12,245 @@ namespace {
 //
 // Weights are small integers, so the open tiles are kept in buckets by cost (Dial's method): the
 // tiles still open all cost between the cost being settled and that plus the largest weight, so
-// that many buckets used round and round hold them. Settling walks the costs upward; a tile whose
-// cost dropped after it was put in a bucket leaves a stale entry there, which is skipped.
+// that many buckets used round and round hold them. Settling walks the costs upward.
 //
-// The order in which tiles of one cost are settled decides which way of equal cost is kept. The
-// rule is: among the open tiles of the lowest cost, the lowest-numbered goes first. Without
-// weights of 0, every tile of a cost is known before the first of them is settled, so they go in
-// ascending order and the earliest of two equal ways is the one from the lower-numbered tile:
-// the bucket can be emptied in any order keeping, on a tie, the lower tile before. With weights of
-// 0, settling a tile can open another of the same cost, which may be numbered below tiles already
-// settled; the bucket is then settled in the rule's exact order (sorted, with a small heap for
-// the tiles it opens as it goes), and a tie never replaces the way found first.
+// Entering a tile costs the same whichever tile it is entered from, and tiles are settled in order
+// of cost, so the first way that reaches a tile is already its cheapest: a tile enters a bucket
+// once, its cost never drops afterwards, and a later way can at best tie. Ties decide which of two
+// equal ways is kept. The rule is: among the open tiles of the lowest cost, the lowest-numbered
+// goes first, and a way of equal cost never replaces the one found first. Without weights of 0,
+// every tile of a cost is known before the first of them is settled, so they go in ascending
+// order and the way kept is the one from the lowest-numbered tile of the cost before: the bucket
+// can be walked in any order, a tie taking the lower tile. With weights of 0, settling a tile can
+// open another of the same cost, which may be numbered below tiles already settled; the bucket is
+// then settled in the rule's exact order (sorted, with a small heap for the tiles it opens as it
+// goes), and a tie never replaces the way found first.
 
-// Larger weights go to the heap: the buckets would be many and mostly empty.
+// Boards whose weights, ored together, pass this go to the heap: the buckets would be many and
+// mostly empty.
 constexpr std::int64_t kMaxBucketWeight = 4096;
-// How many tiles ahead in a bucket their links and cost are fetched.
-constexpr std::ptrdiff_t kAhead = 8;
+// A bucket of this many tiles or more is walked without branching on what each link finds: in a
+// narrow one the branches are cheaper than the extra pass that sorts the new tiles into buckets.
+constexpr std::size_t kWideBucket = 32;
+// From this many tiles on the board no longer stays in the cache, and a bucket's tiles are fetched
+// ahead of their turn.
+constexpr unsigned kFetchAheadTiles = 1u << 17;
 
-struct Buckets {
-  std::vector<std::vector<int>> ring;
-  std::vector<int> late;  // a min-heap: tiles opened at the cost being settled
-  void prepare(std::size_t count) {
-    if (ring.size() < count) ring.resize(count);
-    late.clear();
+// The open tiles of one cost: the first, one past the last, and the end of the room there is.
+struct Bucket {
+  int* first = nullptr;
+  int* last = nullptr;
+  int* end = nullptr;
+  std::vector<int> store;
+
+  std::size_t size() const { return static_cast<std::size_t>(last - first); }
+  void put(int tile) {
+    if (last == end) [[unlikely]] {
+      const std::size_t used = size();
+      store.resize(std::max<std::size_t>(64, 2 * store.size()));
+      first = store.data();
+      last = first + used;
+      end = first + store.size();
+    }
+    *last++ = tile;
   }
 };
 
-// costs[i] is kNoWay until a way reaches i; previous[i] is the tile before it on that way.
-template <bool kZeroWeights>
-void bucketSearch(const BoardGraph& g, std::int32_t maxWeight, std::vector<std::int32_t>& costs,
-                  std::vector<int>& previous) {
-  thread_local Buckets store;
-  // A power of two at least one more than the largest weight: a cost's bucket is its low bits.
-  const std::size_t mask = std::bit_ceil(static_cast<std::size_t>(maxWeight) + 1) - 1;
-  store.prepare(mask + 1);
-  std::vector<int>* const ring = store.ring.data();
-  std::vector<int>& late = store.late;
+// The best known cost of a tile and the tile before it on that way, side by side so that one
+// fetch from memory brings both.
+struct Way {
+  std::int32_t cost;
+  int prev;
+};
+
+// Kept from one search to the next on the same thread, so that a search allocates nothing once
+// the buckets have grown to the boards it is given.
+struct Ring {
+  std::vector<Bucket> buckets;
+  std::vector<int> late;     // a min-heap: tiles opened at the cost being settled
+  std::vector<int> reached;  // the tiles first reached while a wide bucket is settled
+  std::vector<Way> ways;
+  std::size_t cleanWays = 0;  // how many of the ways, from the first, are known to be unknown
+  Bucket* prepare(std::size_t count) {
+    if (buckets.size() < count) buckets.resize(count);
+    for (std::size_t i = 0; i < count; ++i) buckets[i].last = buckets[i].first;
+    late.clear();
+    return buckets.data();
+  }
+};
+
+// Settles every tile the start reaches when no tile but the start weighs 0. way has two entries
+// past the last tile: way[n] stands for every empty neighbour slot in a wide bucket (its cost of
+// -1 is never bettered) and way[n + 1] takes what is not kept.
+void settleWithoutZeros(const BoardGraph& g, std::size_t mask, Bucket* ring, std::vector<int>& reached, Way* way) {
   const auto n = static_cast<unsigned>(g.weights.size());
   const std::int32_t* const weight = g.weights.data();
   const std::array<int, 4>* const links = g.links.data();
-  std::int32_t* const cost = costs.data();
-  int* const prev = previous.data();
-
-  cost[g.start] = 0;
-  ring[0].push_back(g.start);
-  // Every open tile costs at most the largest weight more than the cost being settled, so a whole
-  // turn of empty buckets means there is nothing left to settle.
-  std::size_t empty = 0;
-  for (std::int32_t d = 0; empty <= mask; ++d) {
-    std::vector<int>& bucket = ring[static_cast<std::size_t>(d) & mask];
-    if (bucket.empty()) {
-      ++empty;
+  const unsigned spare = n + 1;
+  const bool farAhead = n >= kFetchAheadTiles;
+  way[n].cost = -1;
+  way[g.start].cost = 0;
+  ring[0].put(g.start);
+  std::size_t open = 1;
+  for (std::int32_t d = 0; open != 0; ++d) {
+    Bucket& bucket = ring[static_cast<std::size_t>(d) & mask];
+    const std::size_t count = bucket.size();
+    if (count == 0) continue;
+    open -= count;
+    // Every weight but the start's is at least 1, so settling this cost fills only other buckets
+    // and this one can be walked as it stands.
+    const int* const tiles = bucket.first;
+    if (count < kWideBucket) {
+      for (std::size_t k = 0; k < count; ++k) {
+        const int u = tiles[k];
+        const std::array<int, 4>& out = links[u];
+#pragma GCC unroll 4
+        for (std::size_t s = 0; s < 4; ++s) {
+          const auto v = static_cast<unsigned>(out[s]);
+          if (v >= n) continue;
+          const std::int32_t via = d + weight[v];
+          const std::int32_t c = way[v].cost;
+          if (via < c) {
+            way[v].cost = via;
+            way[v].prev = u;
+            ring[static_cast<std::size_t>(via) & mask].put(static_cast<int>(v));
+            ++open;
+          } else if (via == c && u < way[v].prev) {
+            way[v].prev = u;
+          }
+        }
+      }
+      bucket.last = bucket.first;
       continue;
     }
-    empty = 0;
-    if constexpr (!kZeroWeights) {
-      // Every weight is at least 1, so settling this cost fills only other buckets and this one
-      // can be walked as it stands.
-      const int* const end = bucket.data() + bucket.size();
-      for (const int* at = bucket.data(); at != end; ++at) {
+    if (reached.size() < 4 * count) reached.resize(8 * count);
+    int* const fresh = reached.data();
+    std::size_t m = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+      if (farAhead) {
         // Tiles of one cost lie scattered along the front of the search: what the tiles a few
-        // places on will read is asked of memory now.
-        if (end - at > kAhead) {
-          __builtin_prefetch(&links[at[kAhead]]);
-          __builtin_prefetch(&cost[at[kAhead]]);
-        }
-        const int u = *at;
-        if (cost[u] != d) continue;  // reached more cheaply since it was put here
-        for (const int v : links[u]) {
-          if (static_cast<unsigned>(v) >= n) continue;
-          const std::int32_t via = d + weight[v];
-          if (via < cost[v]) {
-            cost[v] = via;
-            prev[v] = u;
-            ring[static_cast<std::size_t>(via) & mask].push_back(v);
-          } else if (via == cost[v] && u < prev[v]) {
-            prev[v] = u;  // the same cost from a tile settled before
+        // places on will read is asked of memory now, their links first and then their
+        // neighbours' costs and weights.
+        if (k + 16 < count) __builtin_prefetch(&links[tiles[k + 16]]);
+        if (k + 8 < count) {
+          const std::array<int, 4>& ahead = links[tiles[k + 8]];
+#pragma GCC unroll 4
+          for (std::size_t s = 0; s < 4; ++s) {
+            const auto raw = static_cast<unsigned>(ahead[s]);
+            const unsigned inside = 0u - static_cast<unsigned>(raw < n);
+            __builtin_prefetch(&way[raw & inside].cost);
+            __builtin_prefetch(&weight[raw & inside]);
           }
         }
       }
-    } else {
-      std::erase_if(bucket, [&](int u) { return cost[u] != d; });
-      std::sort(bucket.begin(), bucket.end());
-      std::size_t next = 0;
-      for (;;) {
-        int u;
-        if (!late.empty() && (next == bucket.size() || late.front() < bucket[next])) {
-          std::pop_heap(late.begin(), late.end(), std::greater<>{});
-          u = late.back();
-          late.pop_back();
-        } else if (next < bucket.size()) {
-          u = bucket[next++];
+      const int u = tiles[k];
+      const std::array<int, 4>& out = links[u];
+#pragma GCC unroll 4
+      for (std::size_t s = 0; s < 4; ++s) {
+        // Whether a neighbour is reached for the first time is as likely as not in a wide
+        // bucket, so no branch hangs on it: an empty slot reads the entry at n, whose cost of -1
+        // is never bettered, and what is not kept is written to the entry past it, which
+        // nothing reads.
+        const auto raw = static_cast<unsigned>(out[s]);
+        const unsigned inside = 0u - static_cast<unsigned>(raw < n);
+        const unsigned v = n ^ ((raw ^ n) & inside);
+        const std::int32_t via = d + weight[raw & inside];
+        const std::int32_t c = way[v].cost;
+        const std::int32_t diff = via - c;
+        const auto firstMask = static_cast<unsigned>(diff >> 31);  // all ones when via < c
+        const unsigned to = spare ^ ((v ^ spare) & firstMask);
+        way[to].cost = via;
+        way[to].prev = u;
+        if (diff == 0 && u < way[v].prev) [[unlikely]] way[v].prev = u;
+        fresh[m] = static_cast<int>(v);
+        m += firstMask & 1u;
+      }
+    }
+    for (std::size_t k = 0; k < m; ++k) {
+      const int v = fresh[k];
+      ring[static_cast<std::size_t>(way[v].cost) & mask].put(v);
+    }
+    open += m;
+    bucket.last = bucket.first;
+  }
+}
+
+// Settles every tile the start reaches in the exact order of the rule, weights of 0 included.
+void settleWithZeros(const BoardGraph& g, std::size_t mask, Bucket* ring, std::vector<int>& late, std::int32_t* cost,
+                     int* prev) {
+  const auto n = static_cast<unsigned>(g.weights.size());
+  const std::int32_t* const weight = g.weights.data();
+  const std::array<int, 4>* const links = g.links.data();
+  cost[g.start] = 0;
+  ring[0].put(g.start);
+  std::size_t open = 1;
+  for (std::int32_t d = 0; open != 0; ++d) {
+    Bucket& bucket = ring[static_cast<std::size_t>(d) & mask];
+    const std::size_t count = bucket.size();
+    if (count == 0) continue;
+    open -= count;
+    int* const tiles = bucket.first;
+    std::sort(tiles, tiles + count);
+    std::size_t next = 0;
+    for (;;) {
+      int u;
+      if (!late.empty() && (next == count || late.front() < tiles[next])) {
+        std::pop_heap(late.begin(), late.end(), std::greater<>{});
+        u = late.back();
+        late.pop_back();
+      } else if (next < count) {
+        u = tiles[next++];
+      } else {
+        break;
+      }
+      for (const int v : links[u]) {
+        if (static_cast<unsigned>(v) >= n) continue;
+        const std::int32_t w = weight[v];
+        const std::int32_t via = d + w;
+        if (via >= cost[v]) continue;  // a way of equal cost keeps the one found first
+        cost[v] = via;
+        prev[v] = u;
+        if (w == 0) {
+          late.push_back(v);
+          std::push_heap(late.begin(), late.end(), std::greater<>{});
         } else {
-          break;
-        }
-        for (const int v : links[u]) {
-          if (static_cast<unsigned>(v) >= n) continue;
-          const std::int32_t w = weight[v];
-          const std::int32_t via = d + w;
-          if (via >= cost[v]) continue;  // a way of equal cost keeps the one found first
-          cost[v] = via;
-          prev[v] = u;
-          if (w == 0) {
-            late.push_back(v);
-            std::push_heap(late.begin(), late.end(), std::greater<>{});
-          } else {
-            ring[static_cast<std::size_t>(via) & mask].push_back(v);
-          }
+          ring[static_cast<std::size_t>(via) & mask].put(v);
+          ++open;
         }
       }
     }
-    bucket.clear();
+    bucket.last = bucket.first;
   }
+}
+
+// Fills cost and prev, n entries each, for every tile.
+void bucketSearch(const BoardGraph& g, std::int32_t maxWeight, bool zeros, std::int32_t* cost, int* prev) {
+  thread_local Ring ring;
+  const std::size_t n = g.weights.size();
+  // A power of two at least one more than the largest weight: a cost's bucket is its low bits.
+  const std::size_t mask = std::bit_ceil(static_cast<std::size_t>(maxWeight) + 1) - 1;
+  Bucket* const buckets = ring.prepare(mask + 1);
+  if (zeros) {
+    std::fill(cost, cost + n, kNoWay);
+    std::fill(prev, prev + n, -1);
+    settleWithZeros(g, mask, buckets, ring.late, cost, prev);
+    return;
+  }
+  // Two entries past the last tile: the stand-in for an empty slot and the one nobody reads. The
+  // ways are left unknown after each search, as they are read out, so the next one need not
+  // clear them; a search cut short leaves them to be cleared.
+  const std::size_t clean = ring.cleanWays;
+  ring.cleanWays = 0;
+  if (clean < n + 2) ring.ways.assign(n + 2, Way{kNoWay, -1});
+  Way* const way = ring.ways.data();
+  settleWithoutZeros(g, mask, buckets, ring.reached, way);
+  for (std::size_t i = 0; i < n; ++i) {
+    cost[i] = way[i].cost;
+    prev[i] = way[i].prev;
+    way[i] = Way{kNoWay, -1};
+  }
+  way[n] = way[n + 1] = Way{kNoWay, -1};
+  ring.cleanWays = std::max(clean, n + 2);
 }
 
 // --- the binary heap, for weights too large for buckets -----------------------------------------
@@ -210,54 +337,80 @@ void heapSearch(const BoardGraph& g, std::int64_t maxWeight, CheapestPath& r, st
 
 }  // namespace
 
-CheapestPath findCheapestPath(const BoardGraph& g) {
+void findCheapestPath(const BoardGraph& g, CheapestPath& r) {
   const std::size_t n = g.weights.size();
-  CheapestPath r;
-  r.costs.assign(n, kNoWay);
-  r.previous.assign(n, -1);
+  r.cost = kNoWay;
+  r.fullCost = -1;
+  r.path.clear();
   if (n == 0 || g.links.size() != n || g.start < 0 || static_cast<std::size_t>(g.start) >= n ||
-      g.destination < 0 || static_cast<std::size_t>(g.destination) >= n)
-    return r;
+      g.destination < 0 || static_cast<std::size_t>(g.destination) >= n) {
+    r.costs.assign(n, kNoWay);
+    r.previous.assign(n, -1);
+    return;
+  }
+  // Each search writes every entry.
+  r.costs.resize(n);
+  r.previous.resize(n);
 
   // Entering a tile never pays back: a negative weight counts as 0 here (tiles never have one).
   // The start's own weight is never paid, so only the others' zeros change the order of settling.
-  std::int32_t maxWeight = 0;
-  bool negative = false;
-  bool zero = false;
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::int32_t w = g.weights[i];
-    maxWeight = std::max(maxWeight, w);
-    negative |= w < 0;
-    zero |= w <= 0 && i != static_cast<std::size_t>(g.start);
+  // One pass of bitwise ors tells both, and bounds the largest weight from above by a number with
+  // the same highest bit, which is all the buckets need to know.
+  const auto start = static_cast<std::size_t>(g.start);
+  const std::int32_t* const w = g.weights.data();
+  std::uint32_t others = 0;   // the others' bits
+  std::uint32_t lessOne = 0;  // the bits of each other weight less one: the top one shows a 0
+  for (std::size_t i = 0; i < start; ++i) {
+    others |= static_cast<std::uint32_t>(w[i]);
+    lessOne |= static_cast<std::uint32_t>(w[i]) - 1u;
   }
+  for (std::size_t i = start + 1; i < n; ++i) {
+    others |= static_cast<std::uint32_t>(w[i]);
+    lessOne |= static_cast<std::uint32_t>(w[i]) - 1u;
+  }
+  constexpr std::uint32_t kSign = 0x80000000u;
+  const bool negative = ((others | static_cast<std::uint32_t>(w[start])) & kSign) != 0;
+  const bool zero = ((others | lessOne) & kSign) != 0;
   BoardGraph clamped;
   const BoardGraph* graph = &g;
+  std::uint32_t heaviest = others | static_cast<std::uint32_t>(w[start]);
   if (negative) {
     clamped = g;
-    for (auto& w : clamped.weights) w = std::max(w, 0);
+    heaviest = 0;
+    for (auto& weight : clamped.weights) {
+      weight = std::max(weight, 0);
+      heaviest |= static_cast<std::uint32_t>(weight);
+    }
     graph = &clamped;
   }
+  const auto maxWeight = static_cast<std::int32_t>(heaviest);  // at least the largest weight
 
   const std::int64_t worst = static_cast<std::int64_t>(maxWeight) * static_cast<std::int64_t>(n);
   std::int64_t destination = -1;
   if (maxWeight <= kMaxBucketWeight && worst + 2 * kMaxBucketWeight < kNoWay) {
-    if (zero) bucketSearch<true>(*graph, maxWeight, r.costs, r.previous);
-    else bucketSearch<false>(*graph, maxWeight, r.costs, r.previous);
+    bucketSearch(*graph, maxWeight, zero, r.costs.data(), r.previous.data());
     const std::int32_t c = r.costs[static_cast<std::size_t>(g.destination)];
     if (c != kNoWay) destination = c;
   } else {
+    std::fill(r.costs.begin(), r.costs.end(), kNoWay);
+    std::fill(r.previous.begin(), r.previous.end(), -1);
     std::uint64_t full = 0;
     heapSearch(*graph, maxWeight, r, full);
     if (full != ~std::uint64_t{0}) destination = static_cast<std::int64_t>(full);
   }
-  r.previous[static_cast<std::size_t>(g.start)] = -1;
+  r.previous[start] = -1;
   r.fullCost = destination;
   r.cost = r.costs[static_cast<std::size_t>(g.destination)];
-  if (!r.reachable()) return r;
+  if (!r.reachable()) return;
   for (int at = g.destination; at != g.start;) {
     at = r.previous[static_cast<std::size_t>(at)];
     r.path.push_back(at);
   }
+}
+
+CheapestPath findCheapestPath(const BoardGraph& g) {
+  CheapestPath r;
+  findCheapestPath(g, r);
   return r;
 }
 

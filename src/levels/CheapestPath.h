@@ -30,11 +30,14 @@ struct CheapestPath {
   bool reachable() const { return cost != kNoWay; }
 };
 
-// Dijkstra's search over the adjacency lists with a bucket queue (weights up to 4096: O(E + the
-// destination's cost)), or a binary heap for heavier tiles (O(E log V)). Among open tiles of equal
-// cost the lowest-numbered is settled first, and a way of equal cost never replaces the one found
-// first, so costs, previous tiles and the path are the ones the plain quadratic search over a
-// weight matrix finds, through tiles of weight 0 too.
+// Dijkstra's search over the adjacency lists with a bucket queue (weights up to about 4096:
+// O(E + the highest cost reached)), or a binary heap for heavier tiles (O(E log V)). Among open tiles of
+// equal cost the lowest-numbered is settled first, and a way of equal cost never replaces the one
+// found first, so costs, previous tiles and the path are the ones the plain quadratic search over
+// a weight matrix finds, through tiles of weight 0 too.
 CheapestPath findCheapestPath(const BoardGraph& graph);
+// The same search writing into `into`, whose vectors keep their storage: a caller that solves
+// many boards allocates nothing once they have grown to the largest.
+void findCheapestPath(const BoardGraph& graph, CheapestPath& into);
 
 }  // namespace levels
