@@ -218,7 +218,7 @@ TEST(Primitives, PolygonsTurnToTheirOutside) {
 // --- the models -------------------------------------------------------------------------------------
 
 TEST(Models, EveryNamedModelIsBuiltOnceAndWellFormed) {
-  const std::set<std::string> wanted = {"slab", "column", "character", "bunny", "zoe", "elephant", "star", "arrow"};
+  const std::set<std::string> wanted = {"slab", "column", "character", "bunny", "zoe", "elephant", "star", "arrow", "tileFace", "tileGoal", "tileTrail"};
   std::set<std::string> listed;
   for (std::string_view name : app::scene3d::modelNames()) listed.emplace(name);
   EXPECT_EQ(listed, wanted);
