@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <glm/gtx/quaternion.hpp>
+
 #include "engine/Color.h"
 #include "engine/Smoothing.h"
 #include "engine/World.h"
@@ -62,6 +64,16 @@ void LookAtText::isPersa(int quantita) {
     label->color = engine::Color::red();
   }
   if (engine::GameObject* place = lblRectPos.get()) place->setLocalPosition(posIniz);
+}
+
+void PernoVersoCamera::start() { transCamera = world().findWithTag("MainCamera"); }
+
+void PernoVersoCamera::lateUpdate() {
+  const engine::GameObject* cam = transCamera.get();
+  if (!cam) return;
+  const engine::Vec3 toward = cam->position() - gameObject().position();
+  if (glm::dot(toward, toward) < 1e-8f) return;
+  gameObject().setRotation(glm::rotation(engine::kUp, glm::normalize(toward)));
 }
 
 }  // namespace actors
