@@ -35,7 +35,7 @@ constexpr vec3 tileTop{0.97f, 0.96f, 0.93f};
 constexpr vec3 tileRim{0.6f, 0.52f, 0.44f};
 constexpr vec3 tileFoot{0.3f, 0.25f, 0.22f};
 constexpr vec3 goalRing{1.f, 0.97f, 0.82f};
-constexpr vec3 goalInner{0.96f, 0.46f, 0.06f};
+constexpr vec3 goalInner{0.55f, 0.32f, 0.05f};
 constexpr vec3 footprint{0.66f, 0.52f, 0.3f};
 constexpr vec3 column{0.94f, 0.92f, 0.88f};
 constexpr vec3 skin{1.f, 0.8f, 0.64f};
@@ -140,7 +140,7 @@ Mesh flatRing(float radius, float width, float height, int segments, const vec3&
 }
 
 Model buildTileGoal() {
-  // The destination: its face in the goal's gold, with a bright ring and an orange inner ring
+  // The destination: its face in the goal's gold, with a bright ring and a bronze inner ring
   // around the star's spot, so it never reads as a tile merely walked on.
   Model m;
   m.name = "tileGoal";
