@@ -52,7 +52,7 @@ class Piastrella : public engine::Component {
   static constexpr std::string_view kMeshFaccia = "tileFace";
   static constexpr std::string_view kMeshTraguardo = "tileGoal";
   static constexpr std::string_view kMeshCalpestata = "tileTrail";
-  static constexpr engine::Color kColoreTraguardo{1.f, 0.74f, 0.08f, 1.f};   // the goal's gold
+  static constexpr engine::Color kColoreTraguardo{1.f, 0.85f, 0.14f, 1.f};   // the goal's gold
   static constexpr engine::Color kColoreCalpestata{1.f, 0.93f, 0.6f, 1.f};  // a pale trodden yellow
   // The face for a painted colour: white (the unpainted tile, or one the weight flash has
   // whitened) shows the weight's colour; the destination shows its gold pad (gold while it is

@@ -169,7 +169,7 @@ TEST_F(WindowTest, TheMatchOpensWithTheStartAndTheStarOnScreen) {
     for (int y = static_cast<int>(y0 * 640.f); y < static_cast<int>(y1 * 640.f); ++y)
       for (int x = static_cast<int>(x0 * 360.f); x < static_cast<int>(x1 * 360.f); ++x) {
         const glm::vec3 c = p.at(x, y);
-        n += c.r > 0.5f && c.g - c.b > 0.2f;
+        n += c.r > 0.15f && c.g > 0.6f * c.r && c.g - c.b > 0.25f * c.r;  // in any light
       }
     return n;
   };
