@@ -30,11 +30,15 @@ engine::Color Piastrella::coloreDelPeso(float peso) {
 }
 
 Piastrella::AspettoFaccia Piastrella::aspettoFaccia(const engine::Color& colore, bool destinazione, bool calpestata,
-                                                    std::int32_t peso) {
+                                                    std::int32_t peso, float visibilitaPeso) {
   const bool bianca = colore == engine::Color::white();
   const bool gialla = colore == engine::Color::yellow();
   engine::Color c = colore;
-  if (bianca) c = coloreDelPeso(static_cast<float>(peso));
+  if (bianca) {
+    const engine::Color w = coloreDelPeso(static_cast<float>(peso));
+    const float v = inUnoZero(visibilitaPeso);
+    c = {1.f, 1.f - v * (1.f - inUnoZero(w.g)), 1.f - v * (1.f - inUnoZero(w.b)), 1.f};
+  }
   if (destinazione && gialla) c = kColoreTraguardo;
   std::string_view mesh = kMeshFaccia;
   if (destinazione) {
@@ -61,7 +65,7 @@ void Piastrella::awake() {
 
 void Piastrella::aggiornaFaccia() {
   if (!meshFaccia || !meshPiastrella) return;
-  const AspettoFaccia a = aspettoFaccia(meshPiastrella->color, isDestinazione, calpestata, pesoPiastrella);
+  const AspettoFaccia a = aspettoFaccia(meshPiastrella->color, isDestinazione, calpestata, pesoPiastrella, visibilitaPeso_);
   if (meshFaccia->mesh != a.mesh) meshFaccia->mesh = std::string(a.mesh);
   meshFaccia->color = a.colore;
 }
@@ -178,6 +182,13 @@ void Piastrella::coloraPiastrella(const engine::Color& color) {
   if (!meshPiastrella) return;
   meshPiastrella->color = color;
   if (meshColonnaPistrella) meshColonnaPistrella->color = color;
+  aggiornaFaccia();
+}
+
+void Piastrella::setVisibilitaPeso(float quanto) {
+  quanto = inUnoZero(quanto);
+  if (quanto == visibilitaPeso_) return;
+  visibilitaPeso_ = quanto;
   aggiornaFaccia();
 }
 

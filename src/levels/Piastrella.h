@@ -55,10 +55,13 @@ class Piastrella : public engine::Component {
   static constexpr engine::Color kColoreTraguardo{1.f, 0.85f, 0.14f, 1.f};   // the goal's gold
   static constexpr engine::Color kColoreCalpestata{1.f, 0.93f, 0.6f, 1.f};  // a pale trodden yellow
   // The face for a painted colour: white (the unpainted tile, or one the weight flash has
-  // whitened) shows the weight's colour; the destination shows its gold pad (gold while it is
-  // painted yellow); a yellow tile the character has stood on shows the trodden look; any other
-  // colour (the cheapest path's green, the flash's blue, the editor's colours) shows as painted.
-  static AspettoFaccia aspettoFaccia(const engine::Color& colore, bool destinazione, bool calpestata, std::int32_t peso);
+  // whitened) shows the weight's colour, as much of it as `visibilitaPeso` (0..1) lets through
+  // toward white (the night hides far weights, their colour with them); the destination shows its
+  // gold pad (gold while it is painted yellow); a yellow tile the character has stood on shows the
+  // trodden look; any other colour (the cheapest path's green, the flash's blue, the editor's
+  // colours) shows as painted.
+  static AspettoFaccia aspettoFaccia(const engine::Color& colore, bool destinazione, bool calpestata, std::int32_t peso,
+                                     float visibilitaPeso = 1.f);
 
   std::array<engine::Ref<Piastrella>, 4> pVicine;  // by VICINI 0..3; a destroyed tile reads as empty
   engine::Renderer* meshPiastrella = nullptr;
@@ -86,6 +89,10 @@ class Piastrella : public engine::Component {
   void setPesoPiastrella(std::int32_t nuovoPeso);
   void coloraPiastrella(const engine::Color& color);
   void invocaColore_dimezzaPeso(float timeToInvoke);
+  // How much of the weight shows (0..1, as its label's opacity): its colour on the face fades with
+  // it. The night's dark sets it.
+  void setVisibilitaPeso(float quanto);
+  float visibilitaPeso() const { return visibilitaPeso_; }
   void coloraPiastrellaPower();
   void coloraPiastrellaPowerRipristina();
 
@@ -104,6 +111,7 @@ class Piastrella : public engine::Component {
   void placeArrow(std::string_view token);
 
   engine::BoxCollider* collider_ = nullptr;
+  float visibilitaPeso_ = 1.f;
 };
 
 }  // namespace levels

@@ -63,10 +63,14 @@ TEST(TileFace, TheFaceFollowsThePaintedColourTheGoalAndTheWalk) {
       {"the editor's grey hole", Color::grey(), false, false, 1000, Piastrella::kMeshFaccia, Color::grey()},
   };
   for (const Case& c : cases) {
-    const Piastrella::AspettoFaccia a = Piastrella::aspettoFaccia(c.painted, c.destination, c.trodden, c.weight);
+    const Piastrella::AspettoFaccia a = Piastrella::aspettoFaccia(c.painted, c.destination, c.trodden, c.weight, 1.f);
     EXPECT_EQ(a.mesh, c.mesh) << c.what;
     expectColour(a.colore, c.shown, c.what);
   }
+  // A weight half hidden (at night) shows half its colour; hidden, none; the goal is not a weight.
+  expectColour(Piastrella::aspettoFaccia(Color::white(), false, false, 15, 0.5f).colore, {1.f, 0.5f, 0.5f, 1.f}, "half");
+  expectColour(Piastrella::aspettoFaccia(Color::white(), false, false, 15, 0.f).colore, Color::white(), "hidden");
+  expectColour(Piastrella::aspettoFaccia(Color::yellow(), true, false, 15, 0.f).colore, gold, "the goal at night");
   // The goal and the walk are far apart on screen, and apart from an unpainted tile.
   auto distance = [](const Color& a, const Color& b) {
     return std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b));
