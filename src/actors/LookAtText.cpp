@@ -1,5 +1,6 @@
 #include "actors/LookAtText.h"
 
+#include <cmath>
 #include <string>
 
 #include <glm/gtx/quaternion.hpp>
@@ -71,9 +72,19 @@ void PernoVersoCamera::start() { transCamera = world().findWithTag("MainCamera")
 void PernoVersoCamera::lateUpdate() {
   const engine::GameObject* cam = transCamera.get();
   if (!cam) return;
-  const engine::Vec3 toward = cam->position() - gameObject().position();
+  engine::GameObject& self = gameObject();
+  if (const engine::GameObject* parent = self.parent()) {
+    const float right = glm::dot(parent->position() - cam->position(), cam->right());
+    engine::Vec3 local = self.localPosition();
+    const float x = right > sogliaLato ? -std::abs(local.x) : std::abs(local.x);
+    if (x != local.x) {
+      local.x = x;
+      self.setLocalPosition(local);
+    }
+  }
+  const engine::Vec3 toward = cam->position() - self.position();
   if (glm::dot(toward, toward) < 1e-8f) return;
-  gameObject().setRotation(glm::rotation(engine::kUp, glm::normalize(toward)));
+  self.setRotation(glm::rotation(engine::kUp, glm::normalize(toward)));
 }
 
 }  // namespace actors

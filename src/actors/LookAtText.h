@@ -46,9 +46,14 @@ class LookAtText : public engine::Component {
 // the screen. The energy-loss label hangs from one: placed where no tile's weight is drawn, in the
 // close view and from above, it pops out toward the player there instead of drifting up over the
 // weights of the tiles ahead.
+//
+// It stands on the screen's right of what carries it (its local x as set, taken as a distance),
+// unless that is more than `sogliaLato` to the right of the camera's line of sight (the view from
+// above, the character right of the board's middle): then on the left, so it stays on the screen.
 class PernoVersoCamera : public engine::Component {
  public:
   engine::Ref<engine::GameObject> transCamera;  // found at start
+  float sogliaLato = 1.75f;
 
  protected:
   void start() override;

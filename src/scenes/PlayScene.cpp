@@ -114,8 +114,8 @@ GameObject& buildPlayer(World& w) {
   lanternLight.intensity = 0.f;
   lanternLight.range = 10.f;
   // The floating label that shows each loss: it hangs from a pivot by the front right corner of
-  // the character's tile, between the tiles' weights whether seen close or from above, and rises
-  // from there toward the camera, so it never covers a weight.
+  // the character's tile (or left, where the screen has room), between the tiles' weights whether
+  // seen close or from above, and rises from there toward the camera, so it never covers a weight.
   GameObject& pivot = w.createObject("PernoEnergiaPersa", &p);
   pivot.setLocalPosition(kLabelPivot);
   pivot.addComponent<actors::PernoVersoCamera>();

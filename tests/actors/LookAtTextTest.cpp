@@ -225,3 +225,35 @@ TEST(PernoVersoCamera, TheRisingLabelStaysOnTheLineFromItsPivotToTheCamera) {
     }
   }
 }
+
+// The pivot stands on the screen's right of the character, but on its left when the character is
+// well right of where the camera looks (from above, right of the board's middle), so the label
+// stays on the screen; the close view, which follows the character, keeps it on the right.
+TEST(PernoVersoCamera, ItStandsOnTheSideOfTheCharacterThatHasRoomOnTheScreen) {
+  engine::HeadlessRuntime rt;
+  GameObject& camera = rt.world().createObject("Main Camera");
+  camera.setTag("MainCamera");
+  GameObject& player = rt.world().createObject("Player");
+  GameObject& pivot = rt.world().createObject("Perno", &player);
+  pivot.setLocalPosition({1.75f, -0.5f, -1.6f});
+  pivot.addComponent<actors::PernoVersoCamera>();
+  const struct {
+    const char* what;
+    Vec3 camera, looksAt, player;
+    float side;
+  } cases[] = {
+      {"close, following", {3.f, 5.85f, -4.5f}, {3.f, 0.85f, 3.5f}, {3.f, 0.85f, 3.5f}, 1.f},
+      {"close, the camera a step behind", {2.5f, 5.85f, -4.5f}, {2.5f, 0.85f, 3.5f}, {3.2f, 0.85f, 3.5f}, 1.f},
+      {"from above, left of the middle", {7.f, 45.f, 5.f}, {7.f, 0.f, 7.f}, {0.f, 0.85f, 0.f}, 1.f},
+      {"from above, in the middle column", {7.f, 45.f, 5.f}, {7.f, 0.f, 7.f}, {7.f, 0.85f, 14.f}, 1.f},
+      {"from above, right of the middle", {7.f, 45.f, 5.f}, {7.f, 0.f, 7.f}, {14.f, 0.85f, 3.5f}, -1.f},
+      {"close again", {14.f, 5.85f, -4.5f}, {14.f, 0.85f, 3.5f}, {14.f, 0.85f, 3.5f}, 1.f},
+  };
+  for (const auto& c : cases) {
+    camera.setPosition(c.camera);
+    camera.lookAt(c.looksAt);
+    player.setPosition(c.player);
+    rt.stepFrame();
+    EXPECT_TRUE(near(pivot.localPosition(), {1.75f * c.side, -0.5f, -1.6f})) << c.what;
+  }
+}

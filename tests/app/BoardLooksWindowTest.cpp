@@ -181,22 +181,32 @@ TEST_F(BoardLooksWindowTest, TheGoalLooksNothingLikeATileWalkedOn) {
   }
 }
 
-// The floating "-N" of each landing: red, on screen, and nowhere over a tile's weight, at every
-// landing of a walk that starts in the view from above and ends in the close view, in portrait and
-// in landscape.
+// The floating "-N" of each landing: red, whole on screen, and nowhere over a tile's weight, at
+// every landing of walks that start in the view from above and end in the close view, in portrait
+// and in landscape: one up the left of the board and across it, one up its right-hand edge.
 TEST_F(BoardLooksWindowTest, TheLossLabelNeverCoversATilesWeight) {
-  // 4 x 4, the cheapest way along row 0 then up column 3, every step costing 1 or more.
-  const std::string codes = "S-V-0,V-1,V-1,V-1,V-9,V-9,V-9,V-1,V-9,V-9,V-9,V-2,V-9,V-9,V-9,D-V-3";
+  struct Walk {
+    const char* what;
+    std::string codes;
+    double until;
+  } walks[] = {
+      // 4 x 4, the cheapest way along row 0 then up column 3, every step costing 1 or more.
+      {"across", "S-V-0,V-1,V-1,V-1,V-9,V-9,V-9,V-1,V-9,V-9,V-9,V-2,V-9,V-9,V-9,D-V-3", 9.2},
+      // 4 x 4, up the last row, the right-hand edge seen from above.
+      {"along the right edge", "V-9,V-9,V-9,V-9,V-9,V-9,V-9,V-9,V-9,V-9,V-9,V-9,S-V-0,V-5,V-5,D-V-1", 6.8},
+  };
   int seen = 0;
-  for (const glm::ivec2 size : {glm::ivec2(360, 640), glm::ivec2(640, 360)})
-    for (double after = 3.6; after < 9.2; after += 0.25) {  // a landing every 0.8 s or so
-      shoot(codes, after, true, size, [&](const Shot& s, engine::World& w) {
+  for (const Walk& walk : walks)
+    for (const glm::ivec2 size : {glm::ivec2(360, 640), glm::ivec2(640, 360)})
+      for (double after = 3.6; after < walk.until; after += 0.25) {  // a landing every 0.8 s or so
+      shoot(walk.codes, after, true, size, [&](const Shot& s, engine::World& w) {
         engine::GameObject* lossObject = w.findWithTag("lblEnergiaPersa");
         ASSERT_NE(lossObject, nullptr);
         const auto* loss = lossObject->getComponent<engine::ui::Label>();
         if (loss->color.a < 0.7f || loss->text.empty()) return;  // faded: nothing much to see
         ++seen;
-        SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y) + " at " + std::to_string(after) + " s");
+        SCOPED_TRACE(std::string(walk.what) + ", " + std::to_string(size.x) + "x" + std::to_string(size.y) + " at " +
+                     std::to_string(after) + " s");
         // The label's red pixels, where the projection says it is.
         const engine::Quat camTurn = w.findWithTag("MainCamera")->rotation();
         const Rect expected = labelRect(s, *lossObject, *loss, camTurn);
@@ -208,6 +218,10 @@ TEST_F(BoardLooksWindowTest, TheLossLabelNeverCoversATilesWeight) {
           }
         ASSERT_FALSE(red.empty()) << "no red label on screen";
         EXPECT_TRUE(red.overlaps(expected)) << "the red pixels are not where the label is";
+        EXPECT_GE(expected.x0, 0.f) << "the label runs off the screen";
+        EXPECT_LE(expected.x1, static_cast<float>(s.width)) << "the label runs off the screen";
+        EXPECT_GE(expected.y0, 0.f) << "the label runs off the screen";
+        EXPECT_LE(expected.y1, static_cast<float>(s.height)) << "the label runs off the screen";
         for (engine::GameObject* t : w.findAllWithTag("Piastrella")) {
           const auto* p = t->getComponent<levels::Piastrella>();
           if (!p || !p->lblPesoPiastrella) continue;
@@ -217,7 +231,7 @@ TEST_F(BoardLooksWindowTest, TheLossLabelNeverCoversATilesWeight) {
         }
       });
     }
-  EXPECT_GE(seen, 8) << "the walk should show the label at several landings in each shape";
+  EXPECT_GE(seen, 12) << "the walks should show the label at several landings in each shape";
 }
 
 }  // namespace
