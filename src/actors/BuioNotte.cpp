@@ -5,6 +5,7 @@
 #include "engine/Smoothing.h"
 #include "engine/World.h"
 #include "engine/ui/Widgets.h"
+#include "levels/Piastrella.h"
 
 namespace actors {
 
@@ -59,6 +60,9 @@ void BuioNotte::lateUpdate() {
       voluta = visibilitaA(glm::length(d));
     }
     label->color.a = engine::smooth::lerp(label->color.a, voluta, 4.f * t);
+    // The weight's colour on the tile's face goes with its number.
+    if (const engine::GameObject* tile = label->gameObject().parent())
+      if (auto* piastrella = tile->getComponent<levels::Piastrella>()) piastrella->setVisibilitaPeso(label->color.a);
   }
 }
 

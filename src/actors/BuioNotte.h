@@ -15,8 +15,8 @@ class Label;
 namespace actors {
 
 // The dark of a night level: the board shows only around the character, who carries a lantern,
-// and around the star, which glows; far tiles, their weights and the enemies on them fade into
-// the night. `illumina()` (the light power-up) brings the whole board back into view.
+// and around the star, which glows; far tiles, their weights (numbers and colours) and the enemies
+// on them fade into the night. `illumina()` (the light power-up) brings the whole board back into view.
 //
 // It does nothing until `attiva` is called (the board setup calls it on night levels), and only
 // changes how things look: no rule of the match reads it.

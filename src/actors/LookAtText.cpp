@@ -1,6 +1,9 @@
 #include "actors/LookAtText.h"
 
+#include <cmath>
 #include <string>
+
+#include <glm/gtx/quaternion.hpp>
 
 #include "engine/Color.h"
 #include "engine/Smoothing.h"
@@ -62,6 +65,26 @@ void LookAtText::isPersa(int quantita) {
     label->color = engine::Color::red();
   }
   if (engine::GameObject* place = lblRectPos.get()) place->setLocalPosition(posIniz);
+}
+
+void PernoVersoCamera::start() { transCamera = world().findWithTag("MainCamera"); }
+
+void PernoVersoCamera::lateUpdate() {
+  const engine::GameObject* cam = transCamera.get();
+  if (!cam) return;
+  engine::GameObject& self = gameObject();
+  if (const engine::GameObject* parent = self.parent()) {
+    const float right = glm::dot(parent->position() - cam->position(), cam->right());
+    engine::Vec3 local = self.localPosition();
+    const float x = right > sogliaLato ? -std::abs(local.x) : std::abs(local.x);
+    if (x != local.x) {
+      local.x = x;
+      self.setLocalPosition(local);
+    }
+  }
+  const engine::Vec3 toward = cam->position() - self.position();
+  if (glm::dot(toward, toward) < 1e-8f) return;
+  self.setRotation(glm::rotation(engine::kUp, glm::normalize(toward)));
 }
 
 }  // namespace actors

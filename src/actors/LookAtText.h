@@ -41,4 +41,23 @@ class LookAtText : public engine::Component {
   std::uint64_t placedAt_ = 0;  // the label's transform stamp after it turned
 };
 
+// Keeps its object's up axis (+y) pointed at the camera (the object tagged "MainCamera"), so a
+// child that rises along its local height comes straight toward the camera and keeps its place on
+// the screen. The energy-loss label hangs from one: placed where no tile's weight is drawn, in the
+// close view and from above, it pops out toward the player there instead of drifting up over the
+// weights of the tiles ahead.
+//
+// It stands on the screen's right of what carries it (its local x as set, taken as a distance),
+// unless that is more than `sogliaLato` to the right of the camera's line of sight (the view from
+// above, the character right of the board's middle): then on the left, so it stays on the screen.
+class PernoVersoCamera : public engine::Component {
+ public:
+  engine::Ref<engine::GameObject> transCamera;  // found at start
+  float sogliaLato = 1.75f;
+
+ protected:
+  void start() override;
+  void lateUpdate() override;
+};
+
 }  // namespace actors

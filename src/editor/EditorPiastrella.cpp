@@ -134,15 +134,13 @@ void EditorPiastrella::coloraPiastrella(const std::vector<std::string>& c) {
     case 'R': {
       const auto a = numero(1), b = numero(2);
       if (!a || !b) return;  // a code that cannot be read keeps its colour
-      const float g = 1.f - (*a + *b) / 30.f;
-      p->coloraPiastrella({1.f, g, g, 1.f});
+      p->coloraPiastrella(levels::Piastrella::coloreDelPeso((*a + *b) * 0.5f));  // the range's mean
       return;
     }
     case 'V': {
       const auto n = numero(1);
       if (!n) return;
-      const float g = 1.f - *n / 15.f;
-      p->coloraPiastrella({1.f, g, g, 1.f});
+      p->coloraPiastrella(levels::Piastrella::coloreDelPeso(*n));
       return;
     }
     case 'N': p->coloraPiastrella(Color::grey()); return;

@@ -1,5 +1,7 @@
 #include "levels/Piastrella.h"
 
+#include <algorithm>
+
 #include "engine/Log.h"
 #include "engine/Physics.h"
 #include "engine/Rendering.h"
@@ -18,13 +20,54 @@ const Vec3 kDirections[4] = {{0.f, 0.f, 1.f}, {0.f, 0.f, -1.f}, {-1.f, 0.f, 0.f}
 constexpr float kAltezzaFaccia = 0.27f;   // just over the slab's top face (its body is 0.5 high)
 constexpr float kDistanzaFreccia = 0.35f;  // the painted arrow's middle, toward the way out
 
+float inUnoZero(float v) { return std::clamp(v, 0.f, 1.f); }
+
 }  // namespace
+
+engine::Color Piastrella::coloreDelPeso(float peso) {
+  const float g = 1.f - peso / kPesoRosso;
+  return {1.f, g, g, 1.f};
+}
+
+Piastrella::AspettoFaccia Piastrella::aspettoFaccia(const engine::Color& colore, bool destinazione, bool calpestata,
+                                                    std::int32_t peso, float visibilitaPeso) {
+  const bool bianca = colore == engine::Color::white();
+  const bool gialla = colore == engine::Color::yellow();
+  engine::Color c = colore;
+  if (bianca) {
+    const engine::Color w = coloreDelPeso(static_cast<float>(peso));
+    const float v = inUnoZero(visibilitaPeso);
+    c = {1.f, 1.f - v * (1.f - inUnoZero(w.g)), 1.f - v * (1.f - inUnoZero(w.b)), 1.f};
+  }
+  if (destinazione && gialla) c = kColoreTraguardo;
+  std::string_view mesh = kMeshFaccia;
+  if (destinazione) {
+    mesh = kMeshTraguardo;
+  } else if (gialla && calpestata) {
+    mesh = kMeshCalpestata;
+    c = kColoreCalpestata;
+  }
+  return {mesh, {inUnoZero(c.r), inUnoZero(c.g), inUnoZero(c.b), 1.f}};
+}
 
 void Piastrella::awake() {
   meshPiastrella = getComponent<engine::Renderer>();
   if (gameObject().childCount() > 1) meshColonnaPistrella = gameObject().child(1).getComponent<engine::Renderer>();
   if (!lblPesoPiastrella) lblPesoPiastrella = gameObject().getComponentInChildren<engine::ui::Label>(true);
   collider_ = getComponent<engine::BoxCollider>();
+  // The face is only drawn: it has no body, so rays and contacts meet the slab alone.
+  if (meshPiastrella && !meshFaccia) {
+    engine::GameObject& faccia = world().createObject("Faccia", &gameObject());
+    meshFaccia = &faccia.addComponent<engine::Renderer>(std::string(kMeshFaccia));
+    aggiornaFaccia();
+  }
+}
+
+void Piastrella::aggiornaFaccia() {
+  if (!meshFaccia || !meshPiastrella) return;
+  const AspettoFaccia a = aspettoFaccia(meshPiastrella->color, isDestinazione, calpestata, pesoPiastrella, visibilitaPeso_);
+  if (meshFaccia->mesh != a.mesh) meshFaccia->mesh = std::string(a.mesh);
+  meshFaccia->color = a.colore;
 }
 
 void Piastrella::start() { invoke("trovaVicini", 1.f, [this] { trovaVicini(); }); }
@@ -63,6 +106,7 @@ Vec3 Piastrella::getPosVicini(VICINI d, bool ignoraSeOccupata) const {
 
 void Piastrella::showWeight() {
   if (lblPesoPiastrella) lblPesoPiastrella->text = std::to_string(pesoPiastrella);
+  aggiornaFaccia();
 }
 
 void Piastrella::setPesoPiastrella(std::int32_t nuovoPeso) {
@@ -138,6 +182,14 @@ void Piastrella::coloraPiastrella(const engine::Color& color) {
   if (!meshPiastrella) return;
   meshPiastrella->color = color;
   if (meshColonnaPistrella) meshColonnaPistrella->color = color;
+  aggiornaFaccia();
+}
+
+void Piastrella::setVisibilitaPeso(float quanto) {
+  quanto = inUnoZero(quanto);
+  if (quanto == visibilitaPeso_) return;
+  visibilitaPeso_ = quanto;
+  aggiornaFaccia();
 }
 
 void Piastrella::invocaColore_dimezzaPeso(float t) {
@@ -159,7 +211,13 @@ void Piastrella::coloraPiastrellaPowerRipristina() {
   if (lblPesoPiastrella) lblPesoPiastrella->color = colLBLprec;
 }
 
-void Piastrella::onContactBegin(engine::GameObject&) { occupata = true; }
+void Piastrella::onContactBegin(engine::GameObject& other) {
+  occupata = true;
+  if (other.compareTag("Player") && !calpestata) {
+    calpestata = true;
+    aggiornaFaccia();
+  }
+}
 
 void Piastrella::onContactEnd(engine::GameObject& other) {
   if (other.compareTag("Elephant")) {

@@ -56,6 +56,9 @@ constexpr Vec3 kTile0{3.5f, 0.f, 3.5f};
 constexpr Vec3 kTileSize{3.4f, 0.5f, 3.4f};  // the slab's body: reaches 1.7 of the 3.0 a ray looks
 constexpr Vec3 kPlayerSize{1.f, 1.2f, 1.f};  // rests with its centre 0.85 up, where it walks
 constexpr Vec3 kEnemySize{1.f, 0.7f, 1.f};   // rests with its centre 0.6 up, where it walks
+// The energy-loss label's pivot, from the character's centre: on the tile's top, over the gap
+// toward the right-hand neighbour, a little toward the camera.
+constexpr Vec3 kLabelPivot{1.75f, -0.5f, -1.6f};
 
 engine::Animator& addAnimator(GameObject& model, std::initializer_list<const char*> triggers) {
   auto& anim = model.addComponent<engine::Animator>();
@@ -110,8 +113,13 @@ GameObject& buildPlayer(World& w) {
   lanternLight.color = {1.f, 0.86f, 0.6f, 1.f};
   lanternLight.intensity = 0.f;
   lanternLight.range = 10.f;
-  // The floating label that shows each loss rises above the character's head.
-  GameObject& lost = w.createObject("lblEnergiaPersa", &p);
+  // The floating label that shows each loss: it hangs from a pivot by the front right corner of
+  // the character's tile (or left, where the screen has room), between the tiles' weights whether
+  // seen close or from above, and rises from there toward the camera, so it never covers a weight.
+  GameObject& pivot = w.createObject("PernoEnergiaPersa", &p);
+  pivot.setLocalPosition(kLabelPivot);
+  pivot.addComponent<actors::PernoVersoCamera>();
+  GameObject& lost = w.createObject("lblEnergiaPersa", &pivot);
   lost.setTag("lblEnergiaPersa");
   lost.setLocalPosition({0.f, 1.f, 0.f});
   lost.addComponent<engine::ui::Label>("", 1.f).color = engine::Color::transparent();

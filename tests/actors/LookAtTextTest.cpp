@@ -177,3 +177,83 @@ TEST(LookAtText, WithoutACameraTheLabelKeepsItsTurnButStillRisesAndFades) {
 }
 
 }  // namespace
+
+// The energy-loss label hung from a pivot that keeps its up toward the camera: as the label rises
+// toward 2 it comes straight at the camera, so it stays on the pivot's spot of the screen (on the
+// line from the pivot to the camera), still upright, from a close view and from above, and while
+// the character walks.
+TEST(PernoVersoCamera, TheRisingLabelStaysOnTheLineFromItsPivotToTheCamera) {
+  engine::HeadlessRuntime rt;
+  GameObject& camera = rt.world().createObject("Main Camera");
+  camera.setTag("MainCamera");
+  GameObject& player = rt.world().createObject("Player");
+  GameObject& pivot = rt.world().createObject("Perno", &player);
+  pivot.setLocalPosition({1.75f, -0.5f, -1.6f});
+  auto& perno = pivot.addComponent<actors::PernoVersoCamera>();
+  GameObject& lossObject = rt.world().createObject("lblEnergiaPersa", &pivot);
+  lossObject.setTag("lblEnergiaPersa");
+  lossObject.setLocalPosition({0.f, 1.f, 0.f});
+  auto& label = lossObject.addComponent<engine::ui::Label>("");
+  auto& loss = lossObject.addComponent<actors::LookAtText>();
+
+  struct View {
+    const char* name;
+    Vec3 camera, player, walk;  // the character walks `walk` a frame
+  } views[] = {{"close", {3.f, 5.85f, -4.5f}, {3.f, 0.85f, 3.5f}, {0.f, 0.f, 0.1f}},
+               {"from above", {5.f, 45.f, 3.f}, {0.f, 0.85f, 0.f}, {0.1f, 0.f, 0.f}}};
+  for (const View& v : views) {
+    SCOPED_TRACE(v.name);
+    camera.setPosition(v.camera);
+    player.setPosition(v.player);
+    camera.lookAt(player.position());
+    rt.stepFrame();
+    EXPECT_EQ(perno.transCamera.get(), &camera);
+    loss.isPersa(5);
+    ASSERT_EQ(label.text, "-5");
+    float before = 0.f;
+    for (int frame = 0; frame < 20; ++frame) {
+      player.setPosition(player.position() + v.walk);
+      camera.setPosition(camera.position() + v.walk);
+      rt.stepFrame();
+      const Vec3 toCamera = glm::normalize(camera.position() - pivot.position());
+      const Vec3 toLabel = lossObject.position() - pivot.position();
+      EXPECT_NEAR(glm::length(glm::cross(toCamera, toLabel)), 0.f, 1e-3f) << "frame " << frame << ": off the line";
+      EXPECT_GT(glm::dot(toCamera, toLabel), before) << "frame " << frame << ": it comes toward the camera";
+      before = glm::dot(toCamera, toLabel);
+      EXPECT_NEAR(before, lossObject.localPosition().y, 1e-3f) << "its rise is its distance from the pivot";
+      EXPECT_NEAR(glm::dot(lossObject.up(), camera.up()), 1.f, 1e-3f) << "frame " << frame << ": upright";
+    }
+  }
+}
+
+// The pivot stands on the screen's right of the character, but on its left when the character is
+// well right of where the camera looks (from above, right of the board's middle), so the label
+// stays on the screen; the close view, which follows the character, keeps it on the right.
+TEST(PernoVersoCamera, ItStandsOnTheSideOfTheCharacterThatHasRoomOnTheScreen) {
+  engine::HeadlessRuntime rt;
+  GameObject& camera = rt.world().createObject("Main Camera");
+  camera.setTag("MainCamera");
+  GameObject& player = rt.world().createObject("Player");
+  GameObject& pivot = rt.world().createObject("Perno", &player);
+  pivot.setLocalPosition({1.75f, -0.5f, -1.6f});
+  pivot.addComponent<actors::PernoVersoCamera>();
+  const struct {
+    const char* what;
+    Vec3 camera, looksAt, player;
+    float side;
+  } cases[] = {
+      {"close, following", {3.f, 5.85f, -4.5f}, {3.f, 0.85f, 3.5f}, {3.f, 0.85f, 3.5f}, 1.f},
+      {"close, the camera a step behind", {2.5f, 5.85f, -4.5f}, {2.5f, 0.85f, 3.5f}, {3.2f, 0.85f, 3.5f}, 1.f},
+      {"from above, left of the middle", {7.f, 45.f, 5.f}, {7.f, 0.f, 7.f}, {0.f, 0.85f, 0.f}, 1.f},
+      {"from above, in the middle column", {7.f, 45.f, 5.f}, {7.f, 0.f, 7.f}, {7.f, 0.85f, 14.f}, 1.f},
+      {"from above, right of the middle", {7.f, 45.f, 5.f}, {7.f, 0.f, 7.f}, {14.f, 0.85f, 3.5f}, -1.f},
+      {"close again", {14.f, 5.85f, -4.5f}, {14.f, 0.85f, 3.5f}, {14.f, 0.85f, 3.5f}, 1.f},
+  };
+  for (const auto& c : cases) {
+    camera.setPosition(c.camera);
+    camera.lookAt(c.looksAt);
+    player.setPosition(c.player);
+    rt.stepFrame();
+    EXPECT_TRUE(near(pivot.localPosition(), {1.75f * c.side, -0.5f, -1.6f})) << c.what;
+  }
+}

@@ -78,6 +78,35 @@ TEST(Night, OnlyWhatIsNearTheCharacterShowsUntilTheLightPowerUp) {
   }
 }
 
+// A weight's colour on the tile's face is part of the weight: the night hides it with the number,
+// so a far heavy tile looks like any other until the light power-up.
+TEST(Night, AFarWeightsColourHidesWithItsNumber) {
+  std::string codes;
+  for (int i = 0; i < 25; ++i) codes += std::string(i ? "," : "") + (i == 0 ? "S-V-0" : i == 24 ? "D-V-1" : "V-15");
+  struct Case {
+    bool night;
+    const char* moves;
+    bool hidden;
+  } cases[] = {{true, "wait:8", true}, {true, "wait:6 use:PL wait:4", false}, {false, "wait:8", false}};
+  for (const Case& c : cases) {
+    scenes::SimOptions o;
+    o.levelsText = levels::JSLevel(1, 25, codes, 20, 0.f, "", c.night ? "LOFF" : "", "PL").toJson();
+    std::string error;
+    o.moves = *scenes::parseMoves(c.moves, error);
+    o.maxSeconds = 12.0;
+    scenes::MatchSimulation sim(o);
+    sim.world().settings().setInt("powLuci", 1);
+    ASSERT_TRUE(sim.load(error)) << error;
+    ASSERT_TRUE(sim.run(error)) << error;
+    const std::string what = std::string(c.night ? "night" : "day") + " after " + c.moves;
+    auto face = [&](int i) { return sim.gameManager()->piastrellaAt(i)->meshFaccia->color; };
+    EXPECT_LT(face(1).g, 0.05f) << what << ": the neighbour's 15 is red";
+    EXPECT_NEAR(face(12).g, c.hidden ? 1.f : 0.f, 0.05f) << what << ": the middle's 15";
+    EXPECT_EQ(sim.gameManager()->piastrellaAt(12)->meshPiastrella->color, engine::Color::white())
+        << what << ": the tile's own colour is the game's, untouched";
+  }
+}
+
 TEST(Night, TheWeightsFadeWithTheDistanceFromTheCharacter) {
   actors::BuioNotte dark;
   dark.raggioVisibile = 4.5f;

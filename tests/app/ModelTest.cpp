@@ -219,7 +219,7 @@ TEST(Primitives, PolygonsTurnToTheirOutside) {
 // --- the models -------------------------------------------------------------------------------------
 
 TEST(Models, EveryNamedModelIsBuiltOnceAndWellFormed) {
-  const std::set<std::string> wanted = {"slab", "column", "character", "bunny", "zoe", "elephant", "star", "arrow"};
+  const std::set<std::string> wanted = {"slab", "column", "character", "bunny", "zoe", "elephant", "star", "arrow", "tileFace", "tileGoal", "tileTrail"};
   std::set<std::string> listed;
   for (std::string_view name : app::scene3d::modelNames()) listed.emplace(name);
   EXPECT_EQ(listed, wanted);
@@ -306,6 +306,46 @@ TEST(Models, ThePropsFillTheirBoxes) {
   EXPECT_LT(star.size().z, 0.5f);
   EXPECT_NEAR(star.centre().x, 0.f, 1e-4f);
   EXPECT_NEAR(star.centre().z, 0.f, 1e-4f);
+}
+
+// A tile's face wraps the slab's tinted top, so only the face's colour shows on the tile, and stays
+// under the arrow a forced tile paints on it (from 0.255 up); the goal's rings and the footprints
+// lie on the face, inside it, and keep their own colours.
+TEST(Models, ATilesFaceWrapsTheSlabsTopAndLiesUnderTheArrow) {
+  const Model& slab = *app::scene3d::findModel("slab");
+  const Bounds arrow = app::scene3d::findModel("arrow")->bounds();
+  constexpr float kArrowHeight = 0.27f;  // where a forced tile puts the arrow, over its centre
+  for (const char* name : {"tileFace", "tileGoal", "tileTrail"}) {
+    SCOPED_TRACE(name);
+    const Model& m = *app::scene3d::findModel(name);
+    const ModelPart* face = m.part("face");
+    ASSERT_NE(face, nullptr);
+    EXPECT_TRUE(face->tinted);
+    for (const auto& v : face->mesh.vertices) EXPECT_GT(std::min({v.color.r, v.color.g, v.color.b}), 0.95f);
+    const Bounds f = boundsOf(face->mesh);
+    for (const ModelPart& p : slab.parts) {
+      if (!p.tinted) continue;
+      const Bounds top = boundsOf(p.mesh);
+      EXPECT_LT(f.min.x, top.min.x);
+      EXPECT_GT(f.max.x, top.max.x);
+      EXPECT_LT(f.min.z, top.min.z);
+      EXPECT_GT(f.max.z, top.max.z);
+      EXPECT_LT(f.min.y, top.min.y + 0.02f) << "the face reaches down over the top's sides";
+      EXPECT_GT(f.max.y, top.max.y + 1e-3f) << "the face lies above the top, clear of it";
+    }
+    EXPECT_LT(f.max.y, kArrowHeight + arrow.min.y) << "an arrow painted on the tile shows over the face";
+    for (const ModelPart& p : m.parts) {
+      if (&p == face) continue;
+      EXPECT_FALSE(p.tinted) << p.name;
+      const Bounds b = boundsOf(p.mesh);
+      EXPECT_GT(b.min.x, f.min.x) << p.name;
+      EXPECT_LT(b.max.x, f.max.x) << p.name;
+      EXPECT_GT(b.min.z, f.min.z) << p.name;
+      EXPECT_LT(b.max.z, f.max.z) << p.name;
+      EXPECT_GT(b.max.y, f.max.y) << p.name << " shows on the face";
+      EXPECT_LT(b.max.y, f.max.y + 0.05f) << p.name << " lies flat on it";
+    }
+  }
 }
 
 namespace {

@@ -161,15 +161,15 @@ TEST_F(WindowTest, TheMatchOpensWithTheStartAndTheStarOnScreen) {
   o.levelsText = "{\"level\":1,\"dimensione\":16,\"piastrelle\":\"" + codes + "\",\"bonusDifficolta\":20}";
   const Picture p = screenshot(o, 3.4);
   ASSERT_EQ(p.width, 360);
-  // Both are yellow (the destination by its code, the start once the character has landed): the
-  // destination, tile 0, lies at the lower left of the board seen from above, the start at the
-  // upper right.
+  // Both show a yellow (the destination its gold pad, the start its trodden yellow once the
+  // character has landed), where the other tiles are white or pink: the destination, tile 0, lies
+  // at the lower left of the board seen from above, the start at the upper right.
   auto yellowIn = [&p](float x0, float y0, float x1, float y1) {
     int n = 0;
     for (int y = static_cast<int>(y0 * 640.f); y < static_cast<int>(y1 * 640.f); ++y)
       for (int x = static_cast<int>(x0 * 360.f); x < static_cast<int>(x1 * 360.f); ++x) {
         const glm::vec3 c = p.at(x, y);
-        n += 0.5f * (c.r + c.g) > 2.f * c.b + 0.15f;
+        n += c.r > 0.15f && c.g > 0.6f * c.r && c.g - c.b > 0.25f * c.r;  // in any light
       }
     return n;
   };

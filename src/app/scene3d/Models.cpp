@@ -32,7 +32,11 @@ ModelPart makePart(std::string name, PartRole role, const vec3& pivot, bool tint
 // Palette. Tinted parts are near white so that the game's colours come through as given.
 namespace colour {
 constexpr vec3 tileTop{0.97f, 0.96f, 0.93f};
-constexpr vec3 tileRim{0.58f, 0.5f, 0.42f};
+constexpr vec3 tileRim{0.6f, 0.52f, 0.44f};
+constexpr vec3 tileFoot{0.3f, 0.25f, 0.22f};
+constexpr vec3 goalRing{1.f, 0.97f, 0.82f};
+constexpr vec3 goalInner{0.55f, 0.32f, 0.05f};
+constexpr vec3 footprint{0.66f, 0.52f, 0.3f};
 constexpr vec3 column{0.94f, 0.92f, 0.88f};
 constexpr vec3 skin{1.f, 0.8f, 0.64f};
 constexpr vec3 hair{0.36f, 0.22f, 0.12f};
@@ -62,9 +66,26 @@ constexpr vec3 arrowEdge{0.36f, 0.12f, 0.02f};
 
 // --- the tile --------------------------------------------------------------------------------------
 
+// Heights on the tile, from its centre: the slab's top at 0.25 and the face a little above it,
+// under the arrow a forced tile paints at 0.255 and up. The face wraps the slab's tinted top
+// whole, so only the face's colour shows on the tile, over the stone block.
+constexpr float kSlabTop = 0.25f;
+constexpr float kFaceTop = 0.253f;
+constexpr float kFaceSide = 3.42f;
+constexpr float kFaceThickness = 0.14f;
+
+// Shades a mesh from `bottom` at its lowest vertex to `top` at its highest, so a side reads as
+// a block in shadow below and in light above.
+void shadeByHeight(Mesh& mesh, const vec3& bottom, const vec3& top) {
+  const Bounds b = boundsOf(mesh);
+  const float h = std::max(b.size().y, 1e-6f);
+  for (Vertex& v : mesh.vertices) v.color = glm::mix(bottom, top, (v.position.y - b.min.y) / h);
+}
+
 Model buildSlab() {
   // The game's tile body is 3.4 x 0.5 x 3.4; the drawing fills exactly that box: a thin top that
-  // takes the tile's colour over a stone rim a little narrower.
+  // takes the tile's colour (under the face the tile draws over it) over a stone block a little
+  // narrower, dark at its foot and lighter toward the top, so the tile reads as a solid slab.
   constexpr vec3 size{3.4f, 0.5f, 3.4f};
   constexpr float topThickness = 0.12f;
   Model m;
@@ -72,11 +93,12 @@ Model buildSlab() {
   m.groundY = size.y * 0.5f;
   ModelPart top = makePart("top", PartRole::Fixed, {0.f, 0.f, 0.f}, true);
   top.mesh.append(makeBox({size.x, topThickness, size.z}, colour::tileTop, 0.05f),
-                  at({0.f, (size.y - topThickness) * 0.5f, 0.f}));
+                  at({0.f, kSlabTop - topThickness * 0.5f, 0.f}));
   ModelPart rim = makePart("rim", PartRole::Fixed, {0.f, 0.f, 0.f});
   const float rimHeight = size.y - topThickness;
   rim.mesh.append(makeBox({size.x - 0.06f, rimHeight, size.z - 0.06f}, colour::tileRim, 0.06f),
                   at({0.f, -size.y * 0.5f + rimHeight * 0.5f, 0.f}));
+  shadeByHeight(rim.mesh, colour::tileFoot, colour::tileRim);
   m.parts.push_back(std::move(top));
   m.parts.push_back(std::move(rim));
   return m;
@@ -92,6 +114,67 @@ Model buildColumn() {
   return m;
 }
 
+// The face every tile shows over its slab, in the colour the game gives it: a plate with bevelled
+// edges that catch the light.
+ModelPart facePlate() {
+  ModelPart face = makePart("face", PartRole::Fixed, {0.f, 0.f, 0.f}, true);
+  face.mesh = transformed(makeBox({kFaceSide, kFaceThickness, kFaceSide}, vec3(1.f), 0.06f),
+                          at({0.f, kFaceTop - kFaceThickness * 0.5f, 0.f}));
+  return face;
+}
+
+Model buildTileFace() {
+  Model m;
+  m.name = "tileFace";
+  m.groundY = kFaceTop;
+  m.parts.push_back(facePlate());
+  return m;
+}
+
+// A flat ring of short bars lying on the face, `width` across, its top `height` over the face.
+Mesh flatRing(float radius, float width, float height, int segments, const vec3& color) {
+  Mesh ring;
+  const float arc = 2.f * glm::pi<float>() * radius / static_cast<float>(segments);
+  const Mesh bar = makeBox({arc * 1.08f, height + 0.01f, width}, color, 0.01f);
+  for (int i = 0; i < segments; ++i)
+    ring.append(bar, rotY(360.f * static_cast<float>(i) / static_cast<float>(segments)) *
+                         at({0.f, kFaceTop + (height - 0.01f) * 0.5f, radius}));
+  return ring;
+}
+
+Model buildTileGoal() {
+  // The destination: its face in the goal's gold, with a bright ring and a bronze inner ring
+  // around the star's spot, so it never reads as a tile merely walked on.
+  Model m;
+  m.name = "tileGoal";
+  m.groundY = kFaceTop;
+  m.parts.push_back(facePlate());
+  ModelPart ring = makePart("ring", PartRole::Fixed, {0.f, 0.f, 0.f});
+  ring.mesh = flatRing(1.28f, 0.2f, 0.025f, 28, colour::goalRing);
+  ring.mesh.append(flatRing(0.72f, 0.12f, 0.02f, 20, colour::goalInner));
+  m.parts.push_back(std::move(ring));
+  return m;
+}
+
+Model buildTileTrail() {
+  // A tile the character has stood on: a pale trodden face with footprints across it.
+  Model m;
+  m.name = "tileTrail";
+  m.groundY = kFaceTop;
+  m.parts.push_back(facePlate());
+  ModelPart prints = makePart("prints", PartRole::Fixed, {0.f, 0.f, 0.f});
+  // A shoe print: a broad sole and a heel behind it, pointing toward +z.
+  const Mesh sole = makeBox({0.3f, 0.014f, 0.4f}, colour::footprint, 0.005f);
+  const Mesh heel = makeBox({0.26f, 0.014f, 0.2f}, colour::footprint, 0.005f);
+  const vec3 steps[] = {{-0.3f, 0.f, -1.05f}, {0.3f, 0.f, -0.2f}, {-0.3f, 0.f, 0.65f}};
+  for (const vec3& step : steps) {
+    const mat4 place = at(step + vec3(0.f, kFaceTop + 0.003f, 0.f)) * rotY(step.x < 0.f ? 6.f : -6.f);
+    prints.mesh.append(sole, place * at({0.f, 0.f, 0.12f}));
+    prints.mesh.append(heel, place * at({0.f, 0.f, -0.26f}));
+  }
+  m.parts.push_back(std::move(prints));
+  return m;
+}
 // --- the player's character --------------------------------------------------------------------
 
 Model buildCharacter() {
@@ -378,11 +461,13 @@ Model drawnBunny() { return grownAboutSoles(buildBunny(), kBunnyGrowth); }
 Model drawnZoe() { return grownAboutSoles(buildZoe(), kZoeGrowth); }
 Model drawnElephant() { return grownAboutSoles(buildElephant(), kElephantGrowth); }
 
-constexpr std::array<std::string_view, 8> kNames = {"slab", "column", "character", "bunny", "zoe", "elephant", "star", "arrow"};
+constexpr std::array<std::string_view, 11> kNames = {"slab",      "column",   "character", "bunny",    "zoe",      "elephant",
+                                                     "star",      "arrow",    "tileFace",  "tileGoal", "tileTrail"};
 
 std::map<std::string, Model, std::less<>> buildAll() {
   std::map<std::string, Model, std::less<>> all;
-  for (Model (*build)() : {buildSlab, buildColumn, drawnCharacter, drawnBunny, drawnZoe, drawnElephant, buildStar, buildArrow}) {
+  for (Model (*build)() : {buildSlab, buildColumn, drawnCharacter, drawnBunny, drawnZoe, drawnElephant, buildStar, buildArrow,
+                             buildTileFace, buildTileGoal, buildTileTrail}) {
     Model model = build();
     std::string key = model.name;
     all.emplace(std::move(key), std::move(model));

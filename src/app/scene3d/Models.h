@@ -7,9 +7,12 @@
 //
 // Each model is in its object's own frame: +z is forward (the game turns objects to face where
 // they walk), +y up, and the origin is the object's origin. Sizes follow the game's bodies:
-//  - slab: the tile's body, 3.4 x 0.5 x 3.4 around the tile's centre; its top takes the tile's
-//    colour (the game paints tiles: yellow where the character landed, green along the cheapest
-//    path, blue during the weight flash, white otherwise);
+//  - slab: the tile's body, 3.4 x 0.5 x 3.4 around the tile's centre; its top takes the colour the
+//    game paints the tile (yellow where the character landed, green along the cheapest path, blue
+//    during the weight flash, white otherwise), and a stone block under it darkens toward its foot;
+//  - tileFace, tileGoal, tileTrail: the face a tile draws over its slab's top, wrapping it, in the
+//    colour the tile chooses for it: a plain bevelled plate; the same with a bright and a bronze
+//    ring (the goal); with footprints (a tile walked on);
 //  - column: a unit column (1 x 1 x 1 around the origin) that the tile scales into the pillar under
 //    the slab; it takes the tile's colour too;
 //  - character: the player's walker, whose body (about 1 x 1.2 x 1) rests 0.85 above the tile's
