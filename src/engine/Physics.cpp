@@ -32,8 +32,15 @@ constexpr float kMinSubstepTravel = 0.02f;
 constexpr float kRayDistanceTolerance = 1e-4f;
 // Axes in the order ties are settled: vertical first (things stack), then x, then z.
 constexpr int kAxisOrder[3] = {1, 0, 2};
+// How far a moving collider's box (grown by the contact release) may travel beyond where its
+// neighbourhood was last worked out before it is worked out again: a walk of a few frames.
+constexpr float kNeighbourhoodMargin = 0.75f;
 
 bool isFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool holds(const Aabb& outer, const Aabb& inner) {
+  return outer.min.x <= inner.min.x && outer.min.y <= inner.min.y && outer.min.z <= inner.min.z &&
+         inner.max.x <= outer.max.x && inner.max.y <= outer.max.y && inner.max.z <= outer.max.z;
+}
 float minComponent(const Vec3& v) { return std::min({v.x, v.y, v.z}); }
 float maxComponent(const Vec3& v) { return std::max({v.x, v.y, v.z}); }
 float signOf(float v) { return v > 0.f ? 1.f : (v < 0.f ? -1.f : 0.f); }
@@ -90,6 +97,13 @@ struct Physics::State {
     std::uint64_t readAt = 0;  // the object's transform stamp then; 0: never read
     Vec3 readCenter{0.f};
     Vec3 readSize{0.f};
+    // A collider of a moving body has a neighbourhood (see below).
+    bool moving = false;
+    bool stale = false;  // the grid holds an older box, brought up to date by flush()
+    Aabb home;           // holds the box grown by kContactRelease while `moving`
+    std::vector<std::uint32_t> fixed;  // colliders not moving whose box overlaps `home`, by order
+    std::uint64_t fixedAt = 0;         // `fixedGeneration` when `fixed` was found; 0: never
+    std::vector<std::uint32_t> peers;  // the other moving colliders whose home overlaps, by order
   };
 
   struct BodyState {
@@ -115,6 +129,25 @@ struct Physics::State {
   SpatialGrid grid{Physics::kCellSize};
   std::vector<std::uint64_t> contacts;  // touching pairs, sorted
   std::vector<SpatialGrid::Id> scratch;
+  std::vector<SpatialGrid::Id> found;
+
+  // Neighbourhoods. Within a step the moving bodies are looked up against the grid many times
+  // (each push-out round, then the contacts) though the colliders near them change seldom. So each
+  // collider of a moving body keeps a home, its box grown by the contact release and a margin, and
+  // two lists of what may come near it while it stays at home: the colliders not moving whose box
+  // overlaps the home, and the moving ones whose home overlaps it. What a grid query would find
+  // for a region within the home is then exactly what of those lists overlaps the region. A
+  // collider that leaves its home gets a new one, and its lists and its peers' are mended; the
+  // lists of colliders not moving are found again after any of them changed (`fixedGeneration`).
+  // Meanwhile the grid holds moving colliders' old boxes (`stale`) until the end of the step.
+  SpatialGrid homes{Physics::kCellSize};
+  bool homesValid = false;  // every moving collider has its home and peers
+  bool useHomes = false;    // this step's look-ups of moving colliders go through the lists
+  std::uint64_t fixedGeneration = 1;
+  std::vector<std::uint32_t> staleIds;
+  std::vector<std::uint64_t> now;
+  std::vector<std::uint64_t> begun;
+  std::vector<std::uint64_t> ended;
 
   static Aabb boxOf(const Slot& s) { return Aabb::fromCenter(s.center, s.half); }
 
@@ -154,6 +187,7 @@ struct Physics::State {
       b.maxTravel = kInfinity;
     }
     bool boxesChanged = false;
+    bool movingChanged = false;
     for (std::size_t i = 0; i < slots.size(); ++i) {
       Slot& s = slots[i];
       if (!s.collider) continue;
@@ -172,6 +206,9 @@ struct Physics::State {
       s.body = findBody(o);
       BodyState* b = s.body == kNoBody ? nullptr : &bodies[static_cast<std::size_t>(s.body)];
       if (b) b->slots.push_back(id);
+      const bool moving = b && b->moves;
+      if (moving != s.moving) movingChanged = true;
+      s.moving = moving;
       const Vec3 scale = o.lossyScale();
       const Vec3 center = o.position() + s.collider->center * scale;
       const Vec3 half = glm::abs(s.collider->size * scale) * 0.5f;
@@ -185,8 +222,10 @@ struct Physics::State {
       if (center != s.center || half != s.half || nowFinite != finite || !grid.contains(id) == nowFinite) {
         s.center = center;
         s.half = half;
-        if (nowFinite) grid.set(id, boxOf(s));
+        if (nowFinite && moving && grid.contains(id)) markStale(id);
+        else if (nowFinite) grid.set(id, boxOf(s));
         else grid.remove(id);
+        if (!moving) ++fixedGeneration;
         boxesChanged = true;
       }
       if (s.active && b && !s.collider->isTrigger) {
@@ -194,8 +233,122 @@ struct Physics::State {
         b->maxTravel = std::min(b->maxTravel, minComponent(s.half));
       }
     }
+    // The unchanged static colliders were skipped above: none of them was or is moving.
+    if (rebind) movingChanged = true;
     if (boxesChanged) grid.recomputeBounds();
     dirty = false;
+    if (!homesValid || movingChanged) rebuildHomes();
+    else
+      for (std::size_t k = 0; k < staleIds.size() && homesValid; ++k) keepHome(staleIds[k]);  // may drop them all
+    useHomes = homesValid;
+    if (!useHomes) flush();
+  }
+
+  void markStale(std::uint32_t id) {
+    Slot& s = slots[id];
+    if (s.stale) return;
+    s.stale = true;
+    staleIds.push_back(id);
+  }
+
+  // Writes the moving colliders' boxes into the grid.
+  void flush() {
+    for (std::uint32_t id : staleIds) {
+      Slot& s = slots[id];
+      if (!s.stale) continue;  // removed since
+      s.stale = false;
+      if (grid.contains(id)) grid.set(id, boxOf(s));
+    }
+    staleIds.clear();
+  }
+
+  // Gives up the neighbourhoods for this step (a box that is no longer finite): the grid is
+  // brought up to date and used directly, and the next sync starts the neighbourhoods afresh.
+  void dropHomes() {
+    flush();
+    useHomes = false;
+    homesValid = false;
+  }
+
+  void rebuildHomes() {
+    homes.clear();
+    ++fixedGeneration;
+    homesValid = true;
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+      Slot& s = slots[i];
+      s.peers.clear();
+      s.fixed.clear();
+      s.fixedAt = 0;
+      if (!s.collider || !s.moving) continue;
+      const auto id = static_cast<std::uint32_t>(i);
+      if (!grid.contains(id) || !isFinite(s.center) || !isFinite(s.half)) {
+        homesValid = false;
+        break;
+      }
+      s.home = boxOf(s).expanded(Physics::kContactRelease + kNeighbourhoodMargin);
+      homes.set(id, s.home);
+    }
+    if (!homesValid) {
+      homes.clear();
+      for (Slot& s : slots) s.peers.clear();
+      return;
+    }
+    for (std::size_t i = 0; i < slots.size(); ++i)
+      if (slots[i].collider && slots[i].moving) findPeers(static_cast<std::uint32_t>(i), false);
+  }
+
+  bool byOrder(std::uint32_t x, std::uint32_t y) const { return slots[x].order < slots[y].order; }
+
+  void findPeers(std::uint32_t id, bool tellThem) {
+    Slot& s = slots[id];
+    found.clear();
+    homes.query(s.home, found, id);
+    std::erase(found, id);
+    std::sort(found.begin(), found.end(), [this](std::uint32_t x, std::uint32_t y) { return byOrder(x, y); });
+    s.peers.assign(found.begin(), found.end());
+    if (!tellThem) return;
+    for (std::uint32_t j : s.peers) {
+      auto& theirs = slots[j].peers;
+      theirs.insert(std::upper_bound(theirs.begin(), theirs.end(), id,
+                                     [this](std::uint32_t x, std::uint32_t y) { return byOrder(x, y); }),
+                    id);
+    }
+  }
+
+  // Keeps a moving collider inside its home, giving it a new one when it left.
+  void keepHome(std::uint32_t id) {
+    Slot& s = slots[id];
+    if (!isFinite(s.center) || !isFinite(s.half)) {
+      dropHomes();
+      return;
+    }
+    if (holds(s.home, boxOf(s).expanded(Physics::kContactRelease))) return;
+    for (std::uint32_t j : s.peers) std::erase(slots[j].peers, id);
+    s.home = boxOf(s).expanded(Physics::kContactRelease + kNeighbourhoodMargin);
+    homes.set(id, s.home);
+    findPeers(id, true);
+    s.fixedAt = 0;
+  }
+
+  // What a grid query for `region`, within the home of moving collider `id`, would find, in
+  // registration order.
+  void nearby(std::uint32_t id, const Aabb& region, std::vector<std::uint32_t>& out) {
+    Slot& s = slots[id];
+    if (s.fixedAt != fixedGeneration) {
+      found.clear();
+      grid.query(s.home, found);  // moving colliders' boxes there may be old: they are not kept
+      std::erase_if(found, [this](std::uint32_t x) { return slots[x].moving; });
+      std::sort(found.begin(), found.end(), [this](std::uint32_t x, std::uint32_t y) { return byOrder(x, y); });
+      s.fixed.assign(found.begin(), found.end());
+      s.fixedAt = fixedGeneration;
+    }
+    auto f = s.fixed.begin();
+    auto p = s.peers.begin();
+    while (f != s.fixed.end() || p != s.peers.end()) {
+      const bool takeFixed = p == s.peers.end() || (f != s.fixed.end() && byOrder(*f, *p));
+      const std::uint32_t x = takeFixed ? *f++ : *p++;
+      if (boxOf(slots[x]).overlaps(region)) out.push_back(x);
+    }
   }
 
   void translate(BodyState& b, const Vec3& delta) {
@@ -203,7 +356,13 @@ struct Physics::State {
     for (std::uint32_t id : b.slots) {
       Slot& s = slots[id];
       s.center += delta;
-      if (grid.contains(id)) grid.set(id, boxOf(s));
+      if (!grid.contains(id)) continue;
+      if (useHomes) {
+        markStale(id);
+        keepHome(id);
+      } else {
+        grid.set(id, boxOf(s));
+      }
     }
   }
 
@@ -245,9 +404,13 @@ struct Physics::State {
           const std::uint32_t si = bodies[bi].slots[n];
           if (!slots[si].active || slots[si].collider->isTrigger) continue;
           scratch.clear();
-          grid.query(boxOf(slots[si]), scratch, si);
-          std::sort(scratch.begin(), scratch.end(),
-                    [this](std::uint32_t x, std::uint32_t y) { return slots[x].order < slots[y].order; });
+          if (useHomes) {
+            nearby(si, boxOf(slots[si]), scratch);
+          } else {
+            grid.query(boxOf(slots[si]), scratch, si);
+            std::sort(scratch.begin(), scratch.end(),
+                      [this](std::uint32_t x, std::uint32_t y) { return slots[x].order < slots[y].order; });
+          }
           for (std::uint32_t oi : scratch) {
             const Slot& o = slots[oi];
             if (oi == si || !o.active || o.collider->isTrigger || o.body == self) continue;
@@ -345,7 +508,7 @@ struct Physics::State {
   }
 
   std::vector<ContactEvent> updateContacts() {
-    std::vector<std::uint64_t> now;
+    now.clear();
     for (std::size_t bi = 0; bi < bodies.size(); ++bi) {
       if (!bodies[bi].body) continue;
       const auto self = static_cast<std::int32_t>(bi);
@@ -353,7 +516,13 @@ struct Physics::State {
         const Slot& a = slots[si];
         if (!a.active) continue;
         scratch.clear();
-        grid.query(boxOf(a).expanded(Physics::kContactRelease), scratch);
+        const Aabb reach = boxOf(a).expanded(Physics::kContactRelease);
+        if (useHomes && a.moving) {
+          nearby(si, reach, scratch);
+        } else {
+          flush();
+          grid.query(reach, scratch);
+        }
         for (std::uint32_t oi : scratch) {
           const Slot& o = slots[oi];
           if (oi == si || !o.active || o.body == self) continue;
@@ -367,8 +536,8 @@ struct Physics::State {
     }
     std::sort(now.begin(), now.end());
     now.erase(std::unique(now.begin(), now.end()), now.end());
-    std::vector<std::uint64_t> begun;
-    std::vector<std::uint64_t> ended;
+    begun.clear();
+    ended.clear();
     std::set_difference(now.begin(), now.end(), contacts.begin(), contacts.end(), std::back_inserter(begun));
     std::set_difference(contacts.begin(), contacts.end(), now.begin(), now.end(), std::back_inserter(ended));
     contacts.swap(now);
@@ -392,15 +561,23 @@ void Physics::step(float dt) {
   State& s = *state_;
   s.sync();
   if (dt > 0.f && std::isfinite(dt)) s.simulate(gravity, dt);
-  report(s.updateContacts());
+  const std::vector<ContactEvent> events = s.updateContacts();
+  s.flush();
+  report(events);
 }
 
-void Physics::syncTransforms() { state_->sync(); }
+void Physics::syncTransforms() {
+  state_->sync();
+  state_->flush();
+}
 
 std::optional<RayHit> Physics::raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
                                        const BoxCollider* ignore, bool includeTriggers) const {
   State& s = *state_;
-  if (s.dirty) s.sync();
+  if (s.dirty) {
+    s.sync();
+    s.flush();
+  }
   const float length = glm::length(direction);
   if (!(length > 0.f) || !std::isfinite(length) || !isFinite(origin) || !(maxDistance >= 0.f)) return std::nullopt;
   const Vec3 dir = direction / length;
@@ -458,6 +635,8 @@ void Physics::removeCollider(BoxCollider* collider) {
   const std::vector<ContactEvent> events = s.eventsFor(ContactEvent::Kind::End, ended);
 
   s.grid.remove(id);
+  s.homes.remove(id);
+  s.homesValid = false;
   State::Slot& slot = s.slots[id];
   if (slot.body != kNoBody) std::erase(s.bodies[static_cast<std::size_t>(slot.body)].slots, id);
   slot = {};
