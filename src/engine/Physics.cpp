@@ -92,11 +92,14 @@ struct Physics::State {
     Vec3 half{0.f};
     std::int32_t body = kNoBody;  // index into `bodies`, bound at each sync
     bool active = false;          // takes part in the step (as of the last sync)
-    // What the box was read from: a static collider whose object has not moved and whose own
-    // box is as it was is not read again.
+    bool trigger = false;         // its collider's isTrigger then
+    // What the box was read from: a collider whose object has not moved and whose own box is as
+    // it was is not read again.
     std::uint64_t readAt = 0;  // the object's transform stamp then; 0: never read
     Vec3 readCenter{0.f};
     Vec3 readSize{0.f};
+    Vec3 readBoxCenter{0.f};  // the box then
+    Vec3 readBoxHalf{0.f};
     // A collider of a moving body has a neighbourhood (see below).
     bool moving = false;
     bool stale = false;  // the grid holds an older box, brought up to date by flush()
@@ -193,28 +196,42 @@ struct Physics::State {
       if (!s.collider) continue;
       const auto id = static_cast<std::uint32_t>(i);
       const GameObject& o = s.collider->gameObject();
+      s.trigger = s.collider->isTrigger;
       // A moved object or ancestor has a new stamp; so has a reparented one, whose body may be
-      // another. Bodies' colliders are few and move: they are always read.
+      // another.
       const std::uint64_t stamp = o.transformStamp();
-      const bool unchanged = !rebind && s.body == kNoBody && s.readAt == stamp && s.readCenter == s.collider->center &&
-                             s.readSize == s.collider->size;
+      const bool sameRead =
+          !rebind && s.readAt == stamp && s.readCenter == s.collider->center && s.readSize == s.collider->size;
       const bool finite = isFinite(s.center) && isFinite(s.half);
-      if (unchanged) {
+      if (sameRead && s.body == kNoBody) {
         s.active = finite && s.collider->enabled() && o.activeInHierarchy();
         continue;
       }
-      s.body = findBody(o);
+      // A body's collider whose object has not moved since it was read, and that the step has
+      // not moved either, would read the same box and belong to the same body.
+      const bool keep = sameRead && s.center == s.readBoxCenter && s.half == s.readBoxHalf && grid.contains(id) == finite;
+      if (!keep) s.body = findBody(o);
       BodyState* b = s.body == kNoBody ? nullptr : &bodies[static_cast<std::size_t>(s.body)];
       if (b) b->slots.push_back(id);
       const bool moving = b && b->moves;
       if (moving != s.moving) movingChanged = true;
       s.moving = moving;
+      if (keep) {
+        s.active = finite && s.collider->enabled() && o.activeInHierarchy() && b->body->colliding();
+        if (s.active && !s.collider->isTrigger) {
+          b->solid = true;
+          b->maxTravel = std::min(b->maxTravel, minComponent(s.half));
+        }
+        continue;
+      }
       const Vec3 scale = o.lossyScale();
       const Vec3 center = o.position() + s.collider->center * scale;
       const Vec3 half = glm::abs(s.collider->size * scale) * 0.5f;
       s.readAt = stamp;
       s.readCenter = s.collider->center;
       s.readSize = s.collider->size;
+      s.readBoxCenter = center;
+      s.readBoxHalf = half;
       // Colliders that do not take part stay in the grid, so that ray casts, which check taking
       // part live, see them again as soon as they are switched back on.
       const bool nowFinite = isFinite(center) && isFinite(half);
@@ -402,7 +419,7 @@ struct Physics::State {
         const auto self = static_cast<std::int32_t>(bi);
         for (std::size_t n = 0; n < bodies[bi].slots.size(); ++n) {
           const std::uint32_t si = bodies[bi].slots[n];
-          if (!slots[si].active || slots[si].collider->isTrigger) continue;
+          if (!slots[si].active || slots[si].trigger) continue;
           scratch.clear();
           if (useHomes) {
             nearby(si, boxOf(slots[si]), scratch);
@@ -413,7 +430,7 @@ struct Physics::State {
           }
           for (std::uint32_t oi : scratch) {
             const Slot& o = slots[oi];
-            if (oi == si || !o.active || o.collider->isTrigger || o.body == self) continue;
+            if (oi == si || !o.active || o.trigger || o.body == self) continue;
             const bool otherMoves = o.body != kNoBody && bodies[static_cast<std::size_t>(o.body)].moves;
             if (otherMoves && o.body < self) continue;  // that body's own pass handles the pair
             if (pushApart(self, si, otherMoves ? o.body : kNoBody, oi)) pushed = true;
