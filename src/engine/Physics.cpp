@@ -118,6 +118,26 @@ struct Physics::State {
     bool moves = false;   // dynamic, enabled, active
     bool solid = false;   // has a box that pushes and is pushed
     float maxTravel = kInfinity;  // longest move of one sub-step: its smallest half extent
+    Vec3 startVelocity{0.f};      // before this step's gravity
+    Vec3 startCenter{0.f};        // of its one collider, when it has one
+    // A body of one collider that nothing moving came near in a step is worked out from what it
+    // started from and the colliders not moving alone; the next step that starts from the same
+    // is not worked out again but ends where that one ended.
+    struct Replay {
+      bool valid = false;
+      Vec3 position{0.f}, velocity{0.f}, center{0.f}, half{0.f};
+      Vec3 pull{0.f};
+      float dt = 0.f;
+      int substeps = 0;
+      std::uint64_t fixedAt = 0;
+      std::uint32_t slot = 0;
+      bool active = false, trigger = false, useGravity = false;
+      Vec3 endPosition{0.f}, endVelocity{0.f}, endCenter{0.f};
+    } replay;
+    bool replaying = false;  // this step ends as `replay` did
+    bool company = false;    // a moving collider was or came near during this step
+    std::vector<std::uint64_t> touched;  // the touching pairs found from its side at the last step
+    bool contactsSettled = false;        // and the same at the step before
   };
 
   std::vector<Slot> slots;
@@ -148,6 +168,8 @@ struct Physics::State {
   bool useHomes = false;    // this step's look-ups of moving colliders go through the lists
   std::uint64_t fixedGeneration = 1;
   std::vector<std::uint32_t> staleIds;
+  bool replayBroken = false;  // a replayed body got company: the step is worked out again
+  std::vector<Vec3> startCenters;  // per slot, for working a step out again
   std::vector<std::uint64_t> now;
   std::vector<std::uint64_t> begun;
   std::vector<std::uint64_t> ended;
@@ -184,6 +206,7 @@ struct Physics::State {
     for (BodyState& b : bodies) {
       const GameObject& o = b.body->gameObject();
       b.slots.clear();
+      b.replaying = false;  // until this step's moves find it may
       b.position = o.position();
       b.moves = o.activeInHierarchy() && b.body->enabled() && !b.body->kinematic;
       b.solid = false;
@@ -192,10 +215,19 @@ struct Physics::State {
     bool boxesChanged = false;
     bool movingChanged = false;
     for (std::size_t i = 0; i < slots.size(); ++i) {
+      // Most of this loop waits for colliders and objects to come from memory: ask for them ahead.
+      if (i + 8 < slots.size() && slots[i + 8].collider) __builtin_prefetch(slots[i + 8].collider);
+      if (i + 4 < slots.size() && slots[i + 4].collider) __builtin_prefetch(&slots[i + 4].collider->gameObject());
       Slot& s = slots[i];
       if (!s.collider) continue;
       const auto id = static_cast<std::uint32_t>(i);
       const GameObject& o = s.collider->gameObject();
+      const bool wasActive = s.active;
+      const bool wasTrigger = s.trigger;
+      // What a collider not moving takes part as belongs to what the moving ones are worked out against.
+      auto noteFlags = [&] {
+        if (!s.moving && (s.active != wasActive || s.trigger != wasTrigger)) ++fixedGeneration;
+      };
       s.trigger = s.collider->isTrigger;
       // A moved object or ancestor has a new stamp; so has a reparented one, whose body may be
       // another.
@@ -205,6 +237,7 @@ struct Physics::State {
       const bool finite = isFinite(s.center) && isFinite(s.half);
       if (sameRead && s.body == kNoBody) {
         s.active = finite && s.collider->enabled() && o.activeInHierarchy();
+        noteFlags();
         continue;
       }
       // A body's collider whose object has not moved since it was read, and that the step has
@@ -222,6 +255,7 @@ struct Physics::State {
           b->solid = true;
           b->maxTravel = std::min(b->maxTravel, minComponent(s.half));
         }
+        noteFlags();
         continue;
       }
       const Vec3 scale = o.lossyScale();
@@ -249,6 +283,7 @@ struct Physics::State {
         b->solid = true;
         b->maxTravel = std::min(b->maxTravel, minComponent(s.half));
       }
+      noteFlags();
     }
     // The unchanged static colliders were skipped above: none of them was or is moving.
     if (rebind) movingChanged = true;
@@ -325,6 +360,11 @@ struct Physics::State {
     s.peers.assign(found.begin(), found.end());
     if (!tellThem) return;
     for (std::uint32_t j : s.peers) {
+      if (slots[j].body != kNoBody) {
+        BodyState& joined = bodies[static_cast<std::size_t>(slots[j].body)];
+        joined.company = true;
+        if (joined.replaying) replayBroken = true;
+      }
       auto& theirs = slots[j].peers;
       theirs.insert(std::upper_bound(theirs.begin(), theirs.end(), id,
                                      [this](std::uint32_t x, std::uint32_t y) { return byOrder(x, y); }),
@@ -385,37 +425,135 @@ struct Physics::State {
 
   void simulate(const Vec3& pull, float dt) {
     int substeps = 1;
+    bool finiteStep = useHomes;
     for (BodyState& b : bodies) {
       b.initial = b.position;
+      b.replaying = false;
+      b.company = false;
       if (!b.moves) continue;
+      b.startVelocity = b.body->velocity;
+      b.company = !alone(b);
+      if (!b.company) b.startCenter = slots[b.slots[0]].center;
       if (b.body->useGravity) b.body->velocity += pull * dt;
+      // Far from overflow, so that no box stops being finite during the step.
+      constexpr float kFar = 1e30f;
+      if (!(maxComponent(glm::abs(b.body->velocity)) < kFar && maxComponent(glm::abs(b.position)) < kFar))
+        finiteStep = false;
       if (!b.solid) continue;
       const float travel = glm::length(b.body->velocity) * dt;
-      const float needed = std::ceil(travel / std::max(b.maxTravel, kMinSubstepTravel));
-      if (needed > static_cast<float>(substeps))
+      // Rounded up only when it asks for more: the ceiling of a ratio exceeds a whole number
+      // exactly when the ratio does.
+      const float ratio = travel / std::max(b.maxTravel, kMinSubstepTravel);
+      if (ratio > static_cast<float>(substeps)) {
+        const float needed = std::ceil(ratio);
         substeps = needed >= static_cast<float>(kMaxSubsteps) ? kMaxSubsteps : static_cast<int>(needed);
+      }
     }
     const float h = dt / static_cast<float>(substeps);
+    bool replays = false;
+    if (finiteStep) {
+      for (BodyState& b : bodies) {
+        b.replaying = b.moves && canReplay(b, pull, dt, substeps);
+        replays = replays || b.replaying;
+      }
+    }
+    if (replays) {
+      startCenters.resize(slots.size());
+      for (const BodyState& b : bodies)
+        if (b.moves)
+          for (std::uint32_t id : b.slots) startCenters[id] = slots[id].center;
+    }
+    replayBroken = false;
+    moveAll(h, substeps);
+    if (replayBroken) {
+      // Something came near a body that was to end as before: back to the start, all worked out.
+      for (BodyState& b : bodies) {
+        b.replaying = false;
+        if (!b.moves) continue;
+        b.position = b.initial;
+        b.body->velocity = b.startVelocity;
+        if (b.body->useGravity) b.body->velocity += pull * dt;
+        for (std::uint32_t id : b.slots) {
+          slots[id].center = startCenters[id];
+          markStale(id);
+          keepHome(id);
+        }
+      }
+      moveAll(h, substeps);
+    }
+    for (BodyState& b : bodies) {
+      if (b.replaying) {
+        const BodyState::Replay& r = b.replay;
+        b.position = r.endPosition;
+        b.body->velocity = r.endVelocity;
+        if (slots[r.slot].center != r.endCenter) {
+          slots[r.slot].center = r.endCenter;
+          markStale(r.slot);
+          keepHome(r.slot);
+        }
+      } else if (finiteStep && b.moves) {
+        remember(b, pull, dt, substeps);
+      } else {
+        b.replay.valid = false;
+      }
+    }
+    for (BodyState& b : bodies)
+      if (b.moves && b.position != b.initial) b.body->gameObject().setPosition(b.position);
+  }
+
+  void moveAll(float h, int substeps) {
     for (int n = 0; n < substeps; ++n) {
       bool anySolid = false;
       for (BodyState& b : bodies) {
         b.stepStart = b.position;
-        if (!b.moves) continue;
+        if (!b.moves || b.replaying) continue;
         anySolid = anySolid || b.solid;
         const Vec3 delta = b.body->velocity * h;
         if (delta != Vec3(0.f)) translate(b, delta);
       }
       if (anySolid) resolveOverlaps();
     }
-    for (BodyState& b : bodies)
-      if (b.moves && b.position != b.initial) b.body->gameObject().setPosition(b.position);
+  }
+
+  bool alone(const BodyState& b) const { return b.slots.size() == 1 && slots[b.slots[0]].peers.empty(); }
+
+  bool canReplay(const BodyState& b, const Vec3& pull, float dt, int substeps) const {
+    const BodyState::Replay& r = b.replay;
+    if (!r.valid || !alone(b) || b.slots[0] != r.slot) return false;
+    const Slot& s = slots[r.slot];
+    return r.position == b.position && r.velocity == b.startVelocity && r.useGravity == b.body->useGravity &&
+           r.pull == pull && r.dt == dt && r.substeps == substeps && r.fixedAt == fixedGeneration &&
+           r.center == s.center && r.half == s.half && r.active == s.active && r.trigger == s.trigger;
+  }
+
+  // Called after the step with the body's start still in `initial` and `startVelocity`.
+  void remember(BodyState& b, const Vec3& pull, float dt, int substeps) {
+    BodyState::Replay& r = b.replay;
+    r.valid = !b.company && alone(b);
+    if (!r.valid) return;
+    const Slot& s = slots[b.slots[0]];
+    r.slot = b.slots[0];
+    r.position = b.initial;
+    r.velocity = b.startVelocity;
+    r.useGravity = b.body->useGravity;
+    r.pull = pull;
+    r.dt = dt;
+    r.substeps = substeps;
+    r.fixedAt = fixedGeneration;
+    r.center = b.startCenter;
+    r.half = s.half;
+    r.active = s.active;
+    r.trigger = s.trigger;
+    r.endPosition = b.position;
+    r.endVelocity = b.body->velocity;
+    r.endCenter = s.center;
   }
 
   void resolveOverlaps() {
     for (int iteration = 0; iteration < Physics::kSolverIterations; ++iteration) {
       bool pushed = false;
       for (std::size_t bi = 0; bi < bodies.size(); ++bi) {
-        if (!bodies[bi].moves || !bodies[bi].solid) continue;
+        if (!bodies[bi].moves || !bodies[bi].solid || bodies[bi].replaying) continue;
         const auto self = static_cast<std::int32_t>(bi);
         for (std::size_t n = 0; n < bodies[bi].slots.size(); ++n) {
           const std::uint32_t si = bodies[bi].slots[n];
@@ -527,9 +665,17 @@ struct Physics::State {
   std::vector<ContactEvent> updateContacts() {
     now.clear();
     for (std::size_t bi = 0; bi < bodies.size(); ++bi) {
-      if (!bodies[bi].body) continue;
+      BodyState& b = bodies[bi];
+      if (!b.body) continue;
+      // A body that ends as it did, with what it touched then as it was the step before, touches
+      // the same again.
+      if (b.replaying && b.contactsSettled) {
+        now.insert(now.end(), b.touched.begin(), b.touched.end());
+        continue;
+      }
+      const std::size_t from = now.size();
       const auto self = static_cast<std::int32_t>(bi);
-      for (std::uint32_t si : bodies[bi].slots) {
+      for (std::uint32_t si : b.slots) {
         const Slot& a = slots[si];
         if (!a.active) continue;
         scratch.clear();
@@ -550,6 +696,9 @@ struct Physics::State {
           if (gap <= (touching ? Physics::kContactRelease : Physics::kContactSkin)) now.push_back(key);
         }
       }
+      const auto mine = now.begin() + static_cast<std::ptrdiff_t>(from);
+      b.contactsSettled = std::equal(mine, now.end(), b.touched.begin(), b.touched.end());
+      if (!b.contactsSettled) b.touched.assign(mine, now.end());
     }
     std::sort(now.begin(), now.end());
     now.erase(std::unique(now.begin(), now.end()), now.end());

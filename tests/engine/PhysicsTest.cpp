@@ -628,7 +628,7 @@ TEST(PhysicsFarTravel, AColliderMadeWhereARemovedOneWasIsMetByTheBodiesNearIt) {
   std::vector<Contact> log;
   HeadlessRuntime rt;
   World& w = rt.world();
-  makeStatic(w, "floor", {0.f, 0.f, 0.f}, {40.f, kTileSize.y, 4.f});
+  makeStatic(w, "floor", {0.f, 0.f, 0.f}, {80.f, kTileSize.y, 4.f});
   GameObject& hero = makeBody(w, "hero", {0.f, kOnTile, 0.f});
   hero.addComponent<ContactLog>(log);
   GameObject& old = makeBody(w, "old", {1.6f, kOnTile, 0.f});
@@ -641,6 +641,76 @@ TEST(PhysicsFarTravel, AColliderMadeWhereARemovedOneWasIsMetByTheBodiesNearIt) {
   rt.runSeconds(2.0);
   EXPECT_THAT(texts(log), ElementsAre("begin hero floor", "begin hero post"));
   EXPECT_NEAR(hero.position().x, 1.3f - 0.1f - 0.5f, 1e-3f);
+}
+
+// --- bodies at rest -------------------------------------------------------------------------------
+// A body resting alone is not worked out again while nothing it depends on changes; each case
+// changes one thing after it has rested a while and looks for the effect.
+
+struct RestCase {
+  const char* name;
+  std::function<void(World&, GameObject& hero, GameObject& tile)> change;
+  std::function<void(const GameObject& hero, float restY)> check;  // after 1 s more
+  friend void PrintTo(const RestCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PhysicsAtRest : public ::testing::TestWithParam<RestCase> {};
+
+TEST_P(PhysicsAtRest, WakesWhenWhatItRestsOnOrIsMovedByChanges) {
+  HeadlessRuntime rt;
+  World& w = rt.world();
+  makeStatic(w, "floor", {-20.f, -3.f, 0.f}, {4.f, 0.2f, 4.f});  // far off: the world is not empty
+  GameObject& tile = makeStatic(w, "tile", {0.f, 0.f, 0.f}, {80.f, kTileSize.y, 4.f});
+  const float restY = restingY(tile, {80.f, kTileSize.y, 4.f}, 1.f);
+  GameObject& hero = makeBody(w, "hero", {0.f, restY, 0.f});
+  rt.runSeconds(1.0);
+  ASSERT_NEAR(hero.position().y, restY, 1e-3f);
+  GetParam().change(w, hero, tile);
+  rt.runSeconds(1.0);
+  GetParam().check(hero, restY);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PhysicsAtRest,
+    ::testing::Values(
+        RestCase{"TheTileSwitchedOff", [](World&, GameObject&, GameObject& tile) { tile.setActive(false); },
+                 [](const GameObject& hero, float restY) { EXPECT_LT(hero.position().y, restY - 2.f); }},
+        RestCase{"TheTileMadeATrigger",
+                 [](World&, GameObject&, GameObject& tile) { tile.getComponent<BoxCollider>()->isTrigger = true; },
+                 [](const GameObject& hero, float restY) { EXPECT_LT(hero.position().y, restY - 2.f); }},
+        RestCase{"TheTileRaisedByCode",
+                 [](World&, GameObject&, GameObject& tile) { tile.setPosition({0.f, 0.3f, 0.f}); },
+                 [](const GameObject& hero, float restY) { EXPECT_NEAR(hero.position().y, restY + 0.3f, 1e-3f); }},
+        RestCase{"GivenASpeedByCode",
+                 [](World&, GameObject& hero, GameObject&) { hero.getComponent<Body>()->velocity = {2.f, 0.f, 0.f}; },
+                 [](const GameObject& hero, float) { EXPECT_NEAR(hero.position().x, 2.f, 0.1f); }},
+        RestCase{"GravityTurnedUpsideDown",
+                 [](World& w, GameObject&, GameObject&) { w.physics().gravity = {0.f, 9.81f, 0.f}; },
+                 [](const GameObject& hero, float restY) { EXPECT_GT(hero.position().y, restY + 3.f); }}),
+    CaseName{});
+
+// A body arriving faster than a frame's worth of neighbourhood meets a resting one within the
+// step in which it first comes near: the two never end a frame inside each other.
+TEST(PhysicsAtRest, ARestingBodyHitWithinOneStepIsPushedLikeAnyOther) {
+  for (const float speed : {75.f, 150.f, 300.f}) {
+    SCOPED_TRACE(speed);
+    HeadlessRuntime rt;
+    World& w = rt.world();
+    const Vec3 floorSize{200.f, kTileSize.y, 4.f};
+    GameObject& floor = makeStatic(w, "floor", {0.f, 0.f, 0.f}, floorSize);
+    const float y = restingY(floor, floorSize, 1.f);
+    GameObject& hero = makeBody(w, "hero", {0.f, y, 0.f});
+    rt.runSeconds(1.0);
+    GameObject& other = makeBody(w, "other", {-15.f, y, 0.f});
+    other.getComponent<Body>()->velocity = {speed, 0.f, 0.f};
+    float deepest = 0.f;
+    for (int frame = 0; frame < 20; ++frame) {
+      rt.stepFrame();
+      deepest = std::max(deepest, 1.f - std::abs(hero.position().x - other.position().x));
+    }
+    EXPECT_LT(deepest, 1e-3f);
+    EXPECT_GT(hero.position().x, 1.f);
+  }
 }
 
 }  // namespace
