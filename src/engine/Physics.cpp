@@ -320,6 +320,9 @@ struct Physics::State {
     flush();
     useHomes = false;
     homesValid = false;
+    // Without neighbourhoods nothing tells whether a moving body comes near one being replayed.
+    for (const BodyState& b : bodies)
+      if (b.replaying) replayBroken = true;
   }
 
   void rebuildHomes() {
@@ -475,8 +478,12 @@ struct Physics::State {
         if (b.body->useGravity) b.body->velocity += pull * dt;
         for (std::uint32_t id : b.slots) {
           slots[id].center = startCenters[id];
-          markStale(id);
-          keepHome(id);
+          if (!useHomes) {
+            if (grid.contains(id)) grid.set(id, boxOf(slots[id]));
+          } else {
+            markStale(id);
+            keepHome(id);
+          }
         }
       }
       moveAll(h, substeps);
