@@ -26,9 +26,17 @@ void Enemy::update() {
   if (!nemicoInVita) return;
   const float dt = deltaTime();
   timeToMove += dt;
-  // Turn toward the facing target, starting from where the model points.
-  const engine::Quat from = gameObject().childCount() > 1 ? gameObject().child(1).rotation() : gameObject().rotation();
-  gameObject().setRotation(engine::smooth::lerp(from, nuovaRotazione, 3.f * dt));
+  // Turn toward the facing target, starting from where the model points. Once a turn changes
+  // nothing, it is not worked out again until the model, the target or the frame time changes.
+  const GameObject& model = gameObject().childCount() > 1 ? gameObject().child(1) : gameObject();
+  const std::uint64_t seen = model.transformStamp();
+  const float factor = 3.f * dt;
+  if (seen != settledAt_ || factor != settledFactor_ || nuovaRotazione != settledTarget_) {
+    gameObject().setRotation(engine::smooth::lerp(model.rotation(), nuovaRotazione, factor));
+    settledAt_ = model.transformStamp() == seen ? seen : 0;
+    settledFactor_ = factor;
+    settledTarget_ = nuovaRotazione;
+  }
   // Walk only during the window after an order; after 2 s it stands wherever it got to.
   if (!engine::isZero(nuovaPosizione) && timeToMove > 0.25f && timeToMove < 2.f) {
     const Vec3 target{nuovaPosizione.x, 0.6f, nuovaPosizione.z};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/Component.h"
@@ -55,6 +56,12 @@ class Enemy : public engine::Component {
 
  private:
   void scegliMossa();
+
+  // The turn that last left the enemy as it was: the model's transform stamp (0: none), the
+  // factor and the target it was worked out with.
+  std::uint64_t settledAt_ = 0;
+  float settledFactor_ = 0.f;
+  engine::Quat settledTarget_ = engine::identityRotation();
 };
 
 }  // namespace actors

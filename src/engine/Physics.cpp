@@ -32,8 +32,15 @@ constexpr float kMinSubstepTravel = 0.02f;
 constexpr float kRayDistanceTolerance = 1e-4f;
 // Axes in the order ties are settled: vertical first (things stack), then x, then z.
 constexpr int kAxisOrder[3] = {1, 0, 2};
+// How far a moving collider's box (grown by the contact release) may travel beyond where its
+// neighbourhood was last worked out before it is worked out again: a walk of a few frames.
+constexpr float kNeighbourhoodMargin = 0.75f;
 
 bool isFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool holds(const Aabb& outer, const Aabb& inner) {
+  return outer.min.x <= inner.min.x && outer.min.y <= inner.min.y && outer.min.z <= inner.min.z &&
+         inner.max.x <= outer.max.x && inner.max.y <= outer.max.y && inner.max.z <= outer.max.z;
+}
 float minComponent(const Vec3& v) { return std::min({v.x, v.y, v.z}); }
 float maxComponent(const Vec3& v) { return std::max({v.x, v.y, v.z}); }
 float signOf(float v) { return v > 0.f ? 1.f : (v < 0.f ? -1.f : 0.f); }
@@ -85,11 +92,21 @@ struct Physics::State {
     Vec3 half{0.f};
     std::int32_t body = kNoBody;  // index into `bodies`, bound at each sync
     bool active = false;          // takes part in the step (as of the last sync)
-    // What the box was read from: a static collider whose object has not moved and whose own
-    // box is as it was is not read again.
+    bool trigger = false;         // its collider's isTrigger then
+    // What the box was read from: a collider whose object has not moved and whose own box is as
+    // it was is not read again.
     std::uint64_t readAt = 0;  // the object's transform stamp then; 0: never read
     Vec3 readCenter{0.f};
     Vec3 readSize{0.f};
+    Vec3 readBoxCenter{0.f};  // the box then
+    Vec3 readBoxHalf{0.f};
+    // A collider of a moving body has a neighbourhood (see below).
+    bool moving = false;
+    bool stale = false;  // the grid holds an older box, brought up to date by flush()
+    Aabb home;           // holds the box grown by kContactRelease while `moving`
+    std::vector<std::uint32_t> fixed;  // colliders not moving whose box overlaps `home`, by order
+    std::uint64_t fixedAt = 0;         // `fixedGeneration` when `fixed` was found; 0: never
+    std::vector<std::uint32_t> peers;  // the other moving colliders whose home overlaps, by order
   };
 
   struct BodyState {
@@ -101,6 +118,26 @@ struct Physics::State {
     bool moves = false;   // dynamic, enabled, active
     bool solid = false;   // has a box that pushes and is pushed
     float maxTravel = kInfinity;  // longest move of one sub-step: its smallest half extent
+    Vec3 startVelocity{0.f};      // before this step's gravity
+    Vec3 startCenter{0.f};        // of its one collider, when it has one
+    // A body of one collider that nothing moving came near in a step is worked out from what it
+    // started from and the colliders not moving alone; the next step that starts from the same
+    // is not worked out again but ends where that one ended.
+    struct Replay {
+      bool valid = false;
+      Vec3 position{0.f}, velocity{0.f}, center{0.f}, half{0.f};
+      Vec3 pull{0.f};
+      float dt = 0.f;
+      int substeps = 0;
+      std::uint64_t fixedAt = 0;
+      std::uint32_t slot = 0;
+      bool active = false, trigger = false, useGravity = false;
+      Vec3 endPosition{0.f}, endVelocity{0.f}, endCenter{0.f};
+    } replay;
+    bool replaying = false;  // this step ends as `replay` did
+    bool company = false;    // a moving collider was or came near during this step
+    std::vector<std::uint64_t> touched;  // the touching pairs found from its side at the last step
+    bool contactsSettled = false;        // and the same at the step before
   };
 
   std::vector<Slot> slots;
@@ -115,6 +152,27 @@ struct Physics::State {
   SpatialGrid grid{Physics::kCellSize};
   std::vector<std::uint64_t> contacts;  // touching pairs, sorted
   std::vector<SpatialGrid::Id> scratch;
+  std::vector<SpatialGrid::Id> found;
+
+  // Neighbourhoods. Within a step the moving bodies are looked up against the grid many times
+  // (each push-out round, then the contacts) though the colliders near them change seldom. So each
+  // collider of a moving body keeps a home, its box grown by the contact release and a margin, and
+  // two lists of what may come near it while it stays at home: the colliders not moving whose box
+  // overlaps the home, and the moving ones whose home overlaps it. What a grid query would find
+  // for a region within the home is then exactly what of those lists overlaps the region. A
+  // collider that leaves its home gets a new one, and its lists and its peers' are mended; the
+  // lists of colliders not moving are found again after any of them changed (`fixedGeneration`).
+  // Meanwhile the grid holds moving colliders' old boxes (`stale`) until the end of the step.
+  SpatialGrid homes{Physics::kCellSize};
+  bool homesValid = false;  // every moving collider has its home and peers
+  bool useHomes = false;    // this step's look-ups of moving colliders go through the lists
+  std::uint64_t fixedGeneration = 1;
+  std::vector<std::uint32_t> staleIds;
+  bool replayBroken = false;  // a replayed body got company: the step is worked out again
+  std::vector<Vec3> startCenters;  // per slot, for working a step out again
+  std::vector<std::uint64_t> now;
+  std::vector<std::uint64_t> begun;
+  std::vector<std::uint64_t> ended;
 
   static Aabb boxOf(const Slot& s) { return Aabb::fromCenter(s.center, s.half); }
 
@@ -148,36 +206,66 @@ struct Physics::State {
     for (BodyState& b : bodies) {
       const GameObject& o = b.body->gameObject();
       b.slots.clear();
+      b.replaying = false;  // until this step's moves find it may
       b.position = o.position();
       b.moves = o.activeInHierarchy() && b.body->enabled() && !b.body->kinematic;
       b.solid = false;
       b.maxTravel = kInfinity;
     }
     bool boxesChanged = false;
+    bool movingChanged = false;
     for (std::size_t i = 0; i < slots.size(); ++i) {
+      // Most of this loop waits for colliders and objects to come from memory: ask for them ahead.
+      if (i + 8 < slots.size() && slots[i + 8].collider) __builtin_prefetch(slots[i + 8].collider);
+      if (i + 4 < slots.size() && slots[i + 4].collider) __builtin_prefetch(&slots[i + 4].collider->gameObject());
       Slot& s = slots[i];
       if (!s.collider) continue;
       const auto id = static_cast<std::uint32_t>(i);
       const GameObject& o = s.collider->gameObject();
+      const bool wasActive = s.active;
+      const bool wasTrigger = s.trigger;
+      // What a collider not moving takes part as belongs to what the moving ones are worked out against.
+      auto noteFlags = [&] {
+        if (!s.moving && (s.active != wasActive || s.trigger != wasTrigger)) ++fixedGeneration;
+      };
+      s.trigger = s.collider->isTrigger;
       // A moved object or ancestor has a new stamp; so has a reparented one, whose body may be
-      // another. Bodies' colliders are few and move: they are always read.
+      // another.
       const std::uint64_t stamp = o.transformStamp();
-      const bool unchanged = !rebind && s.body == kNoBody && s.readAt == stamp && s.readCenter == s.collider->center &&
-                             s.readSize == s.collider->size;
+      const bool sameRead =
+          !rebind && s.readAt == stamp && s.readCenter == s.collider->center && s.readSize == s.collider->size;
       const bool finite = isFinite(s.center) && isFinite(s.half);
-      if (unchanged) {
+      if (sameRead && s.body == kNoBody) {
         s.active = finite && s.collider->enabled() && o.activeInHierarchy();
+        noteFlags();
         continue;
       }
-      s.body = findBody(o);
+      // A body's collider whose object has not moved since it was read, and that the step has
+      // not moved either, would read the same box and belong to the same body.
+      const bool keep = sameRead && s.center == s.readBoxCenter && s.half == s.readBoxHalf && grid.contains(id) == finite;
+      if (!keep) s.body = findBody(o);
       BodyState* b = s.body == kNoBody ? nullptr : &bodies[static_cast<std::size_t>(s.body)];
       if (b) b->slots.push_back(id);
+      const bool moving = b && b->moves;
+      if (moving != s.moving) movingChanged = true;
+      s.moving = moving;
+      if (keep) {
+        s.active = finite && s.collider->enabled() && o.activeInHierarchy() && b->body->colliding();
+        if (s.active && !s.collider->isTrigger) {
+          b->solid = true;
+          b->maxTravel = std::min(b->maxTravel, minComponent(s.half));
+        }
+        noteFlags();
+        continue;
+      }
       const Vec3 scale = o.lossyScale();
       const Vec3 center = o.position() + s.collider->center * scale;
       const Vec3 half = glm::abs(s.collider->size * scale) * 0.5f;
       s.readAt = stamp;
       s.readCenter = s.collider->center;
       s.readSize = s.collider->size;
+      s.readBoxCenter = center;
+      s.readBoxHalf = half;
       // Colliders that do not take part stay in the grid, so that ray casts, which check taking
       // part live, see them again as soon as they are switched back on.
       const bool nowFinite = isFinite(center) && isFinite(half);
@@ -185,17 +273,142 @@ struct Physics::State {
       if (center != s.center || half != s.half || nowFinite != finite || !grid.contains(id) == nowFinite) {
         s.center = center;
         s.half = half;
-        if (nowFinite) grid.set(id, boxOf(s));
+        if (nowFinite && moving && grid.contains(id)) markStale(id);
+        else if (nowFinite) grid.set(id, boxOf(s));
         else grid.remove(id);
+        if (!moving) ++fixedGeneration;
         boxesChanged = true;
       }
       if (s.active && b && !s.collider->isTrigger) {
         b->solid = true;
         b->maxTravel = std::min(b->maxTravel, minComponent(s.half));
       }
+      noteFlags();
     }
+    // The unchanged static colliders were skipped above: none of them was or is moving.
+    if (rebind) movingChanged = true;
     if (boxesChanged) grid.recomputeBounds();
     dirty = false;
+    if (!homesValid || movingChanged) rebuildHomes();
+    else
+      for (std::size_t k = 0; k < staleIds.size() && homesValid; ++k) keepHome(staleIds[k]);  // may drop them all
+    useHomes = homesValid;
+    if (!useHomes) flush();
+  }
+
+  void markStale(std::uint32_t id) {
+    Slot& s = slots[id];
+    if (s.stale) return;
+    s.stale = true;
+    staleIds.push_back(id);
+  }
+
+  // Writes the moving colliders' boxes into the grid.
+  void flush() {
+    for (std::uint32_t id : staleIds) {
+      Slot& s = slots[id];
+      if (!s.stale) continue;  // removed since
+      s.stale = false;
+      if (grid.contains(id)) grid.set(id, boxOf(s));
+    }
+    staleIds.clear();
+  }
+
+  // Gives up the neighbourhoods for this step (a box that is no longer finite): the grid is
+  // brought up to date and used directly, and the next sync starts the neighbourhoods afresh.
+  void dropHomes() {
+    flush();
+    useHomes = false;
+    homesValid = false;
+    // Without neighbourhoods nothing tells whether a moving body comes near one being replayed.
+    for (const BodyState& b : bodies)
+      if (b.replaying) replayBroken = true;
+  }
+
+  void rebuildHomes() {
+    homes.clear();
+    ++fixedGeneration;
+    homesValid = true;
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+      Slot& s = slots[i];
+      s.peers.clear();
+      s.fixed.clear();
+      s.fixedAt = 0;
+      if (!s.collider || !s.moving) continue;
+      const auto id = static_cast<std::uint32_t>(i);
+      if (!grid.contains(id) || !isFinite(s.center) || !isFinite(s.half)) {
+        homesValid = false;
+        break;
+      }
+      s.home = boxOf(s).expanded(Physics::kContactRelease + kNeighbourhoodMargin);
+      homes.set(id, s.home);
+    }
+    if (!homesValid) {
+      homes.clear();
+      for (Slot& s : slots) s.peers.clear();
+      return;
+    }
+    for (std::size_t i = 0; i < slots.size(); ++i)
+      if (slots[i].collider && slots[i].moving) findPeers(static_cast<std::uint32_t>(i), false);
+  }
+
+  bool byOrder(std::uint32_t x, std::uint32_t y) const { return slots[x].order < slots[y].order; }
+
+  void findPeers(std::uint32_t id, bool tellThem) {
+    Slot& s = slots[id];
+    found.clear();
+    homes.query(s.home, found, id);
+    std::erase(found, id);
+    std::sort(found.begin(), found.end(), [this](std::uint32_t x, std::uint32_t y) { return byOrder(x, y); });
+    s.peers.assign(found.begin(), found.end());
+    if (!tellThem) return;
+    for (std::uint32_t j : s.peers) {
+      if (slots[j].body != kNoBody) {
+        BodyState& joined = bodies[static_cast<std::size_t>(slots[j].body)];
+        joined.company = true;
+        if (joined.replaying) replayBroken = true;
+      }
+      auto& theirs = slots[j].peers;
+      theirs.insert(std::upper_bound(theirs.begin(), theirs.end(), id,
+                                     [this](std::uint32_t x, std::uint32_t y) { return byOrder(x, y); }),
+                    id);
+    }
+  }
+
+  // Keeps a moving collider inside its home, giving it a new one when it left.
+  void keepHome(std::uint32_t id) {
+    Slot& s = slots[id];
+    if (!isFinite(s.center) || !isFinite(s.half)) {
+      dropHomes();
+      return;
+    }
+    if (holds(s.home, boxOf(s).expanded(Physics::kContactRelease))) return;
+    for (std::uint32_t j : s.peers) std::erase(slots[j].peers, id);
+    s.home = boxOf(s).expanded(Physics::kContactRelease + kNeighbourhoodMargin);
+    homes.set(id, s.home);
+    findPeers(id, true);
+    s.fixedAt = 0;
+  }
+
+  // What a grid query for `region`, within the home of moving collider `id`, would find, in
+  // registration order.
+  void nearby(std::uint32_t id, const Aabb& region, std::vector<std::uint32_t>& out) {
+    Slot& s = slots[id];
+    if (s.fixedAt != fixedGeneration) {
+      found.clear();
+      grid.query(s.home, found);  // moving colliders' boxes there may be old: they are not kept
+      std::erase_if(found, [this](std::uint32_t x) { return slots[x].moving; });
+      std::sort(found.begin(), found.end(), [this](std::uint32_t x, std::uint32_t y) { return byOrder(x, y); });
+      s.fixed.assign(found.begin(), found.end());
+      s.fixedAt = fixedGeneration;
+    }
+    auto f = s.fixed.begin();
+    auto p = s.peers.begin();
+    while (f != s.fixed.end() || p != s.peers.end()) {
+      const bool takeFixed = p == s.peers.end() || (f != s.fixed.end() && byOrder(*f, *p));
+      const std::uint32_t x = takeFixed ? *f++ : *p++;
+      if (boxOf(slots[x]).overlaps(region)) out.push_back(x);
+    }
   }
 
   void translate(BodyState& b, const Vec3& delta) {
@@ -203,54 +416,166 @@ struct Physics::State {
     for (std::uint32_t id : b.slots) {
       Slot& s = slots[id];
       s.center += delta;
-      if (grid.contains(id)) grid.set(id, boxOf(s));
+      if (!grid.contains(id)) continue;
+      if (useHomes) {
+        markStale(id);
+        keepHome(id);
+      } else {
+        grid.set(id, boxOf(s));
+      }
     }
   }
 
   void simulate(const Vec3& pull, float dt) {
     int substeps = 1;
+    bool finiteStep = useHomes;
     for (BodyState& b : bodies) {
       b.initial = b.position;
+      b.replaying = false;
+      b.company = false;
       if (!b.moves) continue;
+      b.startVelocity = b.body->velocity;
+      b.company = !alone(b);
+      if (!b.company) b.startCenter = slots[b.slots[0]].center;
       if (b.body->useGravity) b.body->velocity += pull * dt;
+      // Far from overflow, so that no box stops being finite during the step.
+      constexpr float kFar = 1e30f;
+      if (!(maxComponent(glm::abs(b.body->velocity)) < kFar && maxComponent(glm::abs(b.position)) < kFar))
+        finiteStep = false;
       if (!b.solid) continue;
       const float travel = glm::length(b.body->velocity) * dt;
-      const float needed = std::ceil(travel / std::max(b.maxTravel, kMinSubstepTravel));
-      if (needed > static_cast<float>(substeps))
+      // Rounded up only when it asks for more: the ceiling of a ratio exceeds a whole number
+      // exactly when the ratio does.
+      const float ratio = travel / std::max(b.maxTravel, kMinSubstepTravel);
+      if (ratio > static_cast<float>(substeps)) {
+        const float needed = std::ceil(ratio);
         substeps = needed >= static_cast<float>(kMaxSubsteps) ? kMaxSubsteps : static_cast<int>(needed);
+      }
     }
     const float h = dt / static_cast<float>(substeps);
+    bool replays = false;
+    if (finiteStep) {
+      for (BodyState& b : bodies) {
+        b.replaying = b.moves && canReplay(b, pull, dt, substeps);
+        replays = replays || b.replaying;
+      }
+    }
+    if (replays) {
+      startCenters.resize(slots.size());
+      for (const BodyState& b : bodies)
+        if (b.moves)
+          for (std::uint32_t id : b.slots) startCenters[id] = slots[id].center;
+    }
+    replayBroken = false;
+    moveAll(h, substeps);
+    if (replayBroken) {
+      // Something came near a body that was to end as before: back to the start, all worked out.
+      for (BodyState& b : bodies) {
+        b.replaying = false;
+        if (!b.moves) continue;
+        b.position = b.initial;
+        b.body->velocity = b.startVelocity;
+        if (b.body->useGravity) b.body->velocity += pull * dt;
+        for (std::uint32_t id : b.slots) {
+          slots[id].center = startCenters[id];
+          if (!useHomes) {
+            if (grid.contains(id)) grid.set(id, boxOf(slots[id]));
+          } else {
+            markStale(id);
+            keepHome(id);
+          }
+        }
+      }
+      moveAll(h, substeps);
+    }
+    for (BodyState& b : bodies) {
+      if (b.replaying) {
+        const BodyState::Replay& r = b.replay;
+        b.position = r.endPosition;
+        b.body->velocity = r.endVelocity;
+        if (slots[r.slot].center != r.endCenter) {
+          slots[r.slot].center = r.endCenter;
+          markStale(r.slot);
+          keepHome(r.slot);
+        }
+      } else if (finiteStep && b.moves) {
+        remember(b, pull, dt, substeps);
+      } else {
+        b.replay.valid = false;
+      }
+    }
+    for (BodyState& b : bodies)
+      if (b.moves && b.position != b.initial) b.body->gameObject().setPosition(b.position);
+  }
+
+  void moveAll(float h, int substeps) {
     for (int n = 0; n < substeps; ++n) {
       bool anySolid = false;
       for (BodyState& b : bodies) {
         b.stepStart = b.position;
-        if (!b.moves) continue;
+        if (!b.moves || b.replaying) continue;
         anySolid = anySolid || b.solid;
         const Vec3 delta = b.body->velocity * h;
         if (delta != Vec3(0.f)) translate(b, delta);
       }
       if (anySolid) resolveOverlaps();
     }
-    for (BodyState& b : bodies)
-      if (b.moves && b.position != b.initial) b.body->gameObject().setPosition(b.position);
+  }
+
+  bool alone(const BodyState& b) const { return b.slots.size() == 1 && slots[b.slots[0]].peers.empty(); }
+
+  bool canReplay(const BodyState& b, const Vec3& pull, float dt, int substeps) const {
+    const BodyState::Replay& r = b.replay;
+    if (!r.valid || !alone(b) || b.slots[0] != r.slot) return false;
+    const Slot& s = slots[r.slot];
+    return r.position == b.position && r.velocity == b.startVelocity && r.useGravity == b.body->useGravity &&
+           r.pull == pull && r.dt == dt && r.substeps == substeps && r.fixedAt == fixedGeneration &&
+           r.center == s.center && r.half == s.half && r.active == s.active && r.trigger == s.trigger;
+  }
+
+  // Called after the step with the body's start still in `initial` and `startVelocity`.
+  void remember(BodyState& b, const Vec3& pull, float dt, int substeps) {
+    BodyState::Replay& r = b.replay;
+    r.valid = !b.company && alone(b);
+    if (!r.valid) return;
+    const Slot& s = slots[b.slots[0]];
+    r.slot = b.slots[0];
+    r.position = b.initial;
+    r.velocity = b.startVelocity;
+    r.useGravity = b.body->useGravity;
+    r.pull = pull;
+    r.dt = dt;
+    r.substeps = substeps;
+    r.fixedAt = fixedGeneration;
+    r.center = b.startCenter;
+    r.half = s.half;
+    r.active = s.active;
+    r.trigger = s.trigger;
+    r.endPosition = b.position;
+    r.endVelocity = b.body->velocity;
+    r.endCenter = s.center;
   }
 
   void resolveOverlaps() {
     for (int iteration = 0; iteration < Physics::kSolverIterations; ++iteration) {
       bool pushed = false;
       for (std::size_t bi = 0; bi < bodies.size(); ++bi) {
-        if (!bodies[bi].moves || !bodies[bi].solid) continue;
+        if (!bodies[bi].moves || !bodies[bi].solid || bodies[bi].replaying) continue;
         const auto self = static_cast<std::int32_t>(bi);
         for (std::size_t n = 0; n < bodies[bi].slots.size(); ++n) {
           const std::uint32_t si = bodies[bi].slots[n];
-          if (!slots[si].active || slots[si].collider->isTrigger) continue;
+          if (!slots[si].active || slots[si].trigger) continue;
           scratch.clear();
-          grid.query(boxOf(slots[si]), scratch, si);
-          std::sort(scratch.begin(), scratch.end(),
-                    [this](std::uint32_t x, std::uint32_t y) { return slots[x].order < slots[y].order; });
+          if (useHomes) {
+            nearby(si, boxOf(slots[si]), scratch);
+          } else {
+            grid.query(boxOf(slots[si]), scratch, si);
+            std::sort(scratch.begin(), scratch.end(),
+                      [this](std::uint32_t x, std::uint32_t y) { return slots[x].order < slots[y].order; });
+          }
           for (std::uint32_t oi : scratch) {
             const Slot& o = slots[oi];
-            if (oi == si || !o.active || o.collider->isTrigger || o.body == self) continue;
+            if (oi == si || !o.active || o.trigger || o.body == self) continue;
             const bool otherMoves = o.body != kNoBody && bodies[static_cast<std::size_t>(o.body)].moves;
             if (otherMoves && o.body < self) continue;  // that body's own pass handles the pair
             if (pushApart(self, si, otherMoves ? o.body : kNoBody, oi)) pushed = true;
@@ -345,15 +670,29 @@ struct Physics::State {
   }
 
   std::vector<ContactEvent> updateContacts() {
-    std::vector<std::uint64_t> now;
+    now.clear();
     for (std::size_t bi = 0; bi < bodies.size(); ++bi) {
-      if (!bodies[bi].body) continue;
+      BodyState& b = bodies[bi];
+      if (!b.body) continue;
+      // A body that ends as it did, with what it touched then as it was the step before, touches
+      // the same again.
+      if (b.replaying && b.contactsSettled) {
+        now.insert(now.end(), b.touched.begin(), b.touched.end());
+        continue;
+      }
+      const std::size_t from = now.size();
       const auto self = static_cast<std::int32_t>(bi);
-      for (std::uint32_t si : bodies[bi].slots) {
+      for (std::uint32_t si : b.slots) {
         const Slot& a = slots[si];
         if (!a.active) continue;
         scratch.clear();
-        grid.query(boxOf(a).expanded(Physics::kContactRelease), scratch);
+        const Aabb reach = boxOf(a).expanded(Physics::kContactRelease);
+        if (useHomes && a.moving) {
+          nearby(si, reach, scratch);
+        } else {
+          flush();
+          grid.query(reach, scratch);
+        }
         for (std::uint32_t oi : scratch) {
           const Slot& o = slots[oi];
           if (oi == si || !o.active || o.body == self) continue;
@@ -364,11 +703,14 @@ struct Physics::State {
           if (gap <= (touching ? Physics::kContactRelease : Physics::kContactSkin)) now.push_back(key);
         }
       }
+      const auto mine = now.begin() + static_cast<std::ptrdiff_t>(from);
+      b.contactsSettled = std::equal(mine, now.end(), b.touched.begin(), b.touched.end());
+      if (!b.contactsSettled) b.touched.assign(mine, now.end());
     }
     std::sort(now.begin(), now.end());
     now.erase(std::unique(now.begin(), now.end()), now.end());
-    std::vector<std::uint64_t> begun;
-    std::vector<std::uint64_t> ended;
+    begun.clear();
+    ended.clear();
     std::set_difference(now.begin(), now.end(), contacts.begin(), contacts.end(), std::back_inserter(begun));
     std::set_difference(contacts.begin(), contacts.end(), now.begin(), now.end(), std::back_inserter(ended));
     contacts.swap(now);
@@ -392,15 +734,23 @@ void Physics::step(float dt) {
   State& s = *state_;
   s.sync();
   if (dt > 0.f && std::isfinite(dt)) s.simulate(gravity, dt);
-  report(s.updateContacts());
+  const std::vector<ContactEvent> events = s.updateContacts();
+  s.flush();
+  report(events);
 }
 
-void Physics::syncTransforms() { state_->sync(); }
+void Physics::syncTransforms() {
+  state_->sync();
+  state_->flush();
+}
 
 std::optional<RayHit> Physics::raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
                                        const BoxCollider* ignore, bool includeTriggers) const {
   State& s = *state_;
-  if (s.dirty) s.sync();
+  if (s.dirty) {
+    s.sync();
+    s.flush();
+  }
   const float length = glm::length(direction);
   if (!(length > 0.f) || !std::isfinite(length) || !isFinite(origin) || !(maxDistance >= 0.f)) return std::nullopt;
   const Vec3 dir = direction / length;
@@ -458,6 +808,8 @@ void Physics::removeCollider(BoxCollider* collider) {
   const std::vector<ContactEvent> events = s.eventsFor(ContactEvent::Kind::End, ended);
 
   s.grid.remove(id);
+  s.homes.remove(id);
+  s.homesValid = false;
   State::Slot& slot = s.slots[id];
   if (slot.body != kNoBody) std::erase(s.bodies[static_cast<std::size_t>(slot.body)].slots, id);
   slot = {};

@@ -117,6 +117,7 @@ void SpatialGrid::set(Id id, const Aabb& box) {
     stamps_.resize(static_cast<std::size_t>(id) + 1, 0u);
   }
   Entry& e = entries_[id];
+  if (e.present && e.box == box) return;  // already merged into the bounds too
   const glm::ivec3 lo = cellOf(box.min);
   const glm::ivec3 hi = cellOf(box.max);
   const bool oversize = cellCount(lo, hi) > kMaxCellsPerEntry;

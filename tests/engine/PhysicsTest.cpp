@@ -519,5 +519,199 @@ TEST(PhysicsEvents, AtTimeScaleZeroNothingMovesButContactsFollowCode) {
   EXPECT_NEAR(crate.position().y, rest, 1e-3f);
 }
 
+// --- far travel ----------------------------------------------------------------------------------
+// Moving bodies keep track of what is near them between look-ups; these cases move them, or what
+// is around them, far beyond where they were and check that nothing there is missed.
+
+struct FarCase {
+  const char* name;
+  // Sets the scene up and returns the body to watch; `after` runs once the body has rested.
+  std::function<GameObject&(World&)> build;
+  std::function<void(World&, GameObject&)> after;
+  std::vector<std::string> contacts;  // what the watched body is told, in order
+  Vec3 restsAt;                       // where it ends, within 0.05
+  friend void PrintTo(const FarCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PhysicsFarTravel : public ::testing::TestWithParam<FarCase> {};
+
+TEST_P(PhysicsFarTravel, MeetsWhatIsWhereItArrives) {
+  const FarCase& c = GetParam();
+  std::vector<Contact> log;
+  HeadlessRuntime rt;
+  World& w = rt.world();
+  GameObject& hero = c.build(w);
+  hero.addComponent<ContactLog>(log);
+  rt.runSeconds(1.0);
+  c.after(w, hero);
+  rt.runSeconds(3.0);
+  EXPECT_THAT(texts(log), ::testing::ElementsAreArray(c.contacts));
+  EXPECT_NEAR(hero.position().x, c.restsAt.x, 0.05f);
+  EXPECT_NEAR(hero.position().y, c.restsAt.y, 0.05f);
+  EXPECT_NEAR(hero.position().z, c.restsAt.z, 0.05f);
+}
+
+const float kOnTile = kTileSize.y * 0.5f + 0.5f;  // a unit box resting on a tile at height 0
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PhysicsFarTravel,
+    ::testing::Values(
+        FarCase{"CarriedByCodeOntoAFarTile",
+                [](World& w) -> GameObject& {
+                  makeStatic(w, "near", {0.f, 0.f, 0.f});
+                  makeStatic(w, "far", {40.f, 0.f, 0.f});
+                  return makeBody(w, "hero", {0.f, kOnTile, 0.f});
+                },
+                [](World&, GameObject& hero) { hero.setPosition({40.f, kOnTile + 1.f, 0.f}); },
+                {"begin hero near", "end hero near", "begin hero far"},
+                {40.f, kOnTile, 0.f}},
+        FarCase{"SlidingAlongARowOfTilesIntoAWall",
+                [](World& w) -> GameObject& {
+                  for (int i = 0; i < 5; ++i)
+                    makeStatic(w, "t" + std::to_string(i), {kSpacing * static_cast<float>(i), 0.f, 0.f},
+                               {kSpacing, kTileSize.y, kSpacing});
+                  makeStatic(w, "wall", {kSpacing * 4.f + 1.f, 1.f, 0.f}, {0.1f, 2.f, 4.f});
+                  return makeBody(w, "hero", {0.f, kOnTile, 0.f});
+                },
+                [](World&, GameObject& hero) { hero.getComponent<Body>()->velocity = {8.f, 0.f, 0.f}; },
+                {"begin hero t0", "begin hero t1", "end hero t0", "begin hero t2", "end hero t1",
+                 "begin hero t3", "end hero t2", "begin hero t4", "end hero t3", "begin hero wall"},
+                {kSpacing * 4.f + 1.f - 0.05f - 0.5f, kOnTile, 0.f}},
+        FarCase{"TheTileUnderItMovedAwayAndAnotherBroughtIn",
+                [](World& w) -> GameObject& {
+                  makeStatic(w, "first", {0.f, 0.f, 0.f});
+                  makeStatic(w, "second", {30.f, -5.f, 30.f});
+                  return makeBody(w, "hero", {0.f, kOnTile, 0.f});
+                },
+                [](World& w, GameObject&) {
+                  w.find("first")->setPosition({-30.f, 0.f, 0.f});
+                  w.find("second")->setPosition({0.f, -1.f, 0.f});
+                },
+                {"begin hero first", "end hero first", "begin hero second"},
+                {0.f, kOnTile - 1.f, 0.f}},
+        FarCase{"ThrownAcrossTheBoardIntoAnotherBodyThatMeetsAWall",
+                [](World& w) -> GameObject& {
+                  makeStatic(w, "floor", {0.f, 0.f, 0.f}, {60.f, kTileSize.y, 4.f});
+                  makeStatic(w, "wall", {25.f, 1.f, 0.f}, {0.2f, 2.f, 4.f});
+                  GameObject& other = makeBody(w, "other", {20.f, kOnTile, 0.f});
+                  other.getComponent<Body>()->useGravity = false;
+                  return makeBody(w, "hero", {-20.f, kOnTile, 0.f});
+                },
+                [](World&, GameObject& hero) { hero.getComponent<Body>()->velocity = {30.f, 0.f, 0.f}; },
+                {"begin hero floor", "begin hero other"},
+                // The other against the wall, the hero against the other.
+                {25.f - 0.1f - 0.5f - 1.f, kOnTile, 0.f}}),
+    CaseName{});
+
+// A resting body moves not at all; what comes to it must still be seen.
+TEST(PhysicsFarTravel, AColliderBroughtNextToARestingBodyTouchesIt) {
+  std::vector<Contact> log;
+  HeadlessRuntime rt;
+  World& w = rt.world();
+  makeStatic(w, "tile", {0.f, 0.f, 0.f});
+  GameObject& hero = makeBody(w, "hero", {0.f, kOnTile, 0.f});
+  hero.addComponent<ContactLog>(log);
+  GameObject& post = makeStatic(w, "post", {20.f, 1.f, 0.f}, {0.2f, 2.f, 2.f});
+  GameObject& trigger = makeStatic(w, "trigger", {-20.f, 1.f, 0.f}, {0.2f, 2.f, 2.f});
+  trigger.getComponent<BoxCollider>()->isTrigger = true;
+  rt.runSeconds(0.5);
+  post.setPosition({0.61f, 1.f, 0.f});     // 0.01 clear of its +x face
+  trigger.setPosition({0.f, 1.f, -0.5f});  // through its middle
+  rt.runSeconds(0.5);
+  EXPECT_THAT(texts(log), ElementsAre("begin hero tile", "begin hero post", "begin hero trigger"));
+  EXPECT_FLOAT_EQ(hero.position().x, 0.f);
+}
+
+// Slots of removed colliders are handed to new ones: the bodies near the old one must neither
+// keep seeing it nor miss the new one.
+TEST(PhysicsFarTravel, AColliderMadeWhereARemovedOneWasIsMetByTheBodiesNearIt) {
+  std::vector<Contact> log;
+  HeadlessRuntime rt;
+  World& w = rt.world();
+  makeStatic(w, "floor", {0.f, 0.f, 0.f}, {80.f, kTileSize.y, 4.f});
+  GameObject& hero = makeBody(w, "hero", {0.f, kOnTile, 0.f});
+  hero.addComponent<ContactLog>(log);
+  GameObject& old = makeBody(w, "old", {1.6f, kOnTile, 0.f});
+  rt.runSeconds(0.5);
+  w.destroy(old);
+  rt.stepFrame();
+  makeBody(w, "far", {15.f, kOnTile, 0.f});  // elsewhere: takes the freed slot
+  makeStatic(w, "post", {1.3f, 1.f, 0.f}, {0.2f, 2.f, 2.f});  // close by, where the old one stood
+  hero.getComponent<Body>()->velocity = {3.f, 0.f, 0.f};
+  rt.runSeconds(2.0);
+  EXPECT_THAT(texts(log), ElementsAre("begin hero floor", "begin hero post"));
+  EXPECT_NEAR(hero.position().x, 1.3f - 0.1f - 0.5f, 1e-3f);
+}
+
+// --- bodies at rest -------------------------------------------------------------------------------
+// A body resting alone is not worked out again while nothing it depends on changes; each case
+// changes one thing after it has rested a while and looks for the effect.
+
+struct RestCase {
+  const char* name;
+  std::function<void(World&, GameObject& hero, GameObject& tile)> change;
+  std::function<void(const GameObject& hero, float restY)> check;  // after 1 s more
+  friend void PrintTo(const RestCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PhysicsAtRest : public ::testing::TestWithParam<RestCase> {};
+
+TEST_P(PhysicsAtRest, WakesWhenWhatItRestsOnOrIsMovedByChanges) {
+  HeadlessRuntime rt;
+  World& w = rt.world();
+  makeStatic(w, "floor", {-20.f, -3.f, 0.f}, {4.f, 0.2f, 4.f});  // far off: the world is not empty
+  GameObject& tile = makeStatic(w, "tile", {0.f, 0.f, 0.f}, {80.f, kTileSize.y, 4.f});
+  const float restY = restingY(tile, {80.f, kTileSize.y, 4.f}, 1.f);
+  GameObject& hero = makeBody(w, "hero", {0.f, restY, 0.f});
+  rt.runSeconds(1.0);
+  ASSERT_NEAR(hero.position().y, restY, 1e-3f);
+  GetParam().change(w, hero, tile);
+  rt.runSeconds(1.0);
+  GetParam().check(hero, restY);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PhysicsAtRest,
+    ::testing::Values(
+        RestCase{"TheTileSwitchedOff", [](World&, GameObject&, GameObject& tile) { tile.setActive(false); },
+                 [](const GameObject& hero, float restY) { EXPECT_LT(hero.position().y, restY - 2.f); }},
+        RestCase{"TheTileMadeATrigger",
+                 [](World&, GameObject&, GameObject& tile) { tile.getComponent<BoxCollider>()->isTrigger = true; },
+                 [](const GameObject& hero, float restY) { EXPECT_LT(hero.position().y, restY - 2.f); }},
+        RestCase{"TheTileRaisedByCode",
+                 [](World&, GameObject&, GameObject& tile) { tile.setPosition({0.f, 0.3f, 0.f}); },
+                 [](const GameObject& hero, float restY) { EXPECT_NEAR(hero.position().y, restY + 0.3f, 1e-3f); }},
+        RestCase{"GivenASpeedByCode",
+                 [](World&, GameObject& hero, GameObject&) { hero.getComponent<Body>()->velocity = {2.f, 0.f, 0.f}; },
+                 [](const GameObject& hero, float) { EXPECT_NEAR(hero.position().x, 2.f, 0.1f); }},
+        RestCase{"GravityTurnedUpsideDown",
+                 [](World& w, GameObject&, GameObject&) { w.physics().gravity = {0.f, 9.81f, 0.f}; },
+                 [](const GameObject& hero, float restY) { EXPECT_GT(hero.position().y, restY + 3.f); }}),
+    CaseName{});
+
+// A body arriving faster than a frame's worth of neighbourhood meets a resting one within the
+// step in which it first comes near: the two never end a frame inside each other.
+TEST(PhysicsAtRest, ARestingBodyHitWithinOneStepIsPushedLikeAnyOther) {
+  for (const float speed : {75.f, 150.f, 300.f}) {
+    SCOPED_TRACE(speed);
+    HeadlessRuntime rt;
+    World& w = rt.world();
+    const Vec3 floorSize{200.f, kTileSize.y, 4.f};
+    GameObject& floor = makeStatic(w, "floor", {0.f, 0.f, 0.f}, floorSize);
+    const float y = restingY(floor, floorSize, 1.f);
+    GameObject& hero = makeBody(w, "hero", {0.f, y, 0.f});
+    rt.runSeconds(1.0);
+    GameObject& other = makeBody(w, "other", {-15.f, y, 0.f});
+    other.getComponent<Body>()->velocity = {speed, 0.f, 0.f};
+    float deepest = 0.f;
+    for (int frame = 0; frame < 20; ++frame) {
+      rt.stepFrame();
+      deepest = std::max(deepest, 1.f - std::abs(hero.position().x - other.position().x));
+    }
+    EXPECT_LT(deepest, 1e-3f);
+    EXPECT_GT(hero.position().x, 1.f);
+  }
+}
+
 }  // namespace
 }  // namespace physics_test

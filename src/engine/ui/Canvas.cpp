@@ -69,7 +69,10 @@ void Rect::stretchToParent() {
 Box Rect::box() const {
   const GameObject& self = gameObject();
   if (const Canvas* c = self.getComponent<Canvas>()) return c->box();
-  const Box parent = self.parent() ? layoutBoxOf(*self.parent()) : Box{};
+  return boxWithin(self.parent() ? layoutBoxOf(*self.parent()) : Box{});
+}
+
+Box Rect::boxWithin(const Box& parent) const {
   if (laid_.valid && laid_.parent == parent && laid_.anchorMin == anchorMin && laid_.anchorMax == anchorMax &&
       laid_.pivot == pivot && laid_.anchoredPosition == anchoredPosition && laid_.sizeDelta == sizeDelta)
     return laid_.box;
@@ -103,7 +106,21 @@ Vec2 Rect::pivotPoint() const {
 Vec2 Rect::localPosition() const {
   const GameObject& self = gameObject();
   if (self.getComponent<Canvas>() || !self.parent()) return Vec2(0.f);
-  return pivotPoint() - layoutPivotOf(*self.parent());
+  // The parent's rectangle is worked out once, for this rectangle and for the parent's pivot.
+  const GameObject& up = *self.parent();
+  Box within;
+  Vec2 about;
+  if (const Canvas* c = up.getComponent<Canvas>()) {
+    within = c->box();
+    about = within.center();
+  } else if (const Rect* r = up.getComponent<Rect>()) {
+    within = r->box();
+    about = within.pointAt(r->pivot);
+  } else {
+    within = layoutBoxOf(up);
+    about = within.center();
+  }
+  return boxWithin(within).pointAt(pivot) - about;
 }
 
 void Rect::syncTransform() {

@@ -115,6 +115,9 @@ class Rect : public Component {
   void lateUpdate() override { syncTransform(); }
 
  private:
+  // The layout rectangle inside the parent's rectangle `parent`.
+  Box boxWithin(const Box& parent) const;
+
   // The layout rectangle as last worked out, and what it was worked out from: it is worked out
   // again only when the element's own layout or its parent's rectangle (and so the screen) changed.
   struct Laid {
