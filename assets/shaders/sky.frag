@@ -10,6 +10,8 @@
 // processor for tests; keep the two in step.
 
 in vec3 vDir;
+flat in vec3 vSunDir;
+flat in vec3 vSunColour;
 out vec4 fragColor;
 
 uniform vec4 zenith;   // zenith xyY over the Perez function at the zenith
@@ -17,8 +19,7 @@ uniform vec4 propA, propB, propC, propD, propE;  // Perez coefficients per chann
 uniform vec4 difR, difG, difB;  // rows of the CIE XYZ to linear RGB matrix
 uniform vec4 tint;     // colour factor times exposure
 uniform vec4 mcol;     // night colour (rgb) and its weight (a)
-uniform float phi;     // sun azimuth
-uniform float theta;   // sun zenith angle
+// phi and theta, the sun's azimuth and zenith angle, are read by sky.vert.
 uniform float sunS;    // sun disc size, already faded below the horizon
 uniform float starLerp;  // blend of the star layer
 uniform vec2 star;     // star offset: turns of the star sphere
@@ -74,7 +75,7 @@ void main() {
   float below = clamp(-d.z / kBelowFadeHeight, 0.0, 1.0);
   vec3 v = normalize(vec3(d.xy, max(d.z, kHorizonLift)));
 
-  vec3 sunDir = vec3(sin(theta) * sin(phi), sin(theta) * cos(phi), cos(theta));
+  vec3 sunDir = vSunDir;
   float cosGamma = clamp(dot(v, sunDir), -1.0, 1.0);
   float gamma = acos(cosGamma);
   vec3 F = (1.0 + propA.xyz * exp(propB.xyz / v.z)) *
@@ -96,8 +97,7 @@ void main() {
   float radius = kSunRadius * sunS;
   if (radius > 0.0) {
     float disc = (1.0 - smoothstep(0.75 * radius, radius, gammaTrue)) * (1.0 - below);
-    vec3 sunColour = mix(vec3(1.0, 0.45, 0.15), vec3(1.0, 0.96, 0.88), smoothstep(-0.05, 0.35, cos(theta)));
-    rgb += sunColour * disc;  // added, so the disc stands out of the bright glow round it
+    rgb += vSunColour * disc;  // added, so the disc stands out of the bright glow round it
   }
 
   rgb += mcol.rgb * mcol.a;

@@ -13,6 +13,7 @@
 
 #include <glm/glm.hpp>
 
+#include "app/render/DrawList.h"
 #include "app/render/Gl.h"
 #include "app/render/Text.h"
 #include "app/render/UiRenderer.h"
@@ -50,6 +51,10 @@ class FrameRenderer {
   static constexpr float kFieldOfViewDegrees = engine::Lens::kVerticalDegrees;          // vertical, on a wide screen
   static constexpr float kMinHorizontalDegrees = engine::Lens::kMinHorizontalDegrees;  // kept on a tall one
 
+  // The mesh shader adds point lights only when built with this: a software rasteriser runs a
+  // loop's body at least once per block of pixels even for no lights, and most frames have none.
+  static constexpr const char* kPointLightsDefine = "#define POINT_LIGHTS\n";
+
   FrameRenderer(TextRenderer& text, SpriteSource sprites);
   ~FrameRenderer();
   FrameRenderer(const FrameRenderer&) = delete;
@@ -68,6 +73,8 @@ class FrameRenderer {
   // What the last frame drew, for tests and the frame statistics.
   struct FrameCounts {
     int meshes = 0, parts = 0, labels = 0, particles = 0;
+    int culledMeshes = 0, culledLabels = 0, culledParticles = 0;  // shown, but wholly outside the view
+    int meshDrawCalls = 0;
     bool sky = false;
   };
   const FrameCounts& lastFrame() const { return counts_; }
@@ -76,23 +83,28 @@ class FrameRenderer {
   int samples() const { return samples_; }
 
  private:
-  struct GpuMesh {
+  // A model's parts in one buffer, each vertex naming its part; part p's triangles are the indices
+  // from partFirstIndex[p] to partFirstIndex[p + 1].
+  struct GpuModel {
     VertexArray vao;
+    std::vector<std::size_t> partFirstIndex;
   };
-  const GpuMesh* gpuMesh(const scene3d::Mesh& mesh);
+  const GpuModel* gpuModel(const scene3d::Model& model);
   void drawSky(const engine::World& world, const CameraView& camera);
   void drawMeshes(const engine::World& world, const CameraView& camera);
   void drawWorldLabels(const engine::World& world, const CameraView& camera);
   void drawParticles(const CameraView& camera);
-  void setSkyUniforms(const engine::Material& material);
 
   TextRenderer& text_;
   UiRenderer ui_;
   RenderTarget target_;
-  Program meshProgram_, skyProgram_, billboardProgram_;
+  // The board's shader without and with point lights (kPointLightsDefine).
+  Program meshProgram_, litMeshProgram_, skyProgram_, billboardProgram_;
   bool skyReady_ = false;
   VertexArray fullScreen_, billboards_;
-  std::unordered_map<const void*, std::unique_ptr<GpuMesh>> meshes_;
+  std::unordered_map<const scene3d::Model*, std::unique_ptr<GpuModel>> models_;
+  MeshDrawList drawList_;
+  std::vector<glm::mat4> normalMatrices_;
   std::unordered_map<std::uint64_t, std::unique_ptr<scene3d::ModelAnimator>> animators_;
   std::unordered_map<std::uint64_t, std::unique_ptr<scene3d::ParticleEmitter>> emitters_;
   std::uint64_t particleSeed_ = 1;
@@ -101,6 +113,25 @@ class FrameRenderer {
   std::vector<float> scratch_;
   FrameCounts counts_;
   float time_ = 0.f;
+
+  // With PASSO_PASS_TIMES set, each pass of the frame is waited for (glFinish) and timed, and the
+  // medians go to the terminal when the renderer ends: where a frame's time goes, not how fast it
+  // is (the waits cost time of their own).
+  class PassTimes {
+   public:
+    PassTimes();
+    ~PassTimes();
+    PassTimes(const PassTimes&) = delete;
+    PassTimes& operator=(const PassTimes&) = delete;
+    void begin();
+    void end(const char* pass);
+
+   private:
+    bool on_ = false;
+    double started_ = 0.0;
+    std::vector<std::pair<const char*, std::vector<double>>> passes_;
+  };
+  PassTimes passTimes_;
 };
 
 }  // namespace app::render
