@@ -112,7 +112,8 @@ bool FrameRenderer::init(const engine::Resources& resources, std::string& error)
       !load("billboard", into(billboardProgram_)) || !load("ui", ui))
     return false;
   // The sky is scenery: without its shader the board is drawn over a plain colour.
-  skyReady_ = load("sky", into(skyProgram_));
+  skyReady_ = load("sky", into(skyProgram_)) && load("sky", into(starrySkyProgram_, kStarsDefine)) &&
+              load("sky", into(skyProbeProgram_, kLitProbeDefine));
   if (!skyReady_) {
     engine::log::warning("cielo: " + error + "; il tabellone si disegna su un colore fisso");
     error.clear();
@@ -233,18 +234,47 @@ void setSkyUniforms(const Program& sky, const engine::Material& material) {
 
 }  // namespace
 
+bool FrameRenderer::skyShowsStars(const engine::Material& material) {
+  if (material.getFloat("starLerp").value_or(0.f) <= 0.f) return false;
+  // The brightness depends on the sun and the sky's coefficients alone: neither the star offset
+  // nor the time changes it.
+  if (probed_ && material.floats() == probedFloats_ && material.vectors() == probedVectors_) return probedStars_;
+  constexpr int kWidth = 256, kHeight = 64;  // about 1.4 degrees a pixel
+  if (!probeTarget_.resize(kWidth, kHeight, 0)) return true;
+  probeTarget_.bindForDrawing();
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  skyProbeProgram_.use();
+  setSkyUniforms(skyProbeProgram_, material);
+  fullScreen_.draw(GL_TRIANGLES);
+  const std::vector<std::uint8_t> pixels = probeTarget_.readPixels();
+  std::uint8_t darkest = 255;
+  for (std::size_t i = 0; i < pixels.size(); i += 4) darkest = std::min(darkest, pixels[i]);
+  // The probe holds four times the brightness, rounded: the true value may be half a step less.
+  const float brightness = (static_cast<float>(darkest) - 0.5f) / (4.f * 255.f) - kProbeMargin;
+  const float t = std::clamp((brightness - kStarsDarkFrom) / (kStarsDarkTo - kStarsDarkFrom), 0.f, 1.f);
+  const float darkness = 1.f - t * t * (3.f - 2.f * t);
+  probed_ = true;
+  probedFloats_ = material.floats();
+  probedVectors_ = material.vectors();
+  probedStars_ = material.getFloat("starLerp").value_or(0.f) * darkness >= kInvisibleStarLight;
+  return probedStars_;
+}
+
 void FrameRenderer::drawSky(const engine::World& world, const CameraView& camera) {
   auto* env = world.findComponent<engine::Environment>();
   if (!skyReady_ || env == nullptr) return;
   auto& library = const_cast<engine::World&>(world).globals<engine::MaterialLibrary>();
   const engine::Material* material = library.find(env->skyMaterial);
   if (material == nullptr || material->vectors().empty()) return;
+  const Program& sky = skyShowsStars(*material) ? starrySkyProgram_ : skyProgram_;
+  target_.bindForDrawing();  // again, after a probe
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);  // the cleared depth, 1, is where nothing was drawn
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
-  const Program& sky = skyProgram_;
   sky.use();
   // Directions only: the camera's turn without its place.
   glm::mat4 rotationOnly = camera.view;

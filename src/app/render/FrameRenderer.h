@@ -6,6 +6,7 @@
 // (engine::Renderer is the component that gives an object its mesh; this draws all of them.)
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -17,6 +18,7 @@
 #include "app/render/Gl.h"
 #include "app/render/Text.h"
 #include "app/render/UiRenderer.h"
+#include "engine/Math.h"
 #include "engine/Rendering.h"
 
 namespace engine {
@@ -54,6 +56,17 @@ class FrameRenderer {
   // The mesh shader adds point lights only when built with this: a software rasteriser runs a
   // loop's body at least once per block of pixels even for no lights, and most frames have none.
   static constexpr const char* kPointLightsDefine = "#define POINT_LIGHTS\n";
+  // The sky shader draws its star layer only when built with the first; with the second it
+  // pictures how bright the sky is over every direction above the horizon, before the stars.
+  static constexpr const char* kStarsDefine = "#define STARS\n";
+  static constexpr const char* kLitProbeDefine = "#define LIT_PROBE\n";
+  // The star layer adds at most starLerp x (1 - smoothstep(0.02, 0.2, brightness)) to a pixel
+  // (sky.frag). A sky whose darkest probed brightness (less a margin for the directions between
+  // the probe's pixels) keeps that below a tenth of one of the picture's 255 steps is drawn
+  // without it.
+  static constexpr float kStarsDarkFrom = 0.02f, kStarsDarkTo = 0.2f;
+  static constexpr float kProbeMargin = 0.004f;
+  static constexpr float kInvisibleStarLight = 0.1f / 255.f;
 
   FrameRenderer(TextRenderer& text, SpriteSource sprites);
   ~FrameRenderer();
@@ -98,8 +111,16 @@ class FrameRenderer {
   TextRenderer& text_;
   UiRenderer ui_;
   RenderTarget target_;
-  // The board's shader without and with point lights (kPointLightsDefine).
-  Program meshProgram_, litMeshProgram_, skyProgram_, billboardProgram_;
+  // The board's shader without and with point lights, the sky's without and with stars, and the
+  // sky's brightness probe (kPointLightsDefine, kStarsDefine, kLitProbeDefine).
+  Program meshProgram_, litMeshProgram_, skyProgram_, starrySkyProgram_, skyProbeProgram_, billboardProgram_;
+  // Whether the sky with these properties is dark enough anywhere to show a star, from its probe
+  // (drawn again only when the properties that set the brightness change).
+  bool skyShowsStars(const engine::Material& material);
+  RenderTarget probeTarget_;
+  std::map<std::string, float, std::less<>> probedFloats_;
+  std::map<std::string, engine::Vec4, std::less<>> probedVectors_;
+  bool probed_ = false, probedStars_ = true;
   bool skyReady_ = false;
   VertexArray fullScreen_, billboards_;
   std::unordered_map<const scene3d::Model*, std::unique_ptr<GpuModel>> models_;
