@@ -29,7 +29,8 @@ void main() {
   }
 #endif
   vec3 toEye = normalize(uCameraPos - vWorldPos);
-  float rim = pow(1.0 - max(dot(n, toEye), 0.0), 3.0) * 0.12;
+  float edge = 1.0 - max(dot(n, toEye), 0.0);
+  float rim = edge * edge * edge * 0.12;  // the cube by products: pow costs a logarithm and an exponential
   vec3 c = albedo * light + rim;
   fragColor = vec4(c / (1.0 + 0.15 * max(c - 1.0, 0.0)), 1.0);
 }

@@ -190,17 +190,20 @@ void FrameRenderer::draw(const engine::World& world, glm::ivec2 size) {
     target_.resize(size.x, size.y, 0);
   }
   target_.bindForDrawing();
+  const CameraView camera = cameraViewOf(world, static_cast<float>(size.x) / static_cast<float>(size.y));
+  const engine::Material* sky = camera.found ? skyMaterial(world) : nullptr;
+  // Where the board leaves the picture open the sky fills it, so only a frame without a sky needs
+  // its colour cleared.
   glClearColor(0.33f, 0.62f, 0.93f, 1.f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glClear(sky != nullptr ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   passTimes_.end("clear");
 
-  const CameraView camera = cameraViewOf(world, static_cast<float>(size.x) / static_cast<float>(size.y));
   if (camera.found) {
     // The sky lies at the far plane: drawn after the board, it is shaded only where nothing
     // covers it.
     drawMeshes(world, camera);
     passTimes_.end("meshes");
-    drawSky(world, camera);
+    if (sky != nullptr) drawSky(*sky, camera);
     passTimes_.end("sky");
     drawParticles(camera);
     passTimes_.end("particles");
@@ -262,13 +265,16 @@ bool FrameRenderer::skyShowsStars(const engine::Material& material) {
   return probedStars_;
 }
 
-void FrameRenderer::drawSky(const engine::World& world, const CameraView& camera) {
+const engine::Material* FrameRenderer::skyMaterial(const engine::World& world) const {
   auto* env = world.findComponent<engine::Environment>();
-  if (!skyReady_ || env == nullptr) return;
+  if (!skyReady_ || env == nullptr) return nullptr;
   auto& library = const_cast<engine::World&>(world).globals<engine::MaterialLibrary>();
   const engine::Material* material = library.find(env->skyMaterial);
-  if (material == nullptr || material->vectors().empty()) return;
-  const Program& sky = skyShowsStars(*material) ? starrySkyProgram_ : skyProgram_;
+  return material == nullptr || material->vectors().empty() ? nullptr : material;
+}
+
+void FrameRenderer::drawSky(const engine::Material& material, const CameraView& camera) {
+  const Program& sky = skyShowsStars(material) ? starrySkyProgram_ : skyProgram_;
   target_.bindForDrawing();  // again, after a probe
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);  // the cleared depth, 1, is where nothing was drawn
@@ -281,7 +287,7 @@ void FrameRenderer::drawSky(const engine::World& world, const CameraView& camera
   rotationOnly[3] = glm::vec4(0.f, 0.f, 0.f, 1.f);
   sky.set("uInvViewProj", glm::inverse(camera.projection * rotationOnly));
   sky.set("uTime", time_);
-  setSkyUniforms(sky, *material);
+  setSkyUniforms(sky, material);
   fullScreen_.draw(GL_TRIANGLES);
   glDepthMask(GL_TRUE);
   glDepthFunc(GL_LESS);

@@ -103,7 +103,9 @@ class FrameRenderer {
     std::vector<std::size_t> partFirstIndex;
   };
   const GpuModel* gpuModel(const scene3d::Model& model);
-  void drawSky(const engine::World& world, const CameraView& camera);
+  // The material of the scene's sky, when there is one to draw.
+  const engine::Material* skyMaterial(const engine::World& world) const;
+  void drawSky(const engine::Material& material, const CameraView& camera);
   void drawMeshes(const engine::World& world, const CameraView& camera);
   void drawWorldLabels(const engine::World& world, const CameraView& camera);
   void drawParticles(const CameraView& camera);
