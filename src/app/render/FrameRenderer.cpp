@@ -195,7 +195,10 @@ void FrameRenderer::draw(const engine::World& world, glm::ivec2 size) {
   // Where the board leaves the picture open the sky fills it, so only a frame without a sky needs
   // its colour cleared.
   glClearColor(0.33f, 0.62f, 0.93f, 1.f);
-  glClear(sky != nullptr ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // The stencil is cleared with the depth it is packed with, so whole values are written rather
+  // than depths beside kept stencil bits.
+  const GLbitfield depth = GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+  glClear(sky != nullptr ? depth : GL_COLOR_BUFFER_BIT | depth);
   passTimes_.end("clear");
 
   if (camera.found) {
@@ -409,6 +412,15 @@ void FrameRenderer::drawWorldLabels(const engine::World& world, const CameraView
   billboardProgram_.set("uMode", 1);
   billboardProgram_.set("uTex", 0);
   const ViewFrustum frustum(camera.projection * camera.view);
+  // Every label's quads go into one buffer, uploaded once; each label is then one draw of its own
+  // texture, in the order they were found.
+  struct LabelDraw {
+    const Texture* texture;
+    std::size_t first, count;
+  };
+  std::vector<LabelDraw> draws;
+  scratch_.clear();
+  constexpr std::size_t kFloatsPerVertex = 10;
   for (engine::ui::Label* label : world.findComponents<engine::ui::Label>()) {
     if (!label->enabled() || label->text.empty()) continue;
     const engine::GameObject& o = label->gameObject();
@@ -435,7 +447,7 @@ void FrameRenderer::drawWorldLabels(const engine::World& world, const CameraView
       }
     }
     const float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
-    scratch_.clear();
+    const std::size_t first = scratch_.size() / kFloatsPerVertex;
     auto quad = [&](float dx, float dy, float lift, const engine::Color& col) {
       const glm::vec3 p[4] = {corner(dx - w * 0.5f, dy - h * 0.5f), corner(dx + w * 0.5f, dy - h * 0.5f),
                               corner(dx + w * 0.5f, dy + h * 0.5f), corner(dx - w * 0.5f, dy + h * 0.5f)};
@@ -447,10 +459,15 @@ void FrameRenderer::drawWorldLabels(const engine::World& world, const CameraView
     const engine::Color rim{0.05f, 0.05f, 0.1f, c.a * 0.75f};
     for (const auto& d : {glm::vec2(rimOffset, 0.f), glm::vec2(-rimOffset, 0.f), glm::vec2(0.f, rimOffset), glm::vec2(0.f, -rimOffset)}) quad(d.x, d.y, 0.f, rim);
     quad(0.f, 0.f, 0.01f, c);
-    image->texture.bind(0);
-    billboards_.upload(scratch_.data(), scratch_.size());
-    billboards_.draw(GL_TRIANGLES);
+    draws.push_back({&image->texture, first, scratch_.size() / kFloatsPerVertex - first});
     ++counts_.labels;
+  }
+  if (!draws.empty()) {
+    billboards_.upload(scratch_.data(), scratch_.size());
+    for (const LabelDraw& d : draws) {
+      d.texture->bind(0);
+      billboards_.draw(GL_TRIANGLES, d.first, d.count);
+    }
   }
   glDepthMask(GL_TRUE);
 }
