@@ -106,7 +106,8 @@ TEST_F(EsContext, EveryShaderOfTheGameBuildsAsGlslEs300) {
   // Every variant the renderer builds, too (a define only some shaders know changes nothing in the
   // others).
   for (const auto& [name, stages] : programs)
-    for (const char* defines : {"", app::render::FrameRenderer::kPointLightsDefine}) {
+    for (const char* defines : {"", app::render::FrameRenderer::kPointLightsDefine, app::render::FrameRenderer::kStarsDefine,
+                                app::render::FrameRenderer::kLitProbeDefine}) {
       SCOPED_TRACE("the shader " + name + " with \"" + defines + "\"");
       ASSERT_EQ(stages.count(".vert") + stages.count(".frag"), 2u) << "a program needs a .vert and a .frag";
       GLuint vs = 0, fs = 0;
