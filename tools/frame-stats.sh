@@ -5,12 +5,19 @@
 # shaders, counted only as the time to the first frame on screen), the peak resident memory, and,
 # measured in the same run at the same size, the reference frame: one full-screen textured quad
 # with a trivial shader. The play scene's frame over the reference's is what holds on any machine.
-# Without a display it runs under xvfb-run (Mesa's software renderer).
-# Usage: tools/frame-stats.sh [build folder, default build/release]
+# Without a display it runs under xvfb-run (Mesa's software renderer). With --passes, a third run
+# of the play scene waits for each pass of the frame and prints where its time goes (the waits
+# cost time of their own, so that run's frame is not the one measured above).
+# Usage: tools/frame-stats.sh [--passes] [build folder, default build/release]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+passes=0
+if [ "${1:-}" = "--passes" ]; then passes=1; shift; fi
 build=${1:-build/release}
-if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a -s "-screen 0 1600x1600x24" "$0" "$@"; fi
+if [ -z "${DISPLAY:-}" ]; then
+  [ "$passes" -eq 1 ] && set -- --passes "$@"
+  exec xvfb-run -a -s "-screen 0 1600x1600x24" "$0" "$@"
+fi
 level=$(mktemp --suffix=.txt)
 data=$(mktemp -d)
 trap 'rm -rf "$level" "$data"' EXIT
@@ -38,3 +45,8 @@ field() { sed -n "s/.*rendering median \([0-9.]*\) ms, p99 \([0-9.]*\) ms.*/\\$2
 awk -v pm="$(field "$play" 1)" -v pp="$(field "$play" 2)" -v rm="$(field "$reference" 1)" 'BEGIN {
   if (rm > 0 && pm > 0) printf "play-scene rendering over the reference frame: median %.2f x; play-scene p99 over its median: %.2f x\n", pm / rm, pp / pm
 }'
+if [ "$passes" -eq 1 ]; then
+  echo "play scene, each pass waited for (medians and 99th percentiles):"
+  PASSO_PASS_TIMES=1 "$game" "${common[@]}" --scene 1 --level 1 --autoplay --max-seconds 20 --data-dir "$data/passes" 2>&1 >/dev/null |
+    grep '^pass '
+fi

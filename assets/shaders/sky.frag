@@ -10,6 +10,8 @@
 // processor for tests; keep the two in step.
 
 in vec3 vDir;
+flat in vec3 vSunDir;
+flat in vec3 vSunColour;
 out vec4 fragColor;
 
 uniform vec4 zenith;   // zenith xyY over the Perez function at the zenith
@@ -17,8 +19,7 @@ uniform vec4 propA, propB, propC, propD, propE;  // Perez coefficients per chann
 uniform vec4 difR, difG, difB;  // rows of the CIE XYZ to linear RGB matrix
 uniform vec4 tint;     // colour factor times exposure
 uniform vec4 mcol;     // night colour (rgb) and its weight (a)
-uniform float phi;     // sun azimuth
-uniform float theta;   // sun zenith angle
+// phi and theta, the sun's azimuth and zenith angle, are read by sky.vert.
 uniform float sunS;    // sun disc size, already faded below the horizon
 uniform float starLerp;  // blend of the star layer
 uniform vec2 star;     // star offset: turns of the star sphere
@@ -67,14 +68,22 @@ float starField(vec3 d, vec2 offset, float time) {
 }
 
 void main() {
-  // The engine is y-up, the sky z-up.
+#ifdef LIT_PROBE
+  // The probe's picture is the sky above the horizon: x runs once round, y from the horizon up.
+  vec2 at = vDir.xy * 0.5 + 0.5;
+  float azimuth = at.x * kTwoPi;
+  float height = at.y * 0.25 * kTwoPi;
+  vec3 e = vec3(cos(height) * sin(azimuth), sin(height), cos(height) * cos(azimuth));
+#else
   vec3 e = normalize(vDir);
+#endif
+  // The engine is y-up, the sky z-up.
   vec3 d = vec3(e.x, e.z, e.y);
   // Below the horizon the model has nothing to say: the horizon's colour, darkening downwards.
   float below = clamp(-d.z / kBelowFadeHeight, 0.0, 1.0);
   vec3 v = normalize(vec3(d.xy, max(d.z, kHorizonLift)));
 
-  vec3 sunDir = vec3(sin(theta) * sin(phi), sin(theta) * cos(phi), cos(theta));
+  vec3 sunDir = vSunDir;
   float cosGamma = clamp(dot(v, sunDir), -1.0, 1.0);
   float gamma = acos(cosGamma);
   vec3 F = (1.0 + propA.xyz * exp(propB.xyz / v.z)) *
@@ -90,14 +99,19 @@ void main() {
   float L = dot(rgb, vec3(0.2126, 0.7152, 0.0722));
   if (L > 1e-6) rgb *= (1.0 - exp(-L)) / L;
   float lit = 1.0 - exp(-L);
+#ifdef LIT_PROBE
+  // How bright the sky is here, before the stars: where it stays at the stars' threshold (0.2,
+  // below) or above, no star can show. Four times as bright, so that eight bits resolve the dark
+  // end finely.
+  fragColor = vec4(vec3(clamp(lit * 4.0, 0.0, 1.0)), 1.0);
+#else
   rgb *= 1.0 - 0.5 * below;
 
   float gammaTrue = acos(clamp(dot(d, sunDir), -1.0, 1.0));
   float radius = kSunRadius * sunS;
   if (radius > 0.0) {
     float disc = (1.0 - smoothstep(0.75 * radius, radius, gammaTrue)) * (1.0 - below);
-    vec3 sunColour = mix(vec3(1.0, 0.45, 0.15), vec3(1.0, 0.96, 0.88), smoothstep(-0.05, 0.35, cos(theta)));
-    rgb += sunColour * disc;  // added, so the disc stands out of the bright glow round it
+    rgb += vSunColour * disc;  // added, so the disc stands out of the bright glow round it
   }
 
   rgb += mcol.rgb * mcol.a;
@@ -105,8 +119,14 @@ void main() {
   float dark = 1.0 - smoothstep(0.02, 0.2, lit);
   // The star hash is the costliest part of a pixel: skipped where no star can show.
   float starWeight = starLerp * dark * (1.0 - below);
-  float s = starWeight > 0.0 ? starField(d, star, uTime) * starWeight : 0.0;
+  float s = 0.0;
+#ifdef STARS
+  // Built apart for skies dark enough somewhere to show stars: a software rasteriser works the
+  // hash out for every pixel, whatever the test in front of it says.
+  s = starWeight > 0.0 ? starField(d, star, uTime) * starWeight : 0.0;
+#endif
   rgb = mix(rgb, vec3(1.0), clamp(s, 0.0, 1.0));
 
   fragColor = vec4(pow(clamp(rgb, 0.0, 1.0), vec3(1.0 / 2.2)), 1.0);
+#endif
 }

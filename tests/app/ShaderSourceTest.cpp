@@ -14,6 +14,7 @@
 #include <string>
 
 #include "VirtualDisplay.h"
+#include "app/render/FrameRenderer.h"
 #include "app/render/ShaderSource.h"
 
 namespace {
@@ -41,6 +42,11 @@ TEST(ShaderSource, TheVersionLineBecomesTheDialectsHeaderAndLineNumbersStay) {
     for (const ShaderDialect d : {ShaderDialect::Glsl330Core, ShaderDialect::GlslEs300})
       EXPECT_EQ(shaderForDialect(c.source, d), std::string(shaderHeader(d)) + c.body);
   }
+  // Defines follow the header, before the line numbers are set back to the file's.
+  EXPECT_EQ(shaderForDialect("#version 330 core\nvoid main() {}\n", ShaderDialect::GlslEs300, "#define A\n#define B 2\n"),
+            std::string(shaderHeader(ShaderDialect::GlslEs300)) + "#define A\n#define B 2\n#line 2\nvoid main() {}\n");
+  EXPECT_EQ(shaderForDialect("void main() {}\n", ShaderDialect::Glsl330Core, "#define A\n"),
+            "#version 330 core\n#define A\n#line 1\nvoid main() {}\n");
   EXPECT_EQ(shaderHeader(ShaderDialect::Glsl330Core), "#version 330 core\n");
   EXPECT_EQ(std::string(shaderHeader(ShaderDialect::GlslEs300)).rfind("#version 300 es\nprecision highp float;\n", 0), 0u);
 }
@@ -97,25 +103,29 @@ TEST_F(EsContext, EveryShaderOfTheGameBuildsAsGlslEs300) {
   for (const auto& entry : std::filesystem::directory_iterator(dir))
     programs[entry.path().stem().string()][entry.path().extension().string()] = entry.path();
   ASSERT_FALSE(programs.empty()) << dir;
-  for (const auto& [name, stages] : programs) {
-    SCOPED_TRACE("the shader " + name);
-    ASSERT_EQ(stages.count(".vert") + stages.count(".frag"), 2u) << "a program needs a .vert and a .frag";
-    GLuint vs = 0, fs = 0;
-    EXPECT_EQ(compileLog(GL_VERTEX_SHADER, shaderForDialect(readFile(stages.at(".vert")), ShaderDialect::GlslEs300), vs), "");
-    EXPECT_EQ(compileLog(GL_FRAGMENT_SHADER, shaderForDialect(readFile(stages.at(".frag")), ShaderDialect::GlslEs300), fs), "");
-    const GLuint p = glCreateProgram();
-    glAttachShader(p, vs);
-    glAttachShader(p, fs);
-    glLinkProgram(p);
-    GLint linked = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &linked);
-    char log[4096] = {};
-    if (linked == 0) glGetProgramInfoLog(p, sizeof log, nullptr, log);
-    EXPECT_NE(linked, 0) << "does not link: " << log;
-    glDeleteProgram(p);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-  }
+  // Every variant the renderer builds, too (a define only some shaders know changes nothing in the
+  // others).
+  for (const auto& [name, stages] : programs)
+    for (const char* defines : {"", app::render::FrameRenderer::kPointLightsDefine, app::render::FrameRenderer::kStarsDefine,
+                                app::render::FrameRenderer::kLitProbeDefine}) {
+      SCOPED_TRACE("the shader " + name + " with \"" + defines + "\"");
+      ASSERT_EQ(stages.count(".vert") + stages.count(".frag"), 2u) << "a program needs a .vert and a .frag";
+      GLuint vs = 0, fs = 0;
+      EXPECT_EQ(compileLog(GL_VERTEX_SHADER, shaderForDialect(readFile(stages.at(".vert")), ShaderDialect::GlslEs300, defines), vs), "");
+      EXPECT_EQ(compileLog(GL_FRAGMENT_SHADER, shaderForDialect(readFile(stages.at(".frag")), ShaderDialect::GlslEs300, defines), fs), "");
+      const GLuint p = glCreateProgram();
+      glAttachShader(p, vs);
+      glAttachShader(p, fs);
+      glLinkProgram(p);
+      GLint linked = 0;
+      glGetProgramiv(p, GL_LINK_STATUS, &linked);
+      char log[4096] = {};
+      if (linked == 0) glGetProgramInfoLog(p, sizeof log, nullptr, log);
+      EXPECT_NE(linked, 0) << "does not link: " << log;
+      glDeleteProgram(p);
+      glDeleteShader(vs);
+      glDeleteShader(fs);
+    }
 }
 
 // A shader the desktop accepts and ES does not (an integer where a float is wanted) is refused

@@ -111,6 +111,18 @@ TEST_F(WindowTest, TheDaySkyIsBlueAndTheNightSkyDarkAndTheBoardFillsTheMiddle) {
   EXPECT_GT(glm::length(middle - daySky), 0.15f);
 }
 
+// Once the camera has come down, the sky above the board shows: at night stars stand out of it,
+// a pixel or two each, while the day sky is a smooth gradient.
+TEST_F(WindowTest, StarsShowInTheNightSkyAndNotInTheDaySky) {
+  const Picture day = screenshot(options(1, 1), 10.0);
+  const Picture night = screenshot(options(1, 2), 10.0);
+  ASSERT_EQ(night.height, 640);
+  // Between the energy bar and the board.
+  auto stars = [](const Picture& p) { return p.busyPixels(0, 84, 360, 190, 0.15f); };
+  EXPECT_GT(stars(night), 10) << "the night sky should show stars";
+  EXPECT_EQ(stars(day), 0) << "the day sky should show none";
+}
+
 TEST_F(WindowTest, TheEnergyLabelsNumberIsDrawn) {
   app::DesktopOptions o = options(1, 1);
   // At 4 s the match has started: the energy label at the top shows the starting energy.

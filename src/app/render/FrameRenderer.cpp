@@ -1,7 +1,11 @@
 #include "app/render/FrameRenderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <unordered_set>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -22,39 +26,19 @@ namespace app::render {
 
 namespace {
 
-constexpr int kMaxDirectional = 4;
-constexpr int kMaxPoint = 8;
+constexpr std::size_t kMaxDirectional = 4;
+constexpr std::size_t kMaxPoint = 8;
 constexpr float kNear = 0.1f;
 constexpr float kFar = 600.f;
 constexpr int kWorldLabelPixels = 96;  // texture size of a floating label's line
+constexpr std::size_t kMeshVertexFloats = 11;
+constexpr std::size_t kPartsPerDraw = 16;  // the size of the mesh shader's part arrays
 
 // A world label is a text label that belongs to no canvas: it floats in the scene.
 bool onCanvas(const engine::GameObject& o) {
   for (const engine::GameObject* p = &o; p != nullptr; p = p->parent())
     if (p->getComponent<engine::ui::Canvas>() != nullptr) return true;
   return false;
-}
-
-void appendInterleaved(const scene3d::Mesh& mesh, std::vector<float>& out) {
-  out.clear();
-  out.reserve(mesh.vertices.size() * 9);
-  for (const auto& v : mesh.vertices)
-    out.insert(out.end(), {v.position.x, v.position.y, v.position.z, v.normal.x, v.normal.y, v.normal.z, v.color.x,
-                           v.color.y, v.color.z});
-}
-
-const scene3d::Model& fallbackModel() {
-  // Something to see for a mesh name nobody modelled: a grey box of the object's size.
-  static const scene3d::Model model = [] {
-    scene3d::Model m;
-    scene3d::ModelPart part;
-    part.name = "box";
-    part.mesh = scene3d::makeBox(glm::vec3(1.f), glm::vec3(0.8f), 0.05f);
-    part.tinted = true;
-    m.parts.push_back(std::move(part));
-    return m;
-  }();
-  return model;
 }
 
 }  // namespace
@@ -73,6 +57,32 @@ CameraView cameraViewOf(const engine::World& world, float aspect) {
   const float halfHeight = std::max(std::tan(glm::radians(FrameRenderer::kFieldOfViewDegrees * 0.5f)), minHalfWidth / aspect);
   c.projection = glm::perspective(2.f * std::atan(halfHeight), aspect, kNear, kFar);
   return c;
+}
+
+FrameRenderer::PassTimes::PassTimes() : on_(std::getenv("PASSO_PASS_TIMES") != nullptr) {}
+
+FrameRenderer::PassTimes::~PassTimes() {
+  for (auto& [pass, ms] : passes_) {
+    if (ms.empty()) continue;
+    std::sort(ms.begin(), ms.end());
+    std::fprintf(stderr, "pass %-10s median %.3f ms, p99 %.3f ms\n", pass, ms[ms.size() / 2], ms[ms.size() * 99 / 100]);
+  }
+}
+
+void FrameRenderer::PassTimes::begin() {
+  if (!on_) return;
+  glFinish();
+  started_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void FrameRenderer::PassTimes::end(const char* pass) {
+  if (!on_) return;
+  glFinish();
+  const double now = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  auto it = std::find_if(passes_.begin(), passes_.end(), [pass](const auto& p) { return std::strcmp(p.first, pass) == 0; });
+  if (it == passes_.end()) it = passes_.insert(passes_.end(), {pass, {}});
+  it->second.push_back(now - started_);
+  started_ = now;
 }
 
 FrameRenderer::FrameRenderer(TextRenderer& text, SpriteSource sprites) : text_(text), ui_(text, std::move(sprites)) {}
@@ -94,13 +104,16 @@ bool FrameRenderer::init(const engine::Resources& resources, std::string& error)
     }
     return true;
   };
-  auto into = [](Program& p) {
-    return [&p](const std::string& vs, const std::string& fs, std::string& why) { return p.build(vs, fs, why); };
+  auto into = [](Program& p, const char* defines = "") {
+    return [&p, defines](const std::string& vs, const std::string& fs, std::string& why) { return p.build(vs, fs, why, defines); };
   };
   const auto ui = [this](const std::string& vs, const std::string& fs, std::string& why) { return ui_.init(vs, fs, why); };
-  if (!load("mesh", into(meshProgram_)) || !load("billboard", into(billboardProgram_)) || !load("ui", ui)) return false;
+  if (!load("mesh", into(meshProgram_)) || !load("mesh", into(litMeshProgram_, kPointLightsDefine)) ||
+      !load("billboard", into(billboardProgram_)) || !load("ui", ui))
+    return false;
   // The sky is scenery: without its shader the board is drawn over a plain colour.
-  skyReady_ = load("sky", into(skyProgram_));
+  skyReady_ = load("sky", into(skyProgram_)) && load("sky", into(starrySkyProgram_, kStarsDefine)) &&
+              load("sky", into(skyProbeProgram_, kLitProbeDefine));
   if (!skyReady_) {
     engine::log::warning("cielo: " + error + "; il tabellone si disegna su un colore fisso");
     error.clear();
@@ -120,18 +133,31 @@ bool FrameRenderer::init(const engine::Resources& resources, std::string& error)
   return true;
 }
 
-// Models are made once and never change, so a mesh is uploaded the first time it is drawn.
-const FrameRenderer::GpuMesh* FrameRenderer::gpuMesh(const scene3d::Mesh& mesh) {
-  auto it = meshes_.find(&mesh);
-  if (it != meshes_.end()) return it->second.get();
-  appendInterleaved(mesh, scratch_);
-  auto m = std::make_unique<GpuMesh>();
-  m->vao.create({{0, 3}, {1, 3}, {2, 3}}, false);
-  m->vao.upload(scratch_.data(), scratch_.size(), mesh.indices.data(), mesh.indices.size());
-  return meshes_.emplace(&mesh, std::move(m)).first->second.get();
+// Models are made once and never change, so a model is uploaded the first time it is drawn.
+const FrameRenderer::GpuModel* FrameRenderer::gpuModel(const scene3d::Model& model) {
+  auto it = models_.find(&model);
+  if (it != models_.end()) return it->second.get();
+  auto m = std::make_unique<GpuModel>();
+  std::vector<std::uint32_t> indices;
+  scratch_.clear();
+  m->partFirstIndex.push_back(0);
+  for (std::size_t p = 0; p < model.parts.size(); ++p) {
+    const scene3d::ModelPart& part = model.parts[p];
+    const auto base = static_cast<std::uint32_t>(scratch_.size() / kMeshVertexFloats);
+    for (const auto& v : part.mesh.vertices)
+      scratch_.insert(scratch_.end(), {v.position.x, v.position.y, v.position.z, v.normal.x, v.normal.y, v.normal.z, v.color.x,
+                                       v.color.y, v.color.z, static_cast<float>(p), part.tinted ? 1.f : 0.f});
+    for (std::uint32_t i : part.mesh.indices) indices.push_back(base + i);
+    m->partFirstIndex.push_back(indices.size());
+  }
+  // position (3), normal (3), colour (3), part (1), tinted (1)
+  m->vao.create({{0, 3}, {1, 3}, {2, 3}, {3, 1}, {4, 1}}, false);
+  m->vao.upload(scratch_.data(), scratch_.size(), indices.data(), indices.size());
+  return models_.emplace(&model, std::move(m)).first->second.get();
 }
 
 void FrameRenderer::update(const engine::World& world, float dt) {
+  passTimes_.begin();
   time_ += dt;
   std::unordered_set<std::uint64_t> seen;
   for (engine::Renderer* r : world.findComponents<engine::Renderer>()) {
@@ -152,9 +178,11 @@ void FrameRenderer::update(const engine::World& world, float dt) {
     e->update(*ps, o.localToWorldMatrix(), dt);
   }
   for (auto it = emitters_.begin(); it != emitters_.end();) it = seen.count(it->first) ? std::next(it) : emitters_.erase(it);
+  passTimes_.end("animation");
 }
 
 void FrameRenderer::draw(const engine::World& world, glm::ivec2 size) {
+  passTimes_.begin();
   counts_ = {};
   size = glm::max(size, glm::ivec2(1));
   if (!target_.resize(size.x, size.y, samples_)) {
@@ -162,23 +190,39 @@ void FrameRenderer::draw(const engine::World& world, glm::ivec2 size) {
     target_.resize(size.x, size.y, 0);
   }
   target_.bindForDrawing();
-  glClearColor(0.33f, 0.62f, 0.93f, 1.f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
   const CameraView camera = cameraViewOf(world, static_cast<float>(size.x) / static_cast<float>(size.y));
+  const engine::Material* sky = camera.found ? skyMaterial(world) : nullptr;
+  // Where the board leaves the picture open the sky fills it, so only a frame without a sky needs
+  // its colour cleared.
+  glClearColor(0.33f, 0.62f, 0.93f, 1.f);
+  // The stencil is cleared with the depth it is packed with, so whole values are written rather
+  // than depths beside kept stencil bits.
+  const GLbitfield depth = GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+  glClear(sky != nullptr ? depth : GL_COLOR_BUFFER_BIT | depth);
+  passTimes_.end("clear");
+
   if (camera.found) {
     // The sky lies at the far plane: drawn after the board, it is shaded only where nothing
     // covers it.
     drawMeshes(world, camera);
-    drawSky(world, camera);
+    passTimes_.end("meshes");
+    if (sky != nullptr) drawSky(*sky, camera);
+    passTimes_.end("sky");
     drawParticles(camera);
+    passTimes_.end("particles");
     drawWorldLabels(world, camera);
+    passTimes_.end("labels");
   }
   ui_.draw(world, size);
   text_.endFrame();
+  passTimes_.end("ui");
 }
 
-void FrameRenderer::present(glm::ivec2 windowDrawableSize) { target_.presentToWindow(windowDrawableSize.x, windowDrawableSize.y); }
+void FrameRenderer::present(glm::ivec2 windowDrawableSize) {
+  passTimes_.begin();
+  target_.presentToWindow(windowDrawableSize.x, windowDrawableSize.y);
+  passTimes_.end("present");
+}
 
 std::vector<std::uint8_t> FrameRenderer::readPixels(int& width, int& height) const {
   width = target_.width();
@@ -186,30 +230,67 @@ std::vector<std::uint8_t> FrameRenderer::readPixels(int& width, int& height) con
   return target_.readPixels();
 }
 
-void FrameRenderer::setSkyUniforms(const engine::Material& material) {
-  for (const auto& [name, v] : material.floats()) skyProgram_.set(name, v);
-  for (const auto& [name, v] : material.vectors()) skyProgram_.set(name, v);
-  for (const auto& [name, v] : material.textureOffsets()) skyProgram_.set(name, v);
+namespace {
+
+void setSkyUniforms(const Program& sky, const engine::Material& material) {
+  for (const auto& [name, v] : material.floats()) sky.set(name, v);
+  for (const auto& [name, v] : material.vectors()) sky.set(name, v);
+  for (const auto& [name, v] : material.textureOffsets()) sky.set(name, v);
 }
 
-void FrameRenderer::drawSky(const engine::World& world, const CameraView& camera) {
+}  // namespace
+
+bool FrameRenderer::skyShowsStars(const engine::Material& material) {
+  if (material.getFloat("starLerp").value_or(0.f) <= 0.f) return false;
+  // The brightness depends on the sun and the sky's coefficients alone: neither the star offset
+  // nor the time changes it.
+  if (probed_ && material.floats() == probedFloats_ && material.vectors() == probedVectors_) return probedStars_;
+  constexpr int kWidth = 256, kHeight = 64;  // about 1.4 degrees a pixel
+  if (!probeTarget_.resize(kWidth, kHeight, 0)) return true;
+  probeTarget_.bindForDrawing();
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  skyProbeProgram_.use();
+  setSkyUniforms(skyProbeProgram_, material);
+  fullScreen_.draw(GL_TRIANGLES);
+  const std::vector<std::uint8_t> pixels = probeTarget_.readPixels();
+  std::uint8_t darkest = 255;
+  for (std::size_t i = 0; i < pixels.size(); i += 4) darkest = std::min(darkest, pixels[i]);
+  // The probe holds four times the brightness, rounded: the true value may be half a step less.
+  const float brightness = (static_cast<float>(darkest) - 0.5f) / (4.f * 255.f) - kProbeMargin;
+  const float t = std::clamp((brightness - kStarsDarkFrom) / (kStarsDarkTo - kStarsDarkFrom), 0.f, 1.f);
+  const float darkness = 1.f - t * t * (3.f - 2.f * t);
+  probed_ = true;
+  probedFloats_ = material.floats();
+  probedVectors_ = material.vectors();
+  probedStars_ = material.getFloat("starLerp").value_or(0.f) * darkness >= kInvisibleStarLight;
+  return probedStars_;
+}
+
+const engine::Material* FrameRenderer::skyMaterial(const engine::World& world) const {
   auto* env = world.findComponent<engine::Environment>();
-  if (!skyReady_ || env == nullptr) return;
+  if (!skyReady_ || env == nullptr) return nullptr;
   auto& library = const_cast<engine::World&>(world).globals<engine::MaterialLibrary>();
   const engine::Material* material = library.find(env->skyMaterial);
-  if (material == nullptr || material->vectors().empty()) return;
+  return material == nullptr || material->vectors().empty() ? nullptr : material;
+}
+
+void FrameRenderer::drawSky(const engine::Material& material, const CameraView& camera) {
+  const Program& sky = skyShowsStars(material) ? starrySkyProgram_ : skyProgram_;
+  target_.bindForDrawing();  // again, after a probe
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);  // the cleared depth, 1, is where nothing was drawn
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
-  skyProgram_.use();
+  sky.use();
   // Directions only: the camera's turn without its place.
   glm::mat4 rotationOnly = camera.view;
   rotationOnly[3] = glm::vec4(0.f, 0.f, 0.f, 1.f);
-  skyProgram_.set("uInvViewProj", glm::inverse(camera.projection * rotationOnly));
-  skyProgram_.set("uTime", time_);
-  setSkyUniforms(*material);
+  sky.set("uInvViewProj", glm::inverse(camera.projection * rotationOnly));
+  sky.set("uTime", time_);
+  setSkyUniforms(sky, material);
   fullScreen_.draw(GL_TRIANGLES);
   glDepthMask(GL_TRUE);
   glDepthFunc(GL_LESS);
@@ -224,54 +305,64 @@ void FrameRenderer::drawMeshes(const engine::World& world, const CameraView& cam
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glFrontFace(GL_CW);  // the view mirrors the engine's frame
-  meshProgram_.use();
-  meshProgram_.set("uViewProj", camera.projection * camera.view);
 
   // Lights of the scene.
   glm::vec3 ambient(0.4f, 0.4f, 0.45f);
   if (auto* env = world.findComponent<engine::Environment>()) ambient = {env->ambient.r, env->ambient.g, env->ambient.b};
-  int dirs = 0, points = 0;
+  std::vector<const engine::Light*> directional, point;
   for (engine::Light* l : world.findComponents<engine::Light>()) {
     if (!l->enabled() || l->intensity <= 0.f) continue;
-    const glm::vec3 colour = glm::vec3(l->color.r, l->color.g, l->color.b) * l->intensity;
-    const engine::GameObject& o = l->gameObject();
-    if (l->kind == engine::LightKind::Directional && dirs < kMaxDirectional) {
-      const std::string i = std::to_string(dirs++);
-      meshProgram_.set("uDirTowardLight[" + i + "]", -glm::normalize(o.forward()));
-      meshProgram_.set("uDirColor[" + i + "]", colour);
-    } else if (l->kind != engine::LightKind::Directional && points < kMaxPoint) {
-      const std::string i = std::to_string(points++);
-      meshProgram_.set("uPointPos[" + i + "]", o.position());
-      meshProgram_.set("uPointColor[" + i + "]", colour);
-      meshProgram_.set("uPointRange[" + i + "]", std::max(l->range, 0.1f));
+    if (l->kind == engine::LightKind::Directional) {
+      if (directional.size() < kMaxDirectional) directional.push_back(l);
+    } else if (point.size() < kMaxPoint) {
+      point.push_back(l);
     }
   }
-  meshProgram_.set("uDirCount", dirs);
-  meshProgram_.set("uPointCount", points);
-  meshProgram_.set("uAmbient", ambient);
-  meshProgram_.set("uCameraPos", camera.position);
+  const Program& program = point.empty() ? meshProgram_ : litMeshProgram_;
+  program.use();
+  program.set("uViewProj", camera.projection * camera.view);
+  auto colourOf = [](const engine::Light& l) { return glm::vec3(l.color.r, l.color.g, l.color.b) * l.intensity; };
+  for (std::size_t k = 0; k < directional.size(); ++k) {
+    const std::string i = std::to_string(k);
+    program.set("uDirTowardLight[" + i + "]", -glm::normalize(directional[k]->gameObject().forward()));
+    program.set("uDirColor[" + i + "]", colourOf(*directional[k]));
+  }
+  for (std::size_t k = 0; k < point.size(); ++k) {
+    const std::string i = std::to_string(k);
+    program.set("uPointPos[" + i + "]", point[k]->gameObject().position());
+    program.set("uPointColor[" + i + "]", colourOf(*point[k]));
+    program.set("uPointRange[" + i + "]", std::max(point[k]->range, 0.1f));
+  }
+  program.set("uDirCount", static_cast<int>(directional.size()));
+  program.set("uPointCount", static_cast<int>(point.size()));
+  program.set("uAmbient", ambient);
+  program.set("uCameraPos", camera.position);
 
-  for (engine::Renderer* r : world.findComponents<engine::Renderer>()) {
-    if (!r->visible || !r->enabled()) continue;
-    const engine::GameObject& o = r->gameObject();
-    const scene3d::Model* model = scene3d::findModel(r->mesh);
-    if (model == nullptr) model = &fallbackModel();
-    const glm::mat4 world4 = o.localToWorldMatrix();
-    std::vector<glm::mat4> parts;
-    if (auto it = animators_.find(o.id()); it != animators_.end()) parts = it->second->partTransforms(*model);
+  drawList_.collect(world, camera.view, camera.projection, [this](std::uint64_t id) -> const scene3d::ModelAnimator* {
+    auto it = animators_.find(id);
+    return it == animators_.end() ? nullptr : it->second.get();
+  });
+  counts_.culledMeshes = drawList_.culled();
+  // One draw per model (or per kPartsPerDraw of its parts), nearest first.
+  for (const MeshDraw& d : drawList_.draws()) {
+    const GpuModel* gm = gpuModel(*d.model);
+    normalMatrices_.clear();
+    for (const glm::mat4& m : d.partToWorld) normalMatrices_.push_back(glm::transpose(glm::inverse(m)));
+    const engine::Color tint = d.renderer->color;
+    program.set("uTint", glm::vec4(tint.r, tint.g, tint.b, 1.f));
     ++counts_.meshes;
-    for (std::size_t i = 0; i < model->parts.size(); ++i) {
-      const scene3d::ModelPart& part = model->parts[i];
-      if (part.mesh.vertices.empty()) continue;
-      const GpuMesh* gm = gpuMesh(part.mesh);
-      const glm::mat4 m = world4 * (i < parts.size() ? parts[i] : glm::mat4(1.f));
-      meshProgram_.set("uModel", m);
-      meshProgram_.set("uNormalMatrix", glm::transpose(glm::inverse(m)));
-      const engine::Color tint = part.tinted ? r->color : engine::Color::white();
-      meshProgram_.set("uTint", glm::vec4(tint.r, tint.g, tint.b, 1.f));
-      gm->vao.draw(GL_TRIANGLES);
-      ++counts_.parts;
+    const std::size_t parts = d.model->parts.size();
+    for (std::size_t first = 0; first < parts; first += kPartsPerDraw) {
+      const std::size_t end = std::min(parts, first + kPartsPerDraw);
+      const std::size_t from = gm->partFirstIndex[first], to = gm->partFirstIndex[end];
+      if (to == from) continue;
+      program.set("uPartBase", static_cast<int>(first));
+      program.set("uParts", d.partToWorld.data() + first, static_cast<int>(end - first));
+      program.set("uPartNormals", normalMatrices_.data() + first, static_cast<int>(end - first));
+      gm->vao.drawIndexed(GL_TRIANGLES, from, to - from);
+      ++counts_.meshDrawCalls;
     }
+    for (const scene3d::ModelPart& part : d.model->parts) counts_.parts += part.mesh.vertices.empty() ? 0 : 1;
   }
   glDisable(GL_CULL_FACE);
   glFrontFace(GL_CCW);
@@ -279,9 +370,15 @@ void FrameRenderer::drawMeshes(const engine::World& world, const CameraView& cam
 
 void FrameRenderer::drawParticles(const CameraView& camera) {
   scratch_.clear();
+  const ViewFrustum frustum(camera.projection * camera.view);
   for (const auto& entry : emitters_) {
     const scene3d::ParticleEmitter* emitter = entry.second.get();
     for (const scene3d::Particle& p : emitter->particles()) {
+      // A spark's quad reaches `size` from its centre along both axes of the screen.
+      if (!frustum.intersects(p.position, p.size * 1.5f)) {
+        ++counts_.culledParticles;
+        continue;
+      }
       static constexpr float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
       for (const auto& c : corners)
         scratch_.insert(scratch_.end(), {p.position.x, p.position.y, p.position.z, c[0], c[1], p.color.r, p.color.g,
@@ -314,6 +411,16 @@ void FrameRenderer::drawWorldLabels(const engine::World& world, const CameraView
   billboardProgram_.set("uProj", camera.projection);
   billboardProgram_.set("uMode", 1);
   billboardProgram_.set("uTex", 0);
+  const ViewFrustum frustum(camera.projection * camera.view);
+  // Every label's quads go into one buffer, uploaded once; each label is then one draw of its own
+  // texture, in the order they were found.
+  struct LabelDraw {
+    const Texture* texture;
+    std::size_t first, count;
+  };
+  std::vector<LabelDraw> draws;
+  scratch_.clear();
+  constexpr std::size_t kFloatsPerVertex = 10;
   for (engine::ui::Label* label : world.findComponents<engine::ui::Label>()) {
     if (!label->enabled() || label->text.empty()) continue;
     const engine::GameObject& o = label->gameObject();
@@ -327,8 +434,20 @@ void FrameRenderer::drawWorldLabels(const engine::World& world, const CameraView
     const float w = h * static_cast<float>(image->size.x) / static_cast<float>(std::max(image->size.y, 1));
     const glm::mat4 m = o.localToWorldMatrix();
     auto corner = [&m](float x, float y) { return glm::vec3(m * glm::vec4(x, y, 0.f, 1.f)); };
+    // A dark rim first, so a number reads on a white tile as well as on a dark one.
+    const float rimOffset = h * 0.045f;
+    {
+      // The rim reaches rimOffset beyond the text's quad, and the text is lifted a little toward
+      // the camera.
+      const float x = w * 0.5f + rimOffset, y = h * 0.5f + rimOffset;
+      const WorldBox box = WorldBox::around(glm::vec3(-x, -y, 0.f), glm::vec3(x, y, 0.f), m);
+      if (!frustum.intersects(WorldBox{box.min - glm::vec3(0.02f), box.max + glm::vec3(0.02f)})) {
+        ++counts_.culledLabels;
+        continue;
+      }
+    }
     const float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
-    scratch_.clear();
+    const std::size_t first = scratch_.size() / kFloatsPerVertex;
     auto quad = [&](float dx, float dy, float lift, const engine::Color& col) {
       const glm::vec3 p[4] = {corner(dx - w * 0.5f, dy - h * 0.5f), corner(dx + w * 0.5f, dy - h * 0.5f),
                               corner(dx + w * 0.5f, dy + h * 0.5f), corner(dx - w * 0.5f, dy + h * 0.5f)};
@@ -337,15 +456,18 @@ void FrameRenderer::drawWorldLabels(const engine::World& world, const CameraView
         scratch_.insert(scratch_.end(), {p[k].x + towardCamera.x, p[k].y + towardCamera.y, p[k].z + towardCamera.z,
                                          uv[k][0], uv[k][1], col.r, col.g, col.b, col.a, 0.f});
     };
-    // A dark rim first, so a number reads on a white tile as well as on a dark one.
-    const float rimOffset = h * 0.045f;
     const engine::Color rim{0.05f, 0.05f, 0.1f, c.a * 0.75f};
     for (const auto& d : {glm::vec2(rimOffset, 0.f), glm::vec2(-rimOffset, 0.f), glm::vec2(0.f, rimOffset), glm::vec2(0.f, -rimOffset)}) quad(d.x, d.y, 0.f, rim);
     quad(0.f, 0.f, 0.01f, c);
-    image->texture.bind(0);
-    billboards_.upload(scratch_.data(), scratch_.size());
-    billboards_.draw(GL_TRIANGLES);
+    draws.push_back({&image->texture, first, scratch_.size() / kFloatsPerVertex - first});
     ++counts_.labels;
+  }
+  if (!draws.empty()) {
+    billboards_.upload(scratch_.data(), scratch_.size());
+    for (const LabelDraw& d : draws) {
+      d.texture->bind(0);
+      billboards_.draw(GL_TRIANGLES, d.first, d.count);
+    }
   }
   glDepthMask(GL_TRUE);
 }

@@ -6,6 +6,7 @@
 // (engine::Renderer is the component that gives an object its mesh; this draws all of them.)
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -13,9 +14,11 @@
 
 #include <glm/glm.hpp>
 
+#include "app/render/DrawList.h"
 #include "app/render/Gl.h"
 #include "app/render/Text.h"
 #include "app/render/UiRenderer.h"
+#include "engine/Math.h"
 #include "engine/Rendering.h"
 
 namespace engine {
@@ -50,6 +53,21 @@ class FrameRenderer {
   static constexpr float kFieldOfViewDegrees = engine::Lens::kVerticalDegrees;          // vertical, on a wide screen
   static constexpr float kMinHorizontalDegrees = engine::Lens::kMinHorizontalDegrees;  // kept on a tall one
 
+  // The mesh shader adds point lights only when built with this: a software rasteriser runs a
+  // loop's body at least once per block of pixels even for no lights, and most frames have none.
+  static constexpr const char* kPointLightsDefine = "#define POINT_LIGHTS\n";
+  // The sky shader draws its star layer only when built with the first; with the second it
+  // pictures how bright the sky is over every direction above the horizon, before the stars.
+  static constexpr const char* kStarsDefine = "#define STARS\n";
+  static constexpr const char* kLitProbeDefine = "#define LIT_PROBE\n";
+  // The star layer adds at most starLerp x (1 - smoothstep(0.02, 0.2, brightness)) to a pixel
+  // (sky.frag). A sky whose darkest probed brightness (less a margin for the directions between
+  // the probe's pixels) keeps that below a tenth of one of the picture's 255 steps is drawn
+  // without it.
+  static constexpr float kStarsDarkFrom = 0.02f, kStarsDarkTo = 0.2f;
+  static constexpr float kProbeMargin = 0.004f;
+  static constexpr float kInvisibleStarLight = 0.1f / 255.f;
+
   FrameRenderer(TextRenderer& text, SpriteSource sprites);
   ~FrameRenderer();
   FrameRenderer(const FrameRenderer&) = delete;
@@ -68,6 +86,8 @@ class FrameRenderer {
   // What the last frame drew, for tests and the frame statistics.
   struct FrameCounts {
     int meshes = 0, parts = 0, labels = 0, particles = 0;
+    int culledMeshes = 0, culledLabels = 0, culledParticles = 0;  // shown, but wholly outside the view
+    int meshDrawCalls = 0;
     bool sky = false;
   };
   const FrameCounts& lastFrame() const { return counts_; }
@@ -76,23 +96,38 @@ class FrameRenderer {
   int samples() const { return samples_; }
 
  private:
-  struct GpuMesh {
+  // A model's parts in one buffer, each vertex naming its part; part p's triangles are the indices
+  // from partFirstIndex[p] to partFirstIndex[p + 1].
+  struct GpuModel {
     VertexArray vao;
+    std::vector<std::size_t> partFirstIndex;
   };
-  const GpuMesh* gpuMesh(const scene3d::Mesh& mesh);
-  void drawSky(const engine::World& world, const CameraView& camera);
+  const GpuModel* gpuModel(const scene3d::Model& model);
+  // The material of the scene's sky, when there is one to draw.
+  const engine::Material* skyMaterial(const engine::World& world) const;
+  void drawSky(const engine::Material& material, const CameraView& camera);
   void drawMeshes(const engine::World& world, const CameraView& camera);
   void drawWorldLabels(const engine::World& world, const CameraView& camera);
   void drawParticles(const CameraView& camera);
-  void setSkyUniforms(const engine::Material& material);
 
   TextRenderer& text_;
   UiRenderer ui_;
   RenderTarget target_;
-  Program meshProgram_, skyProgram_, billboardProgram_;
+  // The board's shader without and with point lights, the sky's without and with stars, and the
+  // sky's brightness probe (kPointLightsDefine, kStarsDefine, kLitProbeDefine).
+  Program meshProgram_, litMeshProgram_, skyProgram_, starrySkyProgram_, skyProbeProgram_, billboardProgram_;
+  // Whether the sky with these properties is dark enough anywhere to show a star, from its probe
+  // (drawn again only when the properties that set the brightness change).
+  bool skyShowsStars(const engine::Material& material);
+  RenderTarget probeTarget_;
+  std::map<std::string, float, std::less<>> probedFloats_;
+  std::map<std::string, engine::Vec4, std::less<>> probedVectors_;
+  bool probed_ = false, probedStars_ = true;
   bool skyReady_ = false;
   VertexArray fullScreen_, billboards_;
-  std::unordered_map<const void*, std::unique_ptr<GpuMesh>> meshes_;
+  std::unordered_map<const scene3d::Model*, std::unique_ptr<GpuModel>> models_;
+  MeshDrawList drawList_;
+  std::vector<glm::mat4> normalMatrices_;
   std::unordered_map<std::uint64_t, std::unique_ptr<scene3d::ModelAnimator>> animators_;
   std::unordered_map<std::uint64_t, std::unique_ptr<scene3d::ParticleEmitter>> emitters_;
   std::uint64_t particleSeed_ = 1;
@@ -101,6 +136,25 @@ class FrameRenderer {
   std::vector<float> scratch_;
   FrameCounts counts_;
   float time_ = 0.f;
+
+  // With PASSO_PASS_TIMES set, each pass of the frame is waited for (glFinish) and timed, and the
+  // medians go to the terminal when the renderer ends: where a frame's time goes, not how fast it
+  // is (the waits cost time of their own).
+  class PassTimes {
+   public:
+    PassTimes();
+    ~PassTimes();
+    PassTimes(const PassTimes&) = delete;
+    PassTimes& operator=(const PassTimes&) = delete;
+    void begin();
+    void end(const char* pass);
+
+   private:
+    bool on_ = false;
+    double started_ = 0.0;
+    std::vector<std::pair<const char*, std::vector<double>>> passes_;
+  };
+  PassTimes passTimes_;
 };
 
 }  // namespace app::render

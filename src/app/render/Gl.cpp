@@ -20,9 +20,9 @@ std::string infoLog(GLuint id, GetParameter getParameter, GetLog getLog) {
   return log.c_str();
 }
 
-GLuint compile(GLenum kind, std::string_view source, std::string& error) {
+GLuint compile(GLenum kind, std::string_view source, std::string_view defines, std::string& error) {
   GLuint s = glCreateShader(kind);
-  const std::string forContext = shaderForDialect(source, kBuildDialect);
+  const std::string forContext = shaderForDialect(source, kBuildDialect, defines);
   const char* text = forContext.data();
   const GLint length = static_cast<GLint>(forContext.size());
   glShaderSource(s, 1, &text, &length);
@@ -57,10 +57,11 @@ void Program::release() {
   locations_.clear();
 }
 
-bool Program::build(std::string_view vertexSource, std::string_view fragmentSource, std::string& error) {
-  GLuint vs = compile(GL_VERTEX_SHADER, vertexSource, error);
+bool Program::build(std::string_view vertexSource, std::string_view fragmentSource, std::string& error,
+                    std::string_view defines) {
+  GLuint vs = compile(GL_VERTEX_SHADER, vertexSource, defines, error);
   if (vs == 0) return false;
-  GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentSource, error);
+  GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentSource, defines, error);
   if (fs == 0) {
     glDeleteShader(vs);
     return false;
@@ -94,6 +95,10 @@ GLint Program::location(std::string_view name) const {
 
 void Program::set(std::string_view name, const glm::mat4& m) const {
   glUniformMatrix4fv(location(name), 1, GL_FALSE, glm::value_ptr(m));
+}
+
+void Program::set(std::string_view name, const glm::mat4* m, int count) const {
+  if (count > 0) glUniformMatrix4fv(location(name), count, GL_FALSE, glm::value_ptr(*m));
 }
 
 Texture::~Texture() { release(); }
@@ -189,12 +194,12 @@ void VertexArray::upload(const float* data, std::size_t floatCount, const std::u
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   const std::size_t bytes = floatCount * sizeof(float);
   const GLenum usage = dynamic_ ? GL_STREAM_DRAW : GL_STATIC_DRAW;
-  if (bytes > vboBytes_ || !dynamic_) {
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data, usage);
-    vboBytes_ = bytes;
-  } else if (bytes > 0) {
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
-  }
+  // New storage every time, also for a buffer refilled every frame: writing into storage that a
+  // draw still waiting in the driver reads would make the driver finish that draw first (a
+  // software rasteriser finishes the whole frame so far), while fresh storage lets the old one go
+  // when its draws are done.
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data, usage);
+  vboBytes_ = bytes;
   vertices_ = stride_ > 0 ? floatCount / static_cast<std::size_t>(stride_) : 0;
   if (indices != nullptr) {
     if (ebo_ == 0) glGenBuffers(1, &ebo_);
@@ -220,6 +225,14 @@ void VertexArray::draw(GLenum mode, std::size_t first, std::size_t count) const 
   if (vao_ == 0 || count == 0) return;
   glBindVertexArray(vao_);
   glDrawArrays(mode, static_cast<GLint>(first), static_cast<GLsizei>(count));
+  glBindVertexArray(0);
+}
+
+void VertexArray::drawIndexed(GLenum mode, std::size_t first, std::size_t count) const {
+  if (vao_ == 0 || ebo_ == 0 || count == 0 || first + count > indices_) return;
+  glBindVertexArray(vao_);
+  glDrawElements(mode, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                 reinterpret_cast<const void*>(first * sizeof(std::uint32_t)));
   glBindVertexArray(0);
 }
 

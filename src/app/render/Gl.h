@@ -27,7 +27,9 @@ class Program {
 
   // Compiles and links; on failure returns false with the compiler's log in `error` and keeps
   // whatever program it had.
-  bool build(std::string_view vertexSource, std::string_view fragmentSource, std::string& error);
+  // `defines` go at the head of both shaders (see shaderForDialect).
+  bool build(std::string_view vertexSource, std::string_view fragmentSource, std::string& error,
+             std::string_view defines = {});
   bool valid() const { return id_ != 0; }
   void use() const { glUseProgram(id_); }
   GLuint id() const { return id_; }
@@ -41,6 +43,8 @@ class Program {
   void set(std::string_view name, const glm::vec3& v) const { glUniform3f(location(name), v.x, v.y, v.z); }
   void set(std::string_view name, const glm::vec4& v) const { glUniform4f(location(name), v.x, v.y, v.z, v.w); }
   void set(std::string_view name, const glm::mat4& m) const;
+  // Elements 0 .. count - 1 of a uniform array of matrices.
+  void set(std::string_view name, const glm::mat4* m, int count) const;
 
  private:
   void release();
@@ -92,6 +96,8 @@ class VertexArray {
   void upload(const float* data, std::size_t floatCount, const std::uint32_t* indices = nullptr, std::size_t indexCount = 0);
   void draw(GLenum mode) const;  // every vertex, or every index when there are indices
   void draw(GLenum mode, std::size_t first, std::size_t count) const;
+  // Indices first .. first + count - 1 of the index buffer.
+  void drawIndexed(GLenum mode, std::size_t first, std::size_t count) const;
   std::size_t vertexCount() const { return vertices_; }
   bool valid() const { return vao_ != 0; }
 

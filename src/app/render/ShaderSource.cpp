@@ -14,7 +14,7 @@ std::string_view shaderHeader(ShaderDialect dialect) {
   return "#version 330 core\n";
 }
 
-std::string shaderForDialect(std::string_view source, ShaderDialect dialect) {
+std::string shaderForDialect(std::string_view source, ShaderDialect dialect, std::string_view defines) {
   // Find the #version directive: only blank lines and // comments may come before it.
   std::size_t lineStart = 0;
   int lineNumber = 1;
@@ -26,6 +26,7 @@ std::string shaderForDialect(std::string_view source, ShaderDialect dialect) {
     line = first == std::string_view::npos ? std::string_view() : line.substr(first);
     if (line.rfind("#version", 0) == 0) {
       std::string out(shaderHeader(dialect));
+      out += defines;
       out += "#line " + std::to_string(lineNumber + 1) + "\n";
       if (end < source.size()) out.append(source.substr(end + 1));
       return out;
@@ -35,6 +36,7 @@ std::string shaderForDialect(std::string_view source, ShaderDialect dialect) {
     ++lineNumber;
   }
   std::string out(shaderHeader(dialect));
+  out += defines;
   out += "#line 1\n";
   out.append(source);
   return out;

@@ -26,6 +26,8 @@ std::string_view shaderHeader(ShaderDialect dialect);
 // `source` with its version line (the first line when it starts with "#version", after any
 // blank lines and comments before it) replaced by the dialect's header. A source without one
 // gets the header in front.
-std::string shaderForDialect(std::string_view source, ShaderDialect dialect);
+// `defines` (lines of "#define NAME" or the like, each ending in a line feed) follow the header,
+// so one source builds variants that leave out what a frame does not need.
+std::string shaderForDialect(std::string_view source, ShaderDialect dialect, std::string_view defines = {});
 
 }  // namespace app::render
