@@ -99,10 +99,13 @@ TEST_F(SocialNetwork, ALoginByNameKeepsTheUserAndHandsOutANewTokenEachTime) {
 
 TEST_F(SocialNetwork, EveryCallButTheLoginNeedsAKnownTokenThatHasNotExpired) {
   const User alice = login("Alice");
+  ASSERT_FALSE(alice.token.empty());
+  // The token with its first character changed (to one it cannot already be).
+  const std::string unknown = (alice.token[0] == 'x' ? "y" : "x") + alice.token.substr(1);
   const struct {
     const char* what;
     std::string token;
-  } refused[] = {{"no token", ""}, {"an unknown token", "x" + alice.token.substr(1)}, {"half a token", alice.token.substr(0, 20)}};
+  } refused[] = {{"no token", ""}, {"an unknown token", unknown}, {"half a token", alice.token.substr(0, 20)}};
   for (const auto& r : refused) {
     for (const Call& c : {get("me", r.token), get("me/apprequests", r.token), get("me/friends", r.token),
                           post("me/apprequests", r.token, "to=1&data=x"), remove("1_1", r.token)}) {
