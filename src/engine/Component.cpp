@@ -11,6 +11,20 @@ void Component::lateUpdate() { noLateUpdate_ = true; }
 
 World& Component::world() const { return owner_->world(); }
 
+std::shared_ptr<const Lifetime> Component::lifetime() const {
+  if (!life_) {
+    life_ = std::make_shared<Lifetime>();
+    life_->alive = !destroyQueued_;
+  }
+  return life_;
+}
+
+void Component::resumeUpdates() {
+  if (!noUpdate_ || destroyQueued_) return;
+  noUpdate_ = false;
+  world().resumeUpdates(*this);
+}
+
 void Component::setEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;

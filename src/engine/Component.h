@@ -39,7 +39,8 @@ class Component {
   GameObject& gameObject() const { return *owner_; }
   World& world() const;
   std::uint64_t id() const { return id_; }
-  std::shared_ptr<const Lifetime> lifetime() const { return life_; }
+  // Made when first asked for: most components are never referred to from outside.
+  std::shared_ptr<const Lifetime> lifetime() const;
 
   bool enabled() const { return enabled_; }
   void setEnabled(bool enabled);
@@ -68,6 +69,11 @@ class Component {
   bool isRoutineRunning(RoutineId id) const;
 
  protected:
+  // For a component whose per-frame work comes and goes. Called from update(), it leaves the
+  // update() pass after that update; once resumed it is called again from the next pass on.
+  void pauseUpdates() { noUpdate_ = true; }
+  void resumeUpdates();
+
   Component() = default;
 
   virtual void awake() {}
@@ -96,7 +102,7 @@ class Component {
   bool noUpdate_ = false;      // update() is the engine's empty one
   bool noLateUpdate_ = false;  // lateUpdate() is
   const void* typeKey_ = nullptr;  // of the class it was made as
-  std::shared_ptr<Lifetime> life_ = std::make_shared<Lifetime>();
+  mutable std::shared_ptr<Lifetime> life_;  // follows destroyQueued_ once made
 };
 
 }  // namespace engine

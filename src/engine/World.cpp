@@ -71,6 +71,12 @@ void World::setSocial(std::unique_ptr<SocialClient> social) {
 
 // --- objects ------------------------------------------------------------------------------------
 
+const std::string* World::intern(std::string_view text) {
+  auto it = texts_.find(text);
+  if (it == texts_.end()) it = texts_.emplace(text).first;
+  return &*it;
+}
+
 GameObject& World::createObject(std::string name, GameObject* parent) {
   auto owned = std::unique_ptr<GameObject>(new GameObject(*this, nextObjectId_++, std::move(name)));
   GameObject& o = *owned;
@@ -93,36 +99,48 @@ void World::registerComponent(Component& c) {
 }
 
 std::size_t World::objectCount() const {
-  return static_cast<std::size_t>(std::count_if(objects_.begin(), objects_.end(), [](const auto& o) { return o->life_->alive; }));
+  return static_cast<std::size_t>(std::count_if(objects_.begin(), objects_.end(), [](const auto& o) { return o->alive_; }));
 }
 
 std::size_t World::componentCount() const {
-  return static_cast<std::size_t>(std::count_if(order_.begin(), order_.end(), [](const Component* c) { return c->life_->alive; }));
+  return static_cast<std::size_t>(std::count_if(order_.begin(), order_.end(), [](const Component* c) { return !c->destroyQueued_; }));
 }
 
 std::vector<GameObject*> World::allObjects() const {
   std::vector<GameObject*> out;
   for (const auto& o : objects_)
-    if (o->life_->alive) out.push_back(o.get());
+    if (o->alive_) out.push_back(o.get());
   return out;
 }
 
+// Names and tags are kept once, so an object has the text asked for when it holds the very copy.
+const std::string* World::known(std::string_view text) const {
+  const auto it = texts_.find(text);
+  return it == texts_.end() ? nullptr : &*it;
+}
+
 GameObject* World::find(std::string_view name) const {
+  const std::string* n = known(name);
+  if (n == nullptr) return nullptr;
   for (const auto& o : objects_)
-    if (o->activeInHierarchy_ && !o->dying_ && o->name_ == name) return o.get();
+    if (o->activeInHierarchy_ && !o->dying_ && o->name_ == n) return o.get();
   return nullptr;
 }
 
 GameObject* World::findWithTag(std::string_view tag) const {
+  const std::string* t = known(tag);
+  if (t == nullptr) return nullptr;
   for (const auto& o : objects_)
-    if (o->activeInHierarchy_ && !o->dying_ && o->tag_ == tag) return o.get();
+    if (o->activeInHierarchy_ && !o->dying_ && o->tag_ == t) return o.get();
   return nullptr;
 }
 
 std::vector<GameObject*> World::findAllWithTag(std::string_view tag) const {
   std::vector<GameObject*> out;
+  const std::string* t = known(tag);
+  if (t == nullptr) return out;
   for (const auto& o : objects_)
-    if (o->activeInHierarchy_ && !o->dying_ && o->tag_ == tag) out.push_back(o.get());
+    if (o->activeInHierarchy_ && !o->dying_ && o->tag_ == t) out.push_back(o.get());
   return out;
 }
 
@@ -154,7 +172,9 @@ void World::disableComponent(Component& c) {
   c.onDisable();
 }
 
-void World::queueStart(Component& c) { startQueue_.emplace_back(&c); }
+void World::queueStart(Component& c) { startQueue_.push_back(&c); }
+
+void World::resumeUpdates(Component& c) { resumed_.push_back(&c); }
 
 void World::activeChanged(GameObject& o) {
   if (o.activeInHierarchy_) {
@@ -274,9 +294,9 @@ void World::destroyNow(GameObject& root) {
       scheduler_.cancelAll(c->id_);
       scheduler_.stopRoutines(c->id_);
       c->destroyQueued_ = true;
-      c->life_->alive = false;
+      if (c->life_) c->life_->alive = false;
     }
-    o->life_->alive = false;
+    o->markDead();
   }
   if (root.parent_) std::erase(root.parent_->children_, &root);
   root.parent_ = nullptr;
@@ -289,7 +309,7 @@ void World::destroyComponentNow(Component& c) {
   scheduler_.cancelAll(c.id_);
   scheduler_.stopRoutines(c.id_);
   c.destroyQueued_ = true;
-  c.life_->alive = false;
+  if (c.life_) c.life_->alive = false;
   auto& list = c.owner_->components_;
   auto it = std::find_if(list.begin(), list.end(), [&c](const auto& p) { return p.get() == &c; });
   if (it != list.end()) {
@@ -301,11 +321,14 @@ void World::destroyComponentNow(Component& c) {
 
 void World::sweep() {
   if (!needsSweep_) return;
-  const auto gone = [](const Component* c) { return c == nullptr || !c->life_->alive; };
+  // Every list of components lets go of the destroyed ones before their memory goes.
+  const auto gone = [](const Component* c) { return c == nullptr || c->destroyQueued_; };
   std::erase_if(order_, gone);
   std::erase_if(updaters_, gone);
   std::erase_if(lateUpdaters_, gone);
-  std::erase_if(objects_, [](const auto& o) { return !o->life_->alive; });
+  std::erase_if(startQueue_, gone);
+  std::erase_if(resumed_, gone);
+  std::erase_if(objects_, [](const auto& o) { return !o->alive_; });
   componentGraveyard_.clear();
   needsSweep_ = false;
 }
@@ -353,11 +376,10 @@ void World::loadPendingScene() {
 
 void World::runStarts() {
   while (!startQueue_.empty()) {
-    std::vector<Ref<Component>> batch;
+    std::vector<Component*> batch;
     batch.swap(startQueue_);
-    for (auto& ref : batch) {
-      Component* c = ref.get();
-      if (!c || c->started_ || !c->isActiveAndEnabled()) continue;
+    for (Component* c : batch) {
+      if (c->started_ || !c->isActiveAndEnabled()) continue;
       c->started_ = true;
       c->start();
     }
@@ -368,6 +390,15 @@ void World::runUpdates(bool late) {
   // Components made during the pass wait for the next frame; those found to have nothing to do
   // leave the list after it.
   std::vector<Component*>& list = late ? lateUpdaters_ : updaters_;
+  if (!late && !resumed_.empty()) {
+    // Back in creation order (ids grow with it), once each.
+    for (Component* c : resumed_) {
+      if (c->destroyQueued_ || c->noUpdate_) continue;
+      const auto at = std::lower_bound(list.begin(), list.end(), c->id_, [](const Component* a, std::uint64_t id) { return a->id_ < id; });
+      if (at == list.end() || *at != c) list.insert(at, c);
+    }
+    resumed_.clear();
+  }
   const std::size_t count = list.size();
   bool idle = false;
   for (std::size_t i = 0; i < count; ++i) {
@@ -381,7 +412,11 @@ void World::runUpdates(bool late) {
       idle = idle || c->noUpdate_;
     }
   }
-  if (idle) std::erase_if(list, [late](const Component* c) { return late ? c->noLateUpdate_ : c->noUpdate_; });
+  if (idle) {
+    std::erase_if(list, [late](const Component* c) { return late ? c->noLateUpdate_ : c->noUpdate_; });
+    // A big scene's components mostly leave after their first frame: give their room back.
+    if (list.capacity() > 4 * list.size() + 64) list.shrink_to_fit();
+  }
 }
 
 void World::dispatchContact(const ContactEvent& e) {

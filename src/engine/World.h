@@ -8,6 +8,7 @@
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/Analytics.h"
@@ -64,7 +65,7 @@ class World {
   template <class T>
   T* findComponent() const {
     for (const auto& o : objects_)
-      if (o->lifetime()->alive && o->activeInHierarchy())
+      if (o->alive_ && o->activeInHierarchy())
         if (auto* t = o->getComponent<T>()) return t;
     return nullptr;
   }
@@ -72,7 +73,7 @@ class World {
   std::vector<T*> findComponents() const {
     std::vector<T*> out;
     for (const auto& o : objects_)
-      if (o->lifetime()->alive && o->activeInHierarchy())
+      if (o->alive_ && o->activeInHierarchy())
         for (T* t : o->getComponents<T>()) out.push_back(t);
     return out;
   }
@@ -166,6 +167,7 @@ class World {
  private:
   friend class GameObject;
   friend class Component;
+  friend class SharedTurn;
 
   struct HolderBase {
     virtual ~HolderBase() = default;
@@ -185,8 +187,17 @@ class World {
     Ref<Component> component;
   };
 
+  // Names and tags: one copy of each text for the whole run of the world.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  const std::string* intern(std::string_view text);
+  const std::string* known(std::string_view text) const;  // null for a text no object was given
+
   // Hooks.
   void registerComponent(Component& c);
+  void resumeUpdates(Component& c);  // back into update() from the next pass on
   void wake(GameObject& object);  // awake and onEnable where due, after construction or activation
   void enableComponent(Component& c);
   void disableComponent(Component& c);
@@ -221,6 +232,9 @@ class World {
   std::unique_ptr<SocialClient> social_;
   std::unordered_map<std::type_index, std::unique_ptr<HolderBase>> globals_;
 
+  std::unordered_set<std::string, TextHash, std::equal_to<>> texts_;
+  const std::string* untagged_ = intern("Untagged");
+
   std::uint64_t nextObjectId_ = 1;
   std::uint64_t nextComponentId_ = 1;
   std::vector<std::unique_ptr<GameObject>> objects_;
@@ -229,8 +243,10 @@ class World {
   // the first time the engine's empty hook runs for it.
   std::vector<Component*> updaters_;
   std::vector<Component*> lateUpdaters_;
+  std::vector<Component*> resumed_;  // to go back into updaters_ before the next pass
   std::uint64_t transformClock_ = 0;  // stamps of GameObject::transformStamp
-  std::vector<Ref<Component>> startQueue_;
+  // Components waiting for start(); the sweep takes out those destroyed before it.
+  std::vector<Component*> startQueue_;
   std::vector<PendingDestroy> destroyQueue_;
   std::uint64_t nextDestroySeq_ = 1;
   bool needsSweep_ = false;
