@@ -101,6 +101,8 @@ class Component {
   bool destroyQueued_ = false;
   bool noUpdate_ = false;      // update() is the engine's empty one
   bool noLateUpdate_ = false;  // lateUpdate() is
+  bool listed_ = true;         // in the world's update list
+  bool lateListed_ = true;     // in its late update list
   const void* typeKey_ = nullptr;  // of the class it was made as
   mutable std::shared_ptr<Lifetime> life_;  // follows destroyQueued_ once made
 };

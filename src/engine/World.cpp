@@ -162,6 +162,7 @@ void World::wake(GameObject& o) {
 void World::enableComponent(Component& c) {
   if (c.onEnableDelivered_) return;
   c.onEnableDelivered_ = true;
+  if ((!c.listed_ && !c.noUpdate_) || (!c.lateListed_ && !c.noLateUpdate_)) resumed_.push_back(&c);
   if (!c.started_) queueStart(c);
   c.onEnable();
 }
@@ -174,7 +175,9 @@ void World::disableComponent(Component& c) {
 
 void World::queueStart(Component& c) { startQueue_.push_back(&c); }
 
-void World::resumeUpdates(Component& c) { resumed_.push_back(&c); }
+void World::resumeUpdates(Component& c) {
+  if (!c.listed_) resumed_.push_back(&c);
+}
 
 void World::activeChanged(GameObject& o) {
   if (o.activeInHierarchy_) {
@@ -387,36 +390,51 @@ void World::runStarts() {
 }
 
 void World::runUpdates(bool late) {
-  // Components made during the pass wait for the next frame; those found to have nothing to do
-  // leave the list after it.
+  // Components made during the pass wait for the next frame. Those found to have nothing to do
+  // (the engine's empty hook ran, or they paused) leave the list after it, and so do those that
+  // are disabled or on an inactive object: enabling one lists it again, in creation order, before
+  // the next pass. A board's thousands of quiet components cost nothing a frame that way.
   std::vector<Component*>& list = late ? lateUpdaters_ : updaters_;
-  if (!late && !resumed_.empty()) {
-    // Back in creation order (ids grow with it), once each.
-    for (Component* c : resumed_) {
-      if (c->destroyQueued_ || c->noUpdate_) continue;
-      const auto at = std::lower_bound(list.begin(), list.end(), c->id_, [](const Component* a, std::uint64_t id) { return a->id_ < id; });
-      if (at == list.end() || *at != c) list.insert(at, c);
-    }
-    resumed_.clear();
-  }
+  if (!resumed_.empty()) relist(late);
   const std::size_t count = list.size();
-  bool idle = false;
+  bool dropped = false;
   for (std::size_t i = 0; i < count; ++i) {
     Component* c = list[i];
-    if (!c->started_ || !c->isActiveAndEnabled()) continue;
-    if (late) {
-      c->lateUpdate();
-      idle = idle || c->noLateUpdate_;
-    } else {
-      c->update();
-      idle = idle || c->noUpdate_;
+    bool& listed = late ? c->lateListed_ : c->listed_;
+    if (!c->isActiveAndEnabled()) {
+      listed = false;
+      dropped = true;
+      continue;
+    }
+    if (!c->started_) continue;
+    if (late) c->lateUpdate();
+    else c->update();
+    if (late ? c->noLateUpdate_ : c->noUpdate_) {
+      listed = false;
+      dropped = true;
     }
   }
-  if (idle) {
-    std::erase_if(list, [late](const Component* c) { return late ? c->noLateUpdate_ : c->noUpdate_; });
+  if (dropped) {
+    std::erase_if(list, [late](const Component* c) { return !(late ? c->lateListed_ : c->listed_); });
     // A big scene's components mostly leave after their first frame: give their room back.
     if (list.capacity() > 4 * list.size() + 64) list.shrink_to_fit();
   }
+}
+
+void World::relist(bool late) {
+  std::vector<Component*>& list = late ? lateUpdaters_ : updaters_;
+  for (Component* c : resumed_) {
+    bool& listed = late ? c->lateListed_ : c->listed_;
+    if (listed || c->destroyQueued_ || (late ? c->noLateUpdate_ : c->noUpdate_)) continue;
+    // Back in creation order: ids grow with it.
+    const auto at = std::lower_bound(list.begin(), list.end(), c->id_, [](const Component* a, std::uint64_t id) { return a->id_ < id; });
+    list.insert(at, c);
+    listed = true;
+  }
+  // What the update pass took back may still be missing from the late one, and the other way round.
+  std::erase_if(resumed_, [](const Component* c) {
+    return c->destroyQueued_ || ((c->listed_ || c->noUpdate_) && (c->lateListed_ || c->noLateUpdate_));
+  });
 }
 
 void World::dispatchContact(const ContactEvent& e) {

@@ -206,6 +206,7 @@ class World {
 
   void runStarts();
   void runUpdates(bool late);
+  void relist(bool late);  // resumed_ back into the update or the late update list
   void dispatchContact(const ContactEvent& e);
   void runDestructions();
   void destroyNow(GameObject& object);
@@ -239,11 +240,11 @@ class World {
   std::uint64_t nextComponentId_ = 1;
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> order_;  // creation order; destroyed ones stay until the sweep
-  // Those of order_ whose update() / lateUpdate() may do something: a component leaves its list
-  // the first time the engine's empty hook runs for it.
+  // Those of order_ whose update() / lateUpdate() may do something this frame: a component
+  // leaves its list the first time the engine's empty hook runs for it, and while it is disabled.
   std::vector<Component*> updaters_;
   std::vector<Component*> lateUpdaters_;
-  std::vector<Component*> resumed_;  // to go back into updaters_ before the next pass
+  std::vector<Component*> resumed_;  // enabled or resumed, to go back into those lists
   std::uint64_t transformClock_ = 0;  // stamps of GameObject::transformStamp
   // Components waiting for start(); the sweep takes out those destroyed before it.
   std::vector<Component*> startQueue_;
