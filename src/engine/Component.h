@@ -94,15 +94,16 @@ class Component {
 
   GameObject* owner_ = nullptr;
   std::uint64_t id_ = 0;
-  bool enabled_ = true;
-  bool awoken_ = false;
-  bool started_ = false;
-  bool onEnableDelivered_ = false;  // between an onEnable and its onDisable
-  bool destroyQueued_ = false;
-  bool noUpdate_ = false;      // update() is the engine's empty one
-  bool noLateUpdate_ = false;  // lateUpdate() is
-  bool listed_ = true;         // in the world's update list
-  bool lateListed_ = true;     // in its late update list
+  // Flags, one bit each: a board has millions of components.
+  bool enabled_ : 1 = true;
+  bool awoken_ : 1 = false;
+  bool started_ : 1 = false;
+  bool onEnableDelivered_ : 1 = false;  // between an onEnable and its onDisable
+  bool destroyQueued_ : 1 = false;
+  bool noUpdate_ : 1 = false;      // update() is the engine's empty one
+  bool noLateUpdate_ : 1 = false;  // lateUpdate() is
+  bool listed_ : 1 = true;         // in the world's update list
+  bool lateListed_ : 1 = true;     // in its late update list
   const void* typeKey_ = nullptr;  // of the class it was made as
   mutable std::shared_ptr<Lifetime> life_;  // follows destroyQueued_ once made
 };

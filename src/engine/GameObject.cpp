@@ -38,8 +38,8 @@ void GameObject::setTag(std::string_view tag) { tag_ = world_->intern(tag); }
 
 void GameObject::moved() { moved_ = ++world_->transformClock_; }
 
-std::uint64_t GameObject::rawStamp() const {
-  std::uint64_t stamp = moved_;
+std::uint64_t GameObject::parentsStamp() const {
+  std::uint64_t stamp = 0;
   for (const GameObject* p = parent_; p != nullptr; p = p->parent_) stamp = std::max(stamp, p->moved_);
   return stamp;
 }
@@ -58,17 +58,20 @@ void GameObject::followTurn(const SharedTurn* turn) {
   if (turn == followed_) return;
   takeFollowedTurn();  // it keeps what it showed
   followed_ = turn;
-  followedAt_ = 0;
+  turnStale_ = turn != nullptr;
 }
 
 void GameObject::retakeFollowedTurn() {
   const std::uint64_t turned = followed_->stamp();
   if (turned == 0) return;  // nothing to take yet: it keeps its own turn
-  if (turned <= followedAt_ && rawStamp() <= followedAt_) return;
+  // Every stamp is a tick of its own, so the follower is up to date when it took the turn after
+  // the turn and its parents last changed.
+  if (!turnStale_ && turned < moved_ && parentsStamp() < moved_) return;
   // A turn is a unit quaternion: its conjugate undoes the parents' turn, with no division.
   const Quat& turn = followed_->turn();
-  setLocalRotation(parent_ ? glm::conjugate(parent_->rotation()) * turn : turn);
-  followedAt_ = world_->transformClock_;
+  localRotation_ = glm::normalize(parent_ ? glm::conjugate(parent_->rotation()) * turn : turn);
+  turnStale_ = false;
+  moved();
 }
 
 void GameObject::setLocalPosition(const Vec3& p) {
@@ -81,6 +84,7 @@ void GameObject::setLocalRotation(const Quat& q) {
   const Quat n = glm::normalize(q);
   if (n == localRotation_) return;
   localRotation_ = n;
+  turnStale_ = followed_ != nullptr;
   moved();
 }
 

@@ -197,8 +197,8 @@ class GameObject {
   void attach(std::unique_ptr<Component> component);
   void moved();
   void refreshActiveInHierarchy(std::vector<GameObject*>& changed);
-  // The stamp of the object's own transform and its ancestors', as they stand.
-  std::uint64_t rawStamp() const;
+  // The stamp of its ancestors' transforms, as they stand (0 for a root).
+  std::uint64_t parentsStamp() const;
   // A follower of a shared turn whose turn, or whose place under its parents, changed since it
   // last took it takes it again (the object is never const itself: the world owns it).
   void takeFollowedTurn() const {
@@ -226,12 +226,12 @@ class GameObject {
   bool live_ = false;  // construction has finished; hooks may run
   bool destroyRequested_ = false;
   bool dying_ = false;  // its destruction is under way; it gets no more callbacks
+  bool turnStale_ = false;  // a follower whose own turn was set, or that has just begun to follow
   Vec3 localPosition_{0.f};
   Quat localRotation_ = identityRotation();
   Vec3 localScale_{1.f};
   std::uint64_t moved_ = 0;  // the world's transform clock when this object's own transform changed
-  const SharedTurn* followed_ = nullptr;
-  std::uint64_t followedAt_ = 0;  // the transform clock when it last took the followed turn
+  const SharedTurn* followed_ = nullptr;  // a follower's moved_ tells when it last took the turn
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;

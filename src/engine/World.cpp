@@ -93,7 +93,6 @@ GameObject& World::createObject(std::string name, GameObject* parent) {
 
 void World::registerComponent(Component& c) {
   c.id_ = nextComponentId_++;
-  order_.push_back(&c);
   updaters_.push_back(&c);
   lateUpdaters_.push_back(&c);
 }
@@ -103,7 +102,10 @@ std::size_t World::objectCount() const {
 }
 
 std::size_t World::componentCount() const {
-  return static_cast<std::size_t>(std::count_if(order_.begin(), order_.end(), [](const Component* c) { return !c->destroyQueued_; }));
+  std::size_t n = 0;
+  for (const auto& o : objects_)
+    for (const auto& c : o->components_) n += c->destroyQueued_ ? 0 : 1;
+  return n;
 }
 
 std::vector<GameObject*> World::allObjects() const {
@@ -326,7 +328,6 @@ void World::sweep() {
   if (!needsSweep_) return;
   // Every list of components lets go of the destroyed ones before their memory goes.
   const auto gone = [](const Component* c) { return c == nullptr || c->destroyQueued_; };
-  std::erase_if(order_, gone);
   std::erase_if(updaters_, gone);
   std::erase_if(lateUpdaters_, gone);
   std::erase_if(startQueue_, gone);
@@ -400,9 +401,12 @@ void World::runUpdates(bool late) {
   bool dropped = false;
   for (std::size_t i = 0; i < count; ++i) {
     Component* c = list[i];
-    bool& listed = late ? c->lateListed_ : c->listed_;
+    const auto unlist = [c, late] {
+      if (late) c->lateListed_ = false;
+      else c->listed_ = false;
+    };
     if (!c->isActiveAndEnabled()) {
-      listed = false;
+      unlist();
       dropped = true;
       continue;
     }
@@ -410,7 +414,7 @@ void World::runUpdates(bool late) {
     if (late) c->lateUpdate();
     else c->update();
     if (late ? c->noLateUpdate_ : c->noUpdate_) {
-      listed = false;
+      unlist();
       dropped = true;
     }
   }
@@ -424,12 +428,12 @@ void World::runUpdates(bool late) {
 void World::relist(bool late) {
   std::vector<Component*>& list = late ? lateUpdaters_ : updaters_;
   for (Component* c : resumed_) {
-    bool& listed = late ? c->lateListed_ : c->listed_;
-    if (listed || c->destroyQueued_ || (late ? c->noLateUpdate_ : c->noUpdate_)) continue;
+    if ((late ? c->lateListed_ : c->listed_) || c->destroyQueued_ || (late ? c->noLateUpdate_ : c->noUpdate_)) continue;
     // Back in creation order: ids grow with it.
     const auto at = std::lower_bound(list.begin(), list.end(), c->id_, [](const Component* a, std::uint64_t id) { return a->id_ < id; });
     list.insert(at, c);
-    listed = true;
+    if (late) c->lateListed_ = true;
+    else c->listed_ = true;
   }
   // What the update pass took back may still be missing from the late one, and the other way round.
   std::erase_if(resumed_, [](const Component* c) {

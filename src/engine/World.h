@@ -239,9 +239,9 @@ class World {
   std::uint64_t nextObjectId_ = 1;
   std::uint64_t nextComponentId_ = 1;
   std::vector<std::unique_ptr<GameObject>> objects_;
-  std::vector<Component*> order_;  // creation order; destroyed ones stay until the sweep
-  // Those of order_ whose update() / lateUpdate() may do something this frame: a component
-  // leaves its list the first time the engine's empty hook runs for it, and while it is disabled.
+  // The components whose update() / lateUpdate() may do something this frame, in creation order
+  // (destroyed ones stay until the sweep): a component leaves its list the first time the
+  // engine's empty hook runs for it, and while it is disabled.
   std::vector<Component*> updaters_;
   std::vector<Component*> lateUpdaters_;
   std::vector<Component*> resumed_;  // enabled or resumed, to go back into those lists
