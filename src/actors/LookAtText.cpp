@@ -107,13 +107,13 @@ void LookAtText::update() {
   // Without a camera it keeps its turn, and the energy-loss label still rises and fades.
   if (const engine::GameObject* cam = transCamera.get()) {
     const engine::Quat turn = cam->rotation();
-    if (!turned_ || turn != cameraTurn_ || self.transformStamp() != placedAt_) {
+    if (!ownTurn_ || turn != ownTurn_->cameraTurn || self.transformStamp() != ownTurn_->placedAt) {
       // A turn is a unit quaternion: its conjugate undoes it, with no division.
       const engine::GameObject* parent = self.parent();
       self.setLocalRotation(parent ? glm::conjugate(parent->rotation()) * turn : turn);
-      turned_ = true;
-      cameraTurn_ = turn;
-      placedAt_ = self.transformStamp();
+      if (!ownTurn_) ownTurn_ = std::make_unique<OwnTurn>();
+      ownTurn_->cameraTurn = turn;
+      ownTurn_->placedAt = self.transformStamp();
     }
   }
 

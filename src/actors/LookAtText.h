@@ -55,9 +55,12 @@ class LookAtText : public engine::Component {
   LookAtText* prev_ = nullptr;   // the other labels that follow it
   LookAtText* next_ = nullptr;
   bool begun_ = false;        // start() has run
-  bool turned_ = false;       // the energy-loss label has taken the camera's turn once
-  engine::Quat cameraTurn_;   // the camera's turn it took
-  std::uint64_t placedAt_ = 0;  // the label's transform stamp after it turned
+  // The energy-loss label turns itself, each frame the camera or the label moved.
+  struct OwnTurn {
+    engine::Quat cameraTurn;   // the camera's turn it took
+    std::uint64_t placedAt = 0;  // the label's transform stamp after it turned
+  };
+  std::unique_ptr<OwnTurn> ownTurn_;  // made when it first turns
 };
 
 }  // namespace actors

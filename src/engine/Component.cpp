@@ -6,8 +6,16 @@ namespace engine {
 
 Component::~Component() = default;
 
-void Component::update() { noUpdate_ = true; }
-void Component::lateUpdate() { noLateUpdate_ = true; }
+// The class the component was made as does not override the hook: no component of it ever
+// needs the pass.
+void Component::update() {
+  noUpdate_ = true;
+  world().noteQuietClass(*this, World::kNoUpdate);
+}
+void Component::lateUpdate() {
+  noLateUpdate_ = true;
+  world().noteQuietClass(*this, World::kNoLateUpdate);
+}
 
 World& Component::world() const { return owner_->world(); }
 

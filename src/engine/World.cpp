@@ -93,8 +93,26 @@ GameObject& World::createObject(std::string name, GameObject* parent) {
 
 void World::registerComponent(Component& c) {
   c.id_ = nextComponentId_++;
-  updaters_.push_back(&c);
-  lateUpdaters_.push_back(&c);
+  // A class whose update() or lateUpdate() is known to be the engine's empty one never joins
+  // that pass: a board's slabs, columns, colliders and texts are not called once a frame.
+  const auto known = quietClasses_.find(c.typeKey_);
+  const unsigned quiet = known == quietClasses_.end() ? 0u : known->second;
+  if ((quiet & kNoUpdate) != 0) {
+    c.noUpdate_ = true;
+    c.listed_ = false;
+  } else {
+    updaters_.push_back(&c);
+  }
+  if ((quiet & kNoLateUpdate) != 0) {
+    c.noLateUpdate_ = true;
+    c.lateListed_ = false;
+  } else {
+    lateUpdaters_.push_back(&c);
+  }
+}
+
+void World::noteQuietClass(const Component& c, unsigned quiet) {
+  if (c.typeKey_ != nullptr) quietClasses_[c.typeKey_] |= quiet;
 }
 
 std::size_t World::objectCount() const {

@@ -198,6 +198,10 @@ class World {
   // Hooks.
   void registerComponent(Component& c);
   void resumeUpdates(Component& c);  // back into update() from the next pass on
+  // The engine's empty update() (kNoUpdate) or lateUpdate() (kNoLateUpdate) ran for c's class.
+  static constexpr unsigned kNoUpdate = 1;
+  static constexpr unsigned kNoLateUpdate = 2;
+  void noteQuietClass(const Component& c, unsigned quiet);
   void wake(GameObject& object);  // awake and onEnable where due, after construction or activation
   void enableComponent(Component& c);
   void disableComponent(Component& c);
@@ -244,6 +248,7 @@ class World {
   // engine's empty hook runs for it, and while it is disabled.
   std::vector<Component*> updaters_;
   std::vector<Component*> lateUpdaters_;
+  std::unordered_map<const void*, unsigned> quietClasses_;  // by the class a component was made as
   std::vector<Component*> resumed_;  // enabled or resumed, to go back into those lists
   std::uint64_t transformClock_ = 0;  // stamps of GameObject::transformStamp
   // Components waiting for start(); the sweep takes out those destroyed before it.

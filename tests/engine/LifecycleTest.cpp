@@ -244,6 +244,19 @@ TEST(Lifecycle, APausedComponentGetsNoUpdatesUntilItResumesAndThenKeepsItsPlace)
   world.step(kDt);
   EXPECT_EQ(updates(), (std::vector<std::string>{"a.update", "p.update", "c.update", "a.update", "p.update", "c.update"}));
 
+  // Another of its class, made while it is paused, has its updates all the same.
+  j.clear();
+  p->pauseNext = true;
+  p->resumeRightAway = false;
+  world.step(kDt);
+  auto& other = world.createObject("q").addComponent<Pausing>(j);
+  world.step(kDt);
+  world.step(kDt);
+  EXPECT_EQ(updates(), (std::vector<std::string>{"a.update", "p.update", "c.update", "a.update", "c.update", "p.update", "a.update", "c.update", "p.update"}));
+  world.destroy(other);
+  p->wakeUp();
+  world.step(kDt);
+
   // Disabled while paused and resumed: it waits for being enabled.
   j.clear();
   p->pauseNext = true;
