@@ -211,24 +211,26 @@ void World::activeChanged(GameObject& o) {
   }
 }
 
-void World::construct(const std::function<void()>& build) {
-  ++constructionDepth_;
-  try {
-    build();
-  } catch (...) {
-    --constructionDepth_;
-    if (constructionDepth_ == 0) {
-      for (GameObject* o : constructed_) o->live_ = true;
-      constructed_.clear();
-    }
-    throw;
+void World::abandonConstruction() {
+  --constructionDepth_;
+  if (constructionDepth_ == 0) {
+    for (GameObject* o : constructed_) o->live_ = true;
+    constructed_.clear();
   }
+}
+
+void World::endConstruction() {
   if (--constructionDepth_ > 0) return;
-  std::vector<GameObject*> batch;
-  batch.swap(constructed_);
+  // The hooks may build more (a construction of their own); the room of the last batch is kept
+  // for the next one, so a board built one tile at a time does not allocate a batch per tile.
+  std::vector<GameObject*> batch = std::move(constructed_);
+  constructed_ = std::move(spareBatch_);
+  constructed_.clear();
   for (GameObject* o : batch) o->live_ = true;
   for (GameObject* o : batch)
     if (o->activeInHierarchy_ && !o->dying_) wake(*o);
+  batch.clear();
+  if (batch.capacity() > constructed_.capacity()) spareBatch_ = std::move(batch);
 }
 
 // --- templates ----------------------------------------------------------------------------------

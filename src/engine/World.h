@@ -91,7 +91,17 @@ class World {
   GameObject& instantiate(std::string_view templateName, const Vec3& position);
   GameObject& instantiate(std::string_view templateName, const Vec3& position, const Quat& rotation);
   // Builds objects with `build` inside one construction (as a scene builder does).
-  void construct(const std::function<void()>& build);
+  template <class Build>
+  void construct(Build&& build) {
+    ++constructionDepth_;
+    try {
+      build();
+    } catch (...) {
+      abandonConstruction();
+      throw;
+    }
+    endConstruction();
+  }
 
   // --- scenes ---------------------------------------------------------------------------------
   void registerScene(int number, std::string name, SceneBuilder builder);
@@ -257,8 +267,11 @@ class World {
   std::uint64_t nextDestroySeq_ = 1;
   bool needsSweep_ = false;
 
+  void abandonConstruction();  // the build threw: what it made is live, nothing wakes
+  void endConstruction();      // the outermost build ended: everything it made wakes
   int constructionDepth_ = 0;
   std::vector<GameObject*> constructed_;
+  std::vector<GameObject*> spareBatch_;
 
   std::map<std::string, TemplateBuilder, std::less<>> templates_;
   std::map<int, SceneEntry> scenes_;
