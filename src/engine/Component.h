@@ -39,7 +39,8 @@ class Component {
   GameObject& gameObject() const { return *owner_; }
   World& world() const;
   std::uint64_t id() const { return id_; }
-  // Made when first asked for: most components are never referred to from outside.
+  // Made when first asked for (on the world's thread, as everything of a component is): most
+  // components are never referred to from outside.
   std::shared_ptr<const Lifetime> lifetime() const;
 
   bool enabled() const { return enabled_; }

@@ -46,7 +46,8 @@ class GameObject {
 
   World& world() const { return *world_; }
   std::uint64_t id() const { return id_; }
-  // Made when first asked for: most objects are never referred to from outside.
+  // Made when first asked for (on the world's thread, as everything of an object is): most objects
+  // are never referred to from outside.
   std::shared_ptr<const Lifetime> lifetime() const;
 
   const std::string& name() const { return *name_; }
