@@ -1,5 +1,6 @@
 #include "actors/LookAtText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -19,17 +20,89 @@ constexpr float kAltezzaFinale = 2.f;
 
 }  // namespace
 
+// The plain labels that follow one camera: its turn, which the leader writes once a frame, and
+// the labels themselves, linked through their prev_ and next_.
+struct LookAtText::Sharing {
+  explicit Sharing(engine::World& world, engine::GameObject& cam) : camera(&cam), turn(world) {}
+  engine::Ref<engine::GameObject> camera;
+  engine::SharedTurn turn;
+  LookAtText* first = nullptr;
+  LookAtText* leader = nullptr;
+};
+
+namespace {
+
+// Every camera's sharing in this world; a camera's entry goes once the camera is gone and no label
+// follows it any more. Kept with the world, so it outlives the labels.
+struct LabelSharings {
+  std::vector<std::unique_ptr<LookAtText::Sharing>> all;
+};
+
+}  // namespace
+
 void LookAtText::start() {
+  begun_ = true;
   transCamera = world().findWithTag("MainCamera");
   if (gameObject().compareTag("lblEnergiaPersa")) {
     isLblEnergiaPersa = true;
     lblEnergPersa = getComponent<engine::ui::Label>();
     lblRectPos = &gameObject();
     posIniz = gameObject().localPosition();
+    return;
+  }
+  join();
+}
+
+void LookAtText::onEnable() {
+  if (begun_ && !isLblEnergiaPersa) join();
+}
+
+void LookAtText::onDisable() { leave(); }
+
+void LookAtText::join() {
+  engine::GameObject* cam = transCamera.get();
+  if (sharing_ != nullptr || cam == nullptr) return;
+  auto& all = world().globals<LabelSharings>().all;
+  std::erase_if(all, [](const auto& s) { return s->first == nullptr && !s->camera; });
+  auto it = std::find_if(all.begin(), all.end(), [cam](const auto& s) { return s->camera.get() == cam; });
+  if (it == all.end()) it = all.insert(all.end(), std::make_unique<Sharing>(world(), *cam));
+  sharing_ = it->get();
+  next_ = sharing_->first;
+  if (next_ != nullptr) next_->prev_ = this;
+  sharing_->first = this;
+  gameObject().followTurn(&sharing_->turn);
+  if (sharing_->leader == nullptr) {
+    sharing_->leader = this;
+    resumeUpdates();
   }
 }
 
+void LookAtText::leave() {
+  if (sharing_ == nullptr) return;
+  gameObject().followTurn(nullptr);
+  if (prev_ != nullptr) prev_->next_ = next_;
+  else sharing_->first = next_;
+  if (next_ != nullptr) next_->prev_ = prev_;
+  if (sharing_->leader == this) {
+    sharing_->leader = sharing_->first;
+    if (sharing_->leader != nullptr) sharing_->leader->resumeUpdates();
+  }
+  prev_ = next_ = nullptr;
+  sharing_ = nullptr;
+}
+
 void LookAtText::update() {
+  if (!isLblEnergiaPersa) {
+    // The leader hands the camera's turn to every label that follows it; the others, and a label
+    // without a camera, have nothing to do each frame.
+    if (sharing_ != nullptr && sharing_->leader == this) {
+      if (const engine::GameObject* cam = sharing_->camera.get()) sharing_->turn.set(cam->rotation());
+    } else {
+      pauseUpdates();
+    }
+    return;
+  }
+
   engine::GameObject& self = gameObject();
   // The camera's own turn puts the label's front away from the camera, the side a text reads
   // correctly from, with the text's up along the screen's up: looking at a point with the world's
@@ -37,17 +110,16 @@ void LookAtText::update() {
   // Without a camera it keeps its turn, and the energy-loss label still rises and fades.
   if (const engine::GameObject* cam = transCamera.get()) {
     const engine::Quat turn = cam->rotation();
-    if (!turned_ || turn != cameraTurn_ || self.transformStamp() != placedAt_) {
+    if (!ownTurn_ || turn != ownTurn_->cameraTurn || self.transformStamp() != ownTurn_->placedAt) {
       // A turn is a unit quaternion: its conjugate undoes it, with no division.
       const engine::GameObject* parent = self.parent();
       self.setLocalRotation(parent ? glm::conjugate(parent->rotation()) * turn : turn);
-      turned_ = true;
-      cameraTurn_ = turn;
-      placedAt_ = self.transformStamp();
+      if (!ownTurn_) ownTurn_ = std::make_unique<OwnTurn>();
+      ownTurn_->cameraTurn = turn;
+      ownTurn_->placedAt = self.transformStamp();
     }
   }
 
-  if (!isLblEnergiaPersa) return;
   const float dt = deltaTime();
   if (engine::ui::Label* label = lblEnergPersa.get())
     label->color = engine::smooth::lerp(label->color, engine::Color::transparent(), kRateSvanisce * dt);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "engine/Component.h"
 #include "engine/GameObject.h"
@@ -17,6 +20,11 @@ namespace actors {
 // one tagged "lblEnergiaPersa" also shows the energy lost on each landing: it appears in red at
 // its start place, then rises and fades.
 //
+// A board carries a label on every tile, so the plain labels of one camera share its turn
+// (engine::SharedTurn): one of them, the leader, writes the camera's turn once a frame and the
+// others work theirs out when it is read, with no per-frame work of their own. A label leaves the
+// sharing while it is disabled and keeps the turn it had; the leader hands over when it leaves.
+//
 // The label's placement is its object's local position; the rise moves the local height toward 2
 // while x and z stay.
 class LookAtText : public engine::Component {
@@ -31,14 +39,28 @@ class LookAtText : public engine::Component {
   // Does nothing on a label that is not the energy-loss label.
   void isPersa(int quantita);
 
+  struct Sharing;  // what the labels of one camera share (LookAtText.cpp)
+
  protected:
   void start() override;
+  void onEnable() override;
+  void onDisable() override;
   void update() override;
 
  private:
-  bool turned_ = false;       // the label has taken the camera's turn once
-  engine::Quat cameraTurn_;   // the camera's turn it took
-  std::uint64_t placedAt_ = 0;  // the label's transform stamp after it turned
+  void join();
+  void leave();
+
+  Sharing* sharing_ = nullptr;   // the camera's turn this label follows, while it does
+  LookAtText* prev_ = nullptr;   // the other labels that follow it
+  LookAtText* next_ = nullptr;
+  bool begun_ = false;        // start() has run
+  // The energy-loss label turns itself, each frame the camera or the label moved.
+  struct OwnTurn {
+    engine::Quat cameraTurn;   // the camera's turn it took
+    std::uint64_t placedAt = 0;  // the label's transform stamp after it turned
+  };
+  std::unique_ptr<OwnTurn> ownTurn_;  // made when it first turns
 };
 
 // Keeps its object's up axis (+y) pointed at the camera (the object tagged "MainCamera"), so a

@@ -6,10 +6,32 @@ namespace engine {
 
 Component::~Component() = default;
 
-void Component::update() { noUpdate_ = true; }
-void Component::lateUpdate() { noLateUpdate_ = true; }
+// The class the component was made as does not override the hook: no component of it ever
+// needs the pass.
+void Component::update() {
+  noUpdate_ = true;
+  world().noteQuietClass(*this, World::kNoUpdate);
+}
+void Component::lateUpdate() {
+  noLateUpdate_ = true;
+  world().noteQuietClass(*this, World::kNoLateUpdate);
+}
 
 World& Component::world() const { return owner_->world(); }
+
+std::shared_ptr<const Lifetime> Component::lifetime() const {
+  if (!life_) {
+    life_ = std::make_shared<Lifetime>();
+    life_->alive = !destroyQueued_;
+  }
+  return life_;
+}
+
+void Component::resumeUpdates() {
+  if (!noUpdate_ || destroyQueued_) return;
+  noUpdate_ = false;
+  world().resumeUpdates(*this);
+}
 
 void Component::setEnabled(bool enabled) {
   if (enabled_ == enabled) return;

@@ -39,7 +39,9 @@ class Component {
   GameObject& gameObject() const { return *owner_; }
   World& world() const;
   std::uint64_t id() const { return id_; }
-  std::shared_ptr<const Lifetime> lifetime() const { return life_; }
+  // Made when first asked for (on the world's thread, as everything of a component is): most
+  // components are never referred to from outside.
+  std::shared_ptr<const Lifetime> lifetime() const;
 
   bool enabled() const { return enabled_; }
   void setEnabled(bool enabled);
@@ -68,6 +70,11 @@ class Component {
   bool isRoutineRunning(RoutineId id) const;
 
  protected:
+  // For a component whose per-frame work comes and goes. Called from update(), it leaves the
+  // update() pass after that update; once resumed it is called again from the next pass on.
+  void pauseUpdates() { noUpdate_ = true; }
+  void resumeUpdates();
+
   Component() = default;
 
   virtual void awake() {}
@@ -88,15 +95,18 @@ class Component {
 
   GameObject* owner_ = nullptr;
   std::uint64_t id_ = 0;
-  bool enabled_ = true;
-  bool awoken_ = false;
-  bool started_ = false;
-  bool onEnableDelivered_ = false;  // between an onEnable and its onDisable
-  bool destroyQueued_ = false;
-  bool noUpdate_ = false;      // update() is the engine's empty one
-  bool noLateUpdate_ = false;  // lateUpdate() is
+  // Flags, one bit each: a board has millions of components.
+  bool enabled_ : 1 = true;
+  bool awoken_ : 1 = false;
+  bool started_ : 1 = false;
+  bool onEnableDelivered_ : 1 = false;  // between an onEnable and its onDisable
+  bool destroyQueued_ : 1 = false;
+  bool noUpdate_ : 1 = false;      // update() is the engine's empty one
+  bool noLateUpdate_ : 1 = false;  // lateUpdate() is
+  bool listed_ : 1 = true;         // in the world's update list
+  bool lateListed_ : 1 = true;     // in its late update list
   const void* typeKey_ = nullptr;  // of the class it was made as
-  std::shared_ptr<Lifetime> life_ = std::make_shared<Lifetime>();
+  mutable std::shared_ptr<Lifetime> life_;  // follows destroyQueued_ once made
 };
 
 }  // namespace engine

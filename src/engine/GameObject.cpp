@@ -8,17 +8,70 @@
 
 namespace engine {
 
-GameObject::GameObject(World& world, std::uint64_t id, std::string name)
-    : world_(&world), id_(id), name_(std::move(name)) {
+void SharedTurn::set(const Quat& turn) {
+  if (stamp_ != 0 && turn == turn_) return;
+  turn_ = turn;
+  stamp_ = ++world_->transformClock_;
+}
+
+GameObject::GameObject(World& world, std::uint64_t id, std::string_view name)
+    : world_(&world), id_(id), name_(world.intern(name)), tag_(world.untagged_) {
   moved();
 }
 
+std::shared_ptr<const Lifetime> GameObject::lifetime() const {
+  if (!life_) {
+    life_ = std::make_shared<Lifetime>();
+    life_->alive = alive_;
+  }
+  return life_;
+}
+
+void GameObject::markDead() {
+  alive_ = false;
+  if (life_) life_->alive = false;
+}
+
+void GameObject::setName(std::string_view name) { name_ = world_->intern(name); }
+
+void GameObject::setTag(std::string_view tag) { tag_ = world_->intern(tag); }
+
 void GameObject::moved() { moved_ = ++world_->transformClock_; }
 
-std::uint64_t GameObject::transformStamp() const {
-  std::uint64_t stamp = moved_;
+std::uint64_t GameObject::parentsStamp() const {
+  std::uint64_t stamp = 0;
   for (const GameObject* p = parent_; p != nullptr; p = p->parent_) stamp = std::max(stamp, p->moved_);
   return stamp;
+}
+
+std::uint64_t GameObject::transformStamp() const {
+  // A follower of a shared turn takes it first, so that the stamp tells of the turn it shows.
+  std::uint64_t stamp = 0;
+  for (const GameObject* o = this; o != nullptr; o = o->parent_) {
+    o->takeFollowedTurn();
+    stamp = std::max(stamp, o->moved_);
+  }
+  return stamp;
+}
+
+void GameObject::followTurn(const SharedTurn* turn) {
+  if (turn == followed_) return;
+  takeFollowedTurn();  // it keeps what it showed
+  followed_ = turn;
+  turnStale_ = turn != nullptr;
+}
+
+void GameObject::retakeFollowedTurn() {
+  const std::uint64_t turned = followed_->stamp();
+  if (turned == 0) return;  // nothing to take yet: it keeps its own turn
+  // Every stamp is a tick of its own, so the follower is up to date when it took the turn after
+  // the turn and its parents last changed.
+  if (!turnStale_ && turned < moved_ && parentsStamp() < moved_) return;
+  // A turn is a unit quaternion: its conjugate undoes the parents' turn, with no division.
+  const Quat& turn = followed_->turn();
+  localRotation_ = glm::normalize(parent_ ? glm::conjugate(parent_->rotation()) * turn : turn);
+  turnStale_ = false;
+  moved();
 }
 
 void GameObject::setLocalPosition(const Vec3& p) {
@@ -31,6 +84,7 @@ void GameObject::setLocalRotation(const Quat& q) {
   const Quat n = glm::normalize(q);
   if (n == localRotation_) return;
   localRotation_ = n;
+  turnStale_ = followed_ != nullptr;
   moved();
 }
 
@@ -72,7 +126,10 @@ Vec3 GameObject::lossyScale() const {
   return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
 }
 
-Quat GameObject::rotation() const { return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_; }
+Quat GameObject::rotation() const {
+  takeFollowedTurn();
+  return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+}
 
 Vec3 GameObject::position() const { return parent_ ? parent_->transformPoint(localPosition_) : localPosition_; }
 
@@ -92,7 +149,7 @@ void GameObject::setRotation(const Quat& q) {
 }
 
 void GameObject::rotateLocal(const Vec3& axis, float degrees) {
-  setLocalRotation(localRotation_ * angleAxisDegrees(degrees, axis));
+  setLocalRotation(localRotation() * angleAxisDegrees(degrees, axis));
 }
 
 void GameObject::lookAt(const Vec3& target, const Vec3& up) {
@@ -138,7 +195,7 @@ GameObject* GameObject::findChild(std::string_view path) const {
     const std::string_view part = path.substr(0, slash);
     const GameObject* next = nullptr;
     for (GameObject* c : at->children_)
-      if (c->name_ == part) {
+      if (*c->name_ == part) {
         next = c;
         break;
       }

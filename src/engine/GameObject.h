@@ -13,8 +13,31 @@
 
 namespace engine {
 
+// A turn in world space that several objects take at once, such as the camera's turn that every
+// camera-facing label takes: one write turns them all, and each follower works its own turn out
+// only when something reads it, so a turning camera costs one write a frame, not one per label.
+// It belongs to one world and must outlive its followers.
+class SharedTurn {
+ public:
+  explicit SharedTurn(World& world) : world_(&world) {}
+  SharedTurn(const SharedTurn&) = delete;
+  SharedTurn& operator=(const SharedTurn&) = delete;
+
+  const Quat& turn() const { return turn_; }
+  // A new turn for every follower; the same turn again changes nothing.
+  void set(const Quat& turn);
+  // The world's transform clock when the turn last changed; 0 while it has never been set.
+  std::uint64_t stamp() const { return stamp_; }
+
+ private:
+  World* world_;
+  Quat turn_ = identityRotation();
+  std::uint64_t stamp_ = 0;
+};
+
 // A scene object: name, tag, active flag, a transform in a hierarchy, and components.
 // Objects are made by the world (World::createObject, templates, scene builders) and owned by it.
+// Names and tags are kept once per world however many objects share them.
 class GameObject {
  public:
   ~GameObject();
@@ -23,13 +46,15 @@ class GameObject {
 
   World& world() const { return *world_; }
   std::uint64_t id() const { return id_; }
-  std::shared_ptr<const Lifetime> lifetime() const { return life_; }
+  // Made when first asked for (on the world's thread, as everything of an object is): most objects
+  // are never referred to from outside.
+  std::shared_ptr<const Lifetime> lifetime() const;
 
-  const std::string& name() const { return name_; }
-  void setName(std::string name) { name_ = std::move(name); }
-  const std::string& tag() const { return tag_; }
-  void setTag(std::string tag) { tag_ = std::move(tag); }
-  bool compareTag(std::string_view tag) const { return tag_ == tag; }
+  const std::string& name() const { return *name_; }
+  void setName(std::string_view name);
+  const std::string& tag() const { return *tag_; }
+  void setTag(std::string_view tag);
+  bool compareTag(std::string_view tag) const { return *tag_ == tag; }
 
   bool activeSelf() const { return activeSelf_; }
   bool activeInHierarchy() const { return activeInHierarchy_; }
@@ -43,7 +68,10 @@ class GameObject {
   // Transform. Local values are relative to the parent; the others are in world space.
   Vec3 localPosition() const { return localPosition_; }
   void setLocalPosition(const Vec3& p);
-  Quat localRotation() const { return localRotation_; }
+  Quat localRotation() const {
+    takeFollowedTurn();
+    return localRotation_;
+  }
   void setLocalRotation(const Quat& q);
   Vec3 localScale() const { return localScale_; }
   void setLocalScale(const Vec3& s);
@@ -66,6 +94,12 @@ class GameObject {
   void rotateLocal(const Vec3& axis, float degrees);
   // Turns so that forward points at the target.
   void lookAt(const Vec3& target, const Vec3& up = kUp);
+
+  // The object takes `turn` in world space from now on, whatever its parents do, until it follows
+  // none (null), when it keeps the turn it has. Its own turn, set or not, gives way to the shared
+  // one the next time it is read.
+  void followTurn(const SharedTurn* turn);
+  const SharedTurn* followedTurn() const { return followed_; }
 
   Vec3 transformPoint(const Vec3& local) const;
   Vec3 inverseTransformPoint(const Vec3& world) const;
@@ -159,11 +193,20 @@ class GameObject {
  private:
   friend class World;
   friend class Component;
-  GameObject(World& world, std::uint64_t id, std::string name);
+  GameObject(World& world, std::uint64_t id, std::string_view name);
 
   void attach(std::unique_ptr<Component> component);
   void moved();
   void refreshActiveInHierarchy(std::vector<GameObject*>& changed);
+  // The stamp of its ancestors' transforms, as they stand (0 for a root).
+  std::uint64_t parentsStamp() const;
+  // A follower of a shared turn whose turn, or whose place under its parents, changed since it
+  // last took it takes it again (the object is never const itself: the world owns it).
+  void takeFollowedTurn() const {
+    if (followed_ != nullptr) const_cast<GameObject*>(this)->retakeFollowedTurn();
+  }
+  void retakeFollowedTurn();
+  void markDead();
 
   template <class T>
   void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
@@ -176,21 +219,24 @@ class GameObject {
 
   World* world_;
   std::uint64_t id_;
-  std::string name_;
-  std::string tag_ = "Untagged";
+  const std::string* name_;  // kept by the world
+  const std::string* tag_;   // kept by the world
+  bool alive_ = true;  // until destroyed; the Lifetime, once made, follows it
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool live_ = false;  // construction has finished; hooks may run
   bool destroyRequested_ = false;
   bool dying_ = false;  // its destruction is under way; it gets no more callbacks
+  bool turnStale_ = false;  // a follower whose own turn was set, or that has just begun to follow
   Vec3 localPosition_{0.f};
   Quat localRotation_ = identityRotation();
   Vec3 localScale_{1.f};
   std::uint64_t moved_ = 0;  // the world's transform clock when this object's own transform changed
+  const SharedTurn* followed_ = nullptr;  // a follower's moved_ tells when it last took the turn
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;
-  std::shared_ptr<Lifetime> life_ = std::make_shared<Lifetime>();
+  mutable std::shared_ptr<Lifetime> life_;
 };
 
 template <class T>

@@ -71,6 +71,12 @@ void World::setSocial(std::unique_ptr<SocialClient> social) {
 
 // --- objects ------------------------------------------------------------------------------------
 
+const std::string* World::intern(std::string_view text) {
+  auto it = texts_.find(text);
+  if (it == texts_.end()) it = texts_.emplace(text).first;
+  return &*it;
+}
+
 GameObject& World::createObject(std::string name, GameObject* parent) {
   auto owned = std::unique_ptr<GameObject>(new GameObject(*this, nextObjectId_++, std::move(name)));
   GameObject& o = *owned;
@@ -87,42 +93,74 @@ GameObject& World::createObject(std::string name, GameObject* parent) {
 
 void World::registerComponent(Component& c) {
   c.id_ = nextComponentId_++;
-  order_.push_back(&c);
-  updaters_.push_back(&c);
-  lateUpdaters_.push_back(&c);
+  // A class whose update() or lateUpdate() is known to be the engine's empty one never joins
+  // that pass: a board's slabs, columns, colliders and texts are not called once a frame.
+  const auto known = quietClasses_.find(c.typeKey_);
+  const unsigned quiet = known == quietClasses_.end() ? 0u : known->second;
+  if ((quiet & kNoUpdate) != 0) {
+    c.noUpdate_ = true;
+    c.listed_ = false;
+  } else {
+    updaters_.push_back(&c);
+  }
+  if ((quiet & kNoLateUpdate) != 0) {
+    c.noLateUpdate_ = true;
+    c.lateListed_ = false;
+  } else {
+    lateUpdaters_.push_back(&c);
+  }
+}
+
+void World::noteQuietClass(const Component& c, unsigned quiet) {
+  if (c.typeKey_ != nullptr) quietClasses_[c.typeKey_] |= quiet;
 }
 
 std::size_t World::objectCount() const {
-  return static_cast<std::size_t>(std::count_if(objects_.begin(), objects_.end(), [](const auto& o) { return o->life_->alive; }));
+  return static_cast<std::size_t>(std::count_if(objects_.begin(), objects_.end(), [](const auto& o) { return o->alive_; }));
 }
 
 std::size_t World::componentCount() const {
-  return static_cast<std::size_t>(std::count_if(order_.begin(), order_.end(), [](const Component* c) { return c->life_->alive; }));
+  std::size_t n = 0;
+  for (const auto& o : objects_)
+    for (const auto& c : o->components_) n += c->destroyQueued_ ? 0 : 1;
+  return n;
 }
 
 std::vector<GameObject*> World::allObjects() const {
   std::vector<GameObject*> out;
   for (const auto& o : objects_)
-    if (o->life_->alive) out.push_back(o.get());
+    if (o->alive_) out.push_back(o.get());
   return out;
 }
 
+// Names and tags are kept once, so an object has the text asked for when it holds the very copy.
+const std::string* World::known(std::string_view text) const {
+  const auto it = texts_.find(text);
+  return it == texts_.end() ? nullptr : &*it;
+}
+
 GameObject* World::find(std::string_view name) const {
+  const std::string* n = known(name);
+  if (n == nullptr) return nullptr;
   for (const auto& o : objects_)
-    if (o->activeInHierarchy_ && !o->dying_ && o->name_ == name) return o.get();
+    if (o->activeInHierarchy_ && !o->dying_ && o->name_ == n) return o.get();
   return nullptr;
 }
 
 GameObject* World::findWithTag(std::string_view tag) const {
+  const std::string* t = known(tag);
+  if (t == nullptr) return nullptr;
   for (const auto& o : objects_)
-    if (o->activeInHierarchy_ && !o->dying_ && o->tag_ == tag) return o.get();
+    if (o->activeInHierarchy_ && !o->dying_ && o->tag_ == t) return o.get();
   return nullptr;
 }
 
 std::vector<GameObject*> World::findAllWithTag(std::string_view tag) const {
   std::vector<GameObject*> out;
+  const std::string* t = known(tag);
+  if (t == nullptr) return out;
   for (const auto& o : objects_)
-    if (o->activeInHierarchy_ && !o->dying_ && o->tag_ == tag) out.push_back(o.get());
+    if (o->activeInHierarchy_ && !o->dying_ && o->tag_ == t) out.push_back(o.get());
   return out;
 }
 
@@ -144,6 +182,7 @@ void World::wake(GameObject& o) {
 void World::enableComponent(Component& c) {
   if (c.onEnableDelivered_) return;
   c.onEnableDelivered_ = true;
+  if ((!c.listed_ && !c.noUpdate_) || (!c.lateListed_ && !c.noLateUpdate_)) resumed_.push_back(&c);
   if (!c.started_) queueStart(c);
   c.onEnable();
 }
@@ -154,7 +193,11 @@ void World::disableComponent(Component& c) {
   c.onDisable();
 }
 
-void World::queueStart(Component& c) { startQueue_.emplace_back(&c); }
+void World::queueStart(Component& c) { startQueue_.push_back(&c); }
+
+void World::resumeUpdates(Component& c) {
+  if (!c.listed_) resumed_.push_back(&c);
+}
 
 void World::activeChanged(GameObject& o) {
   if (o.activeInHierarchy_) {
@@ -168,24 +211,26 @@ void World::activeChanged(GameObject& o) {
   }
 }
 
-void World::construct(const std::function<void()>& build) {
-  ++constructionDepth_;
-  try {
-    build();
-  } catch (...) {
-    --constructionDepth_;
-    if (constructionDepth_ == 0) {
-      for (GameObject* o : constructed_) o->live_ = true;
-      constructed_.clear();
-    }
-    throw;
+void World::abandonConstruction() {
+  --constructionDepth_;
+  if (constructionDepth_ == 0) {
+    for (GameObject* o : constructed_) o->live_ = true;
+    constructed_.clear();
   }
+}
+
+void World::endConstruction() {
   if (--constructionDepth_ > 0) return;
-  std::vector<GameObject*> batch;
-  batch.swap(constructed_);
+  // The hooks may build more (a construction of their own); the room of the last batch is kept
+  // for the next one, so a board built one tile at a time does not allocate a batch per tile.
+  std::vector<GameObject*> batch = std::move(constructed_);
+  constructed_ = std::move(spareBatch_);
+  constructed_.clear();
   for (GameObject* o : batch) o->live_ = true;
   for (GameObject* o : batch)
     if (o->activeInHierarchy_ && !o->dying_) wake(*o);
+  batch.clear();
+  if (batch.capacity() > constructed_.capacity()) spareBatch_ = std::move(batch);
 }
 
 // --- templates ----------------------------------------------------------------------------------
@@ -274,9 +319,9 @@ void World::destroyNow(GameObject& root) {
       scheduler_.cancelAll(c->id_);
       scheduler_.stopRoutines(c->id_);
       c->destroyQueued_ = true;
-      c->life_->alive = false;
+      if (c->life_) c->life_->alive = false;
     }
-    o->life_->alive = false;
+    o->markDead();
   }
   if (root.parent_) std::erase(root.parent_->children_, &root);
   root.parent_ = nullptr;
@@ -289,7 +334,7 @@ void World::destroyComponentNow(Component& c) {
   scheduler_.cancelAll(c.id_);
   scheduler_.stopRoutines(c.id_);
   c.destroyQueued_ = true;
-  c.life_->alive = false;
+  if (c.life_) c.life_->alive = false;
   auto& list = c.owner_->components_;
   auto it = std::find_if(list.begin(), list.end(), [&c](const auto& p) { return p.get() == &c; });
   if (it != list.end()) {
@@ -301,11 +346,13 @@ void World::destroyComponentNow(Component& c) {
 
 void World::sweep() {
   if (!needsSweep_) return;
-  const auto gone = [](const Component* c) { return c == nullptr || !c->life_->alive; };
-  std::erase_if(order_, gone);
+  // Every list of components lets go of the destroyed ones before their memory goes.
+  const auto gone = [](const Component* c) { return c == nullptr || c->destroyQueued_; };
   std::erase_if(updaters_, gone);
   std::erase_if(lateUpdaters_, gone);
-  std::erase_if(objects_, [](const auto& o) { return !o->life_->alive; });
+  std::erase_if(startQueue_, gone);
+  std::erase_if(resumed_, gone);
+  std::erase_if(objects_, [](const auto& o) { return !o->alive_; });
   componentGraveyard_.clear();
   needsSweep_ = false;
 }
@@ -353,11 +400,10 @@ void World::loadPendingScene() {
 
 void World::runStarts() {
   while (!startQueue_.empty()) {
-    std::vector<Ref<Component>> batch;
+    std::vector<Component*> batch;
     batch.swap(startQueue_);
-    for (auto& ref : batch) {
-      Component* c = ref.get();
-      if (!c || c->started_ || !c->isActiveAndEnabled()) continue;
+    for (Component* c : batch) {
+      if (c->started_ || !c->isActiveAndEnabled()) continue;
       c->started_ = true;
       c->start();
     }
@@ -365,23 +411,54 @@ void World::runStarts() {
 }
 
 void World::runUpdates(bool late) {
-  // Components made during the pass wait for the next frame; those found to have nothing to do
-  // leave the list after it.
+  // Components made during the pass wait for the next frame. Those found to have nothing to do
+  // (the engine's empty hook ran, or they paused) leave the list after it, and so do those that
+  // are disabled or on an inactive object: enabling one lists it again, in creation order, before
+  // the next pass. A board's thousands of quiet components cost nothing a frame that way.
   std::vector<Component*>& list = late ? lateUpdaters_ : updaters_;
+  if (!resumed_.empty()) relist(late);
   const std::size_t count = list.size();
-  bool idle = false;
+  bool dropped = false;
   for (std::size_t i = 0; i < count; ++i) {
     Component* c = list[i];
-    if (!c->started_ || !c->isActiveAndEnabled()) continue;
-    if (late) {
-      c->lateUpdate();
-      idle = idle || c->noLateUpdate_;
-    } else {
-      c->update();
-      idle = idle || c->noUpdate_;
+    const auto unlist = [c, late] {
+      if (late) c->lateListed_ = false;
+      else c->listed_ = false;
+    };
+    if (!c->isActiveAndEnabled()) {
+      unlist();
+      dropped = true;
+      continue;
+    }
+    if (!c->started_) continue;
+    if (late) c->lateUpdate();
+    else c->update();
+    if (late ? c->noLateUpdate_ : c->noUpdate_) {
+      unlist();
+      dropped = true;
     }
   }
-  if (idle) std::erase_if(list, [late](const Component* c) { return late ? c->noLateUpdate_ : c->noUpdate_; });
+  if (dropped) {
+    std::erase_if(list, [late](const Component* c) { return !(late ? c->lateListed_ : c->listed_); });
+    // A big scene's components mostly leave after their first frame: give their room back.
+    if (list.capacity() > 4 * list.size() + 64) list.shrink_to_fit();
+  }
+}
+
+void World::relist(bool late) {
+  std::vector<Component*>& list = late ? lateUpdaters_ : updaters_;
+  for (Component* c : resumed_) {
+    if ((late ? c->lateListed_ : c->listed_) || c->destroyQueued_ || (late ? c->noLateUpdate_ : c->noUpdate_)) continue;
+    // Back in creation order: ids grow with it.
+    const auto at = std::lower_bound(list.begin(), list.end(), c->id_, [](const Component* a, std::uint64_t id) { return a->id_ < id; });
+    list.insert(at, c);
+    if (late) c->lateListed_ = true;
+    else c->listed_ = true;
+  }
+  // What the update pass took back may still be missing from the late one, and the other way round.
+  std::erase_if(resumed_, [](const Component* c) {
+    return c->destroyQueued_ || ((c->listed_ || c->noUpdate_) && (c->lateListed_ || c->noLateUpdate_));
+  });
 }
 
 void World::dispatchContact(const ContactEvent& e) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/Analytics.h"
@@ -64,7 +65,7 @@ class World {
   template <class T>
   T* findComponent() const {
     for (const auto& o : objects_)
-      if (o->lifetime()->alive && o->activeInHierarchy())
+      if (o->alive_ && o->activeInHierarchy())
         if (auto* t = o->getComponent<T>()) return t;
     return nullptr;
   }
@@ -72,7 +73,7 @@ class World {
   std::vector<T*> findComponents() const {
     std::vector<T*> out;
     for (const auto& o : objects_)
-      if (o->lifetime()->alive && o->activeInHierarchy())
+      if (o->alive_ && o->activeInHierarchy())
         for (T* t : o->getComponents<T>()) out.push_back(t);
     return out;
   }
@@ -90,7 +91,17 @@ class World {
   GameObject& instantiate(std::string_view templateName, const Vec3& position);
   GameObject& instantiate(std::string_view templateName, const Vec3& position, const Quat& rotation);
   // Builds objects with `build` inside one construction (as a scene builder does).
-  void construct(const std::function<void()>& build);
+  template <class Build>
+  void construct(Build&& build) {
+    ++constructionDepth_;
+    try {
+      build();
+    } catch (...) {
+      abandonConstruction();
+      throw;
+    }
+    endConstruction();
+  }
 
   // --- scenes ---------------------------------------------------------------------------------
   void registerScene(int number, std::string name, SceneBuilder builder);
@@ -166,6 +177,7 @@ class World {
  private:
   friend class GameObject;
   friend class Component;
+  friend class SharedTurn;
 
   struct HolderBase {
     virtual ~HolderBase() = default;
@@ -185,8 +197,21 @@ class World {
     Ref<Component> component;
   };
 
+  // Names and tags: one copy of each text for the whole run of the world.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  const std::string* intern(std::string_view text);
+  const std::string* known(std::string_view text) const;  // null for a text no object was given
+
   // Hooks.
   void registerComponent(Component& c);
+  void resumeUpdates(Component& c);  // back into update() from the next pass on
+  // The engine's empty update() (kNoUpdate) or lateUpdate() (kNoLateUpdate) ran for c's class.
+  static constexpr unsigned kNoUpdate = 1;
+  static constexpr unsigned kNoLateUpdate = 2;
+  void noteQuietClass(const Component& c, unsigned quiet);
   void wake(GameObject& object);  // awake and onEnable where due, after construction or activation
   void enableComponent(Component& c);
   void disableComponent(Component& c);
@@ -195,6 +220,7 @@ class World {
 
   void runStarts();
   void runUpdates(bool late);
+  void relist(bool late);  // resumed_ back into the update or the late update list
   void dispatchContact(const ContactEvent& e);
   void runDestructions();
   void destroyNow(GameObject& object);
@@ -221,22 +247,31 @@ class World {
   std::unique_ptr<SocialClient> social_;
   std::unordered_map<std::type_index, std::unique_ptr<HolderBase>> globals_;
 
+  std::unordered_set<std::string, TextHash, std::equal_to<>> texts_;
+  const std::string* untagged_ = intern("Untagged");
+
   std::uint64_t nextObjectId_ = 1;
   std::uint64_t nextComponentId_ = 1;
   std::vector<std::unique_ptr<GameObject>> objects_;
-  std::vector<Component*> order_;  // creation order; destroyed ones stay until the sweep
-  // Those of order_ whose update() / lateUpdate() may do something: a component leaves its list
-  // the first time the engine's empty hook runs for it.
+  // The components whose update() / lateUpdate() may do something this frame, in creation order
+  // (destroyed ones stay until the sweep): a component leaves its list the first time the
+  // engine's empty hook runs for it, and while it is disabled.
   std::vector<Component*> updaters_;
   std::vector<Component*> lateUpdaters_;
+  std::unordered_map<const void*, unsigned> quietClasses_;  // by the class a component was made as
+  std::vector<Component*> resumed_;  // enabled or resumed, to go back into those lists
   std::uint64_t transformClock_ = 0;  // stamps of GameObject::transformStamp
-  std::vector<Ref<Component>> startQueue_;
+  // Components waiting for start(); the sweep takes out those destroyed before it.
+  std::vector<Component*> startQueue_;
   std::vector<PendingDestroy> destroyQueue_;
   std::uint64_t nextDestroySeq_ = 1;
   bool needsSweep_ = false;
 
+  void abandonConstruction();  // the build threw: what it made is live, nothing wakes
+  void endConstruction();      // the outermost build ended: everything it made wakes
   int constructionDepth_ = 0;
   std::vector<GameObject*> constructed_;
+  std::vector<GameObject*> spareBatch_;
 
   std::map<std::string, TemplateBuilder, std::less<>> templates_;
   std::map<int, SceneEntry> scenes_;

@@ -77,6 +77,7 @@ void GameManager::start() {
   // The tiles, numbered in creation order.
   nPiastrelle = lv.dimensione;
   listPiastrelle.clear();
+  listPiastrelle.reserve(static_cast<std::size_t>(std::max(nPiastrelle, 0)));
   for (int i = 0; i < nPiastrelle; ++i) {
     GameObject& tile = world().instantiate(piastrella);
     tile.setRotation(engine::identityRotation());

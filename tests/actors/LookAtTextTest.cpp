@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 #include <tuple>
 
 #include "actors/LookAtText.h"
@@ -106,6 +108,81 @@ TEST_F(LabelScene, FromTheTopViewLabelsAroundTheCentreAllReadUprightOnTheScreen)
     EXPECT_TRUE(upright(across)) << "seen from " << from.x << ", " << from.z;
     EXPECT_GT(glm::dot(plainObject.up(), across.up()), 0.999f) << "both read the same way up";
   }
+}
+
+// The plain labels of a board share the camera's turn: whichever of them goes, is disabled or
+// comes back, those that remain keep facing the camera, and a disabled one keeps the turn it had.
+TEST_F(LabelScene, PlainLabelsKeepFacingTheCameraWhicheverOfThemGoesOrComesBack) {
+  GameObject& tile = rt.world().createObject("Piastrella");
+  tile.setPosition({7.f, 0.f, 7.f});
+  std::vector<GameObject*> labels{&plainObject};
+  for (int i = 0; i < 3; ++i) {
+    GameObject& o = rt.world().createObject("lblPesoPiastrella", &tile);
+    o.setLocalPosition({static_cast<float>(i), 0.6f, 0.f});
+    o.addComponent<engine::ui::Label>(std::to_string(i));
+    o.addComponent<actors::LookAtText>();
+    labels.push_back(&o);
+  }
+  const auto lookFrom = [this](const Vec3& from) {
+    camera.setPosition(from);
+    camera.lookAt({0.f, 0.f, 0.f});
+    rt.stepFrame();
+  };
+  lookFrom({0.f, 20.f, -15.f});
+  for (const GameObject* o : labels) EXPECT_TRUE(upright(*o)) << o->name();
+
+  // The first label goes, the camera moves on, the tile under three of them turns.
+  rt.world().destroy(plainObject);
+  rt.stepFrame();
+  lookFrom({15.f, 12.f, 3.f});
+  tile.setRotation(engine::fromEulerDegrees({0.f, 135.f, 0.f}));
+  rt.stepFrame();
+  for (std::size_t i = 1; i < labels.size(); ++i) EXPECT_TRUE(upright(*labels[i])) << "label " << i;
+
+  // One is disabled, then another is: the camera moves and only those still enabled follow it;
+  // the disabled ones keep their turn until they are enabled again.
+  auto* second = labels[2]->getComponent<actors::LookAtText>();
+  auto* third = labels[3]->getComponent<actors::LookAtText>();
+  second->setEnabled(false);
+  third->setEnabled(false);
+  const engine::Quat kept = labels[2]->rotation();
+  lookFrom({-9.f, 30.f, -4.f});
+  EXPECT_TRUE(upright(*labels[1]));
+  EXPECT_NEAR(std::abs(glm::dot(labels[2]->rotation(), kept)), 1.f, 1e-6f) << "a disabled label keeps its turn";
+  EXPECT_FALSE(upright(*labels[3]));
+  labels[1]->setActive(false);  // the last enabled one goes quiet too
+  second->setEnabled(true);
+  lookFrom({4.f, 8.f, 20.f});
+  EXPECT_TRUE(upright(*labels[2])) << "enabled again, it follows the camera";
+  EXPECT_FALSE(upright(*labels[3]));
+  third->setEnabled(true);
+  labels[1]->setActive(true);
+  lookFrom({-20.f, 5.f, 9.f});
+  for (std::size_t i = 1; i < labels.size(); ++i) EXPECT_TRUE(upright(*labels[i])) << "label " << i;
+}
+
+// Labels made after the camera changed take the new one's turn; those of a camera that is gone
+// keep the last turn they had.
+TEST_F(LabelScene, LabelsOfACameraThatIsGoneKeepTheirTurnAndNewOnesTakeTheNextCamera) {
+  camera.setPosition({3.f, 14.f, -6.f});
+  camera.lookAt({0.f, 0.f, 0.f});
+  rt.stepFrame();
+  const engine::Quat last = plainObject.rotation();
+  rt.world().destroy(camera);
+  rt.stepFrame();
+  GameObject& next = rt.world().createObject("Second Camera");
+  next.setTag("MainCamera");
+  next.setPosition({-12.f, 4.f, 2.f});
+  next.lookAt({0.f, 0.f, 0.f});
+  GameObject& fresh = rt.world().createObject("lblNuovo");
+  fresh.addComponent<engine::ui::Label>("7");
+  fresh.addComponent<actors::LookAtText>();
+  rt.runFrames(2);
+  EXPECT_NEAR(std::abs(glm::dot(plainObject.rotation(), last)), 1.f, 1e-6f);
+  EXPECT_NEAR(std::abs(glm::dot(fresh.rotation(), next.rotation())), 1.f, 1e-6f);
+  next.lookAt({5.f, 0.f, 5.f});
+  rt.stepFrame();
+  EXPECT_NEAR(std::abs(glm::dot(fresh.rotation(), next.rotation())), 1.f, 1e-6f) << "and follows it";
 }
 
 TEST_F(LabelScene, OnlyTheLabelTaggedForEnergyLossKnowsItselfAsSuchAndRemembersItsLocalPlace) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "Recorder.h"
 #include "engine/HeadlessRuntime.h"
 
@@ -131,6 +133,164 @@ TEST(Lifecycle, InactiveObjectsWakeOnFirstActivationAndDisableStopsUpdates) {
   EXPECT_EQ(j.count("c.onDisable"), 2);
 }
 
+// Disabled components and those on inactive objects are out of the frame's passes; when they
+// come back they are called in creation order again, once a pass, from their first frame back on.
+TEST(Lifecycle, ComponentsBackFromBeingDisabledRejoinUpdatesInCreationOrder) {
+  Journal j;
+  World world;
+  Recorder* b = nullptr;
+  GameObject* cObject = nullptr;
+  world.construct([&] {
+    world.createObject("a").addComponent<Recorder>(j, "a");
+    b = &world.createObject("b").addComponent<Recorder>(j, "b");
+    cObject = &world.createObject("c");
+    cObject->addComponent<Recorder>(j, "c");
+  });
+  const auto passes = [&j] {
+    std::vector<std::string> out;
+    for (const auto& line : j.lines)
+      if (line.ends_with("pdate")) out.push_back(line);
+    return out;
+  };
+  world.step(kDt);
+  j.clear();
+
+  b->setEnabled(false);
+  cObject->setActive(false);
+  world.step(kDt);
+  world.step(kDt);
+  EXPECT_EQ(passes(), (std::vector<std::string>{"a.update", "a.lateUpdate", "a.update", "a.lateUpdate"}));
+
+  // Back in the reverse order of leaving, and b twice over within one frame.
+  j.clear();
+  cObject->setActive(true);
+  b->setEnabled(true);
+  b->setEnabled(false);
+  b->setEnabled(true);
+  world.step(kDt);
+  EXPECT_EQ(passes(), (std::vector<std::string>{"a.update", "b.update", "c.update", "a.lateUpdate", "b.lateUpdate", "c.lateUpdate"}));
+
+  // Disabled during the update pass, after its turn: its late update is skipped; enabled again
+  // before the late pass, it has it.
+  j.clear();
+  auto& toggler = world.createObject("toggler").addComponent<testing_support::Script>();
+  world.step(kDt);  // the new component starts
+  j.clear();
+  toggler.onUpdate = [&](testing_support::Script&) { b->setEnabled(false); };
+  world.step(kDt);
+  EXPECT_EQ(passes(), (std::vector<std::string>{"a.update", "b.update", "c.update", "a.lateUpdate", "c.lateUpdate"}));
+  j.clear();
+  toggler.onUpdate = [&](testing_support::Script&) { b->setEnabled(true); };
+  world.step(kDt);
+  EXPECT_EQ(passes(), (std::vector<std::string>{"a.update", "c.update", "a.lateUpdate", "b.lateUpdate", "c.lateUpdate"}));
+}
+
+// A component whose per-frame work comes and goes leaves the update pass while it has none.
+class Pausing : public engine::Component {
+ public:
+  explicit Pausing(Journal& journal) : journal_(&journal) {}
+  bool pauseNext = false;
+  bool resumeRightAway = false;
+  void wakeUp() { resumeUpdates(); }
+
+ protected:
+  void update() override {
+    journal_->add("p.update");
+    if (!pauseNext) return;
+    pauseNext = false;
+    pauseUpdates();
+    if (resumeRightAway) resumeUpdates();
+  }
+
+ private:
+  Journal* journal_;
+};
+
+TEST(Lifecycle, APausedComponentGetsNoUpdatesUntilItResumesAndThenKeepsItsPlace) {
+  Journal j;
+  World world;
+  Pausing* p = nullptr;
+  world.construct([&] {
+    world.createObject("a").addComponent<Recorder>(j, "a").recordUpdates = true;
+    p = &world.createObject("p").addComponent<Pausing>(j);
+    world.createObject("c").addComponent<Recorder>(j, "c");
+  });
+  const auto updates = [&j] {
+    std::vector<std::string> out;
+    for (const auto& line : j.lines)
+      if (line.ends_with(".update")) out.push_back(line);
+    return out;
+  };
+  world.step(kDt);
+  j.clear();
+  p->pauseNext = true;
+  world.step(kDt);
+  world.step(kDt);
+  world.step(kDt);
+  EXPECT_EQ(updates(), (std::vector<std::string>{"a.update", "p.update", "c.update", "a.update", "c.update", "a.update", "c.update"}));
+
+  j.clear();
+  p->wakeUp();
+  p->wakeUp();  // once is enough: it is called once a pass
+  world.step(kDt);
+  world.step(kDt);
+  EXPECT_EQ(updates(), (std::vector<std::string>{"a.update", "p.update", "c.update", "a.update", "p.update", "c.update"}));
+
+  // Paused and resumed within one update: it stays, once.
+  j.clear();
+  p->pauseNext = true;
+  p->resumeRightAway = true;
+  world.step(kDt);
+  world.step(kDt);
+  EXPECT_EQ(updates(), (std::vector<std::string>{"a.update", "p.update", "c.update", "a.update", "p.update", "c.update"}));
+
+  // Another of its class, made while it is paused, has its updates all the same.
+  j.clear();
+  p->pauseNext = true;
+  p->resumeRightAway = false;
+  world.step(kDt);
+  auto& other = world.createObject("q").addComponent<Pausing>(j);
+  world.step(kDt);
+  world.step(kDt);
+  EXPECT_EQ(updates(), (std::vector<std::string>{"a.update", "p.update", "c.update", "a.update", "c.update", "p.update", "a.update", "c.update", "p.update"}));
+  world.destroy(other);
+  p->wakeUp();
+  world.step(kDt);
+
+  // Disabled while paused and resumed: it waits for being enabled.
+  j.clear();
+  p->pauseNext = true;
+  p->resumeRightAway = false;
+  world.step(kDt);
+  p->setEnabled(false);
+  p->wakeUp();
+  world.step(kDt);
+  p->setEnabled(true);
+  world.step(kDt);
+  EXPECT_EQ(updates(), (std::vector<std::string>{"a.update", "p.update", "c.update", "a.update", "c.update", "a.update", "p.update", "c.update"}));
+}
+
+// A component made during a frame and destroyed at its end never starts, and nothing it left
+// in the start queue outlives it.
+TEST(Lifecycle, AComponentDestroyedBeforeItStartsNeverStarts) {
+  Journal j;
+  World world;
+  auto& made = world.createObject("maker").addComponent<testing_support::Script>();
+  made.onUpdate = [&](testing_support::Script&) {
+    GameObject& late = world.createObject("late");
+    late.addComponent<Recorder>(j, "late");
+    world.destroy(late);
+    made.onUpdate = nullptr;
+  };
+  world.step(kDt);
+  world.step(kDt);
+  world.step(kDt);
+  EXPECT_EQ(j.count("late.awake"), 1);
+  EXPECT_EQ(j.count("late.start"), 0);
+  EXPECT_EQ(j.count("late.onDestroy"), 1);
+  EXPECT_EQ(world.find("late"), nullptr);
+}
+
 TEST(Lifecycle, DestructionHappensAtTheEndOfTheDueFrameAndRefsEmpty) {
   Journal j;
   World world;
@@ -185,6 +345,26 @@ TEST(Lifecycle, FindSkipsInactiveObjectsAndLooksUpByTagAndName) {
   EXPECT_EQ(world.find("tile-2")->tag(), "Piastrella");
   EXPECT_EQ(world.find("tile-3"), nullptr);
   EXPECT_EQ(world.findWithTag("nothing"), nullptr);
+}
+
+// Names and tags are compared as texts, whatever object gave them first.
+TEST(Lifecycle, NamesAndTagsAreFoundAsTheTextsTheyAre) {
+  engine::World world;
+  GameObject& a = world.createObject("tile");
+  GameObject& b = world.createObject(std::string("ti") + "le");
+  a.setTag("Piastrella");
+  b.setTag(std::string("Piastr") + "ella");
+  EXPECT_EQ(b.name(), "tile");
+  EXPECT_EQ(world.findAllWithTag("Piastrella").size(), 2u);
+  EXPECT_EQ(world.findWithTag("Nobody"), nullptr);
+  EXPECT_EQ(world.find("nobody"), nullptr);
+  b.setName("other");
+  EXPECT_EQ(a.name(), "tile") << "renaming one leaves the others";
+  EXPECT_EQ(world.find("other"), &b);
+  b.setTag("Untagged");
+  EXPECT_TRUE(b.compareTag("Untagged"));
+  EXPECT_EQ(world.findWithTag("Piastrella"), &a);
+  EXPECT_EQ(world.createObject("new").tag(), "Untagged");
 }
 
 TEST(Lifecycle, UnknownTemplateIsAClearError) {
