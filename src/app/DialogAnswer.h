@@ -14,8 +14,10 @@ namespace app {
 template <class T>
 class DialogAnswer final : public engine::Component {
  public:
-  DialogAnswer(std::function<void(T)> answer, T unanswered)
-      : answer_(std::move(answer)), unanswered_(std::move(unanswered)) {}
+  // The fallback is made in place from what is given (a std::nullopt, say), with no T in between.
+  template <class U>
+  DialogAnswer(std::function<void(T)> answer, U&& unanswered)
+      : answer_(std::move(answer)), unanswered_(std::forward<U>(unanswered)) {}
 
   void give(T value) {
     if (!answer_) return;
