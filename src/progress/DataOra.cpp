@@ -44,6 +44,14 @@ engine::Clock::TimePoint daSecondi(std::int64_t secondi) {
   return time_point_cast<engine::Clock::TimePoint::duration>(sys_seconds{seconds{secondi}});
 }
 
+// A moment is read only when it falls in the years read, in UTC: a date at the edge with an offset
+// ("1900-01-01 00:00:00 +2359") would otherwise be a moment that no text of those years names.
+std::optional<engine::Clock::TimePoint> negliAnni(std::int64_t secondi) {
+  const int anno = campiUtc(secondi).anno;
+  if (anno < annoMinimo || anno > annoMassimo) return std::nullopt;
+  return daSecondi(secondi);
+}
+
 // The number written in testo[da, da + cifre), digits only.
 std::optional<int> numero(std::string_view testo, std::size_t da, std::size_t cifre) {
   int valore = 0;
@@ -67,7 +75,9 @@ std::string formatta(engine::Clock::TimePoint momento) {
     const Campi campiLocali{locale.tm_year + 1900, static_cast<unsigned>(locale.tm_mon + 1),
                             static_cast<unsigned>(locale.tm_mday), locale.tm_hour, locale.tm_min, locale.tm_sec};
     const std::int64_t offsetLocale = secondiCivili(campiLocali) - secondi;
-    if (offsetLocale % 60 == 0) {
+    // Local fields outside the years read (the first or last hours of the range in a zone off
+    // UTC) are written in UTC too, so that they read back.
+    if (offsetLocale % 60 == 0 && campiLocali.anno >= annoMinimo && campiLocali.anno <= annoMassimo) {
       campi = campiLocali;
       offset = offsetLocale;
     }
@@ -97,7 +107,7 @@ std::optional<engine::Clock::TimePoint> leggi(std::string_view testo) {
     const auto oreOffset = numero(testo, 21, 2), minutiOffset = numero(testo, 23, 2);
     if (!oreOffset || !minutiOffset || *oreOffset > 23 || *minutiOffset > 59) return std::nullopt;
     const std::int64_t offset = (testo[20] == '-' ? -1 : 1) * (std::int64_t{*oreOffset} * 3600 + *minutiOffset * 60);
-    return daSecondi(secondiCivili(campi) - offset);
+    return negliAnni(secondiCivili(campi) - offset);
   }
 
   std::tm locale{};
@@ -112,7 +122,7 @@ std::optional<engine::Clock::TimePoint> leggi(std::string_view testo) {
   const std::time_t tt = std::mktime(&locale);
   // -1 is also the moment one second before 1970 UTC; only errno tells a failure apart.
   if (tt == static_cast<std::time_t>(-1) && errno != 0) return std::nullopt;
-  return daSecondi(static_cast<std::int64_t>(tt));
+  return negliAnni(static_cast<std::int64_t>(tt));
 }
 
 }  // namespace progress::dataOra

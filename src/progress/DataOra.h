@@ -19,7 +19,8 @@ namespace progress::dataOra {
 
 // The moment as local date and time to whole seconds (rounded down) with its UTC offset. The rare
 // moments whose local offset is not a whole number of minutes (some zones before the 1940s) are
-// written in UTC, "+0000", so that they too read back exactly.
+// written in UTC, "+0000", so that they too read back exactly; so are the moments whose local date
+// falls outside the years 1900 to 2200 that leggi reads.
 std::string formatta(engine::Clock::TimePoint momento);
 
 // Reads a text written by formatta: for every moment of the years 1900 to 2200,
@@ -32,8 +33,8 @@ std::string formatta(engine::Clock::TimePoint momento);
 // of the gap (glibc reads 02:30 as 03:30 summer time).
 //
 // Anything else gives nothing: another layout, spaces around it, a date or time that does not
-// exist on the calendar (2026-02-30, 24:00:00, leap seconds), a year outside 1900..2200, an offset
-// of 24 hours or more.
+// exist on the calendar (2026-02-30, 24:00:00, leap seconds), a year outside 1900..2200 as written
+// or as the moment's UTC date, an offset of 24 hours or more.
 std::optional<engine::Clock::TimePoint> leggi(std::string_view testo);
 
 }  // namespace progress::dataOra

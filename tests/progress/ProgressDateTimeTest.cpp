@@ -80,6 +80,10 @@ TEST_F(DateTime, TheLocalTimeIsWrittenWithItsOffsetAndReadsBack) {
       // The ends of the range.
       {kUtc, utc(1900, 1, 1), "1900-01-01 00:00:00 +0000"},
       {kUtc, utc(2200, 12, 31, 23, 59, 59), "2200-12-31 23:59:59 +0000"},
+      // Where the local date leaves the range, the moment is written in UTC.
+      {kNewYork, utc(1900, 1, 1, 2), "1900-01-01 02:00:00 +0000"},
+      {kRome, utc(2200, 12, 31, 23, 30), "2200-12-31 23:30:00 +0000"},
+      {kRome, utc(2200, 12, 31, 22, 30), "2200-12-31 23:30:00 +0100"},
   };
   for (const auto& c : cases) {
     zone(c.zone);
@@ -154,6 +158,8 @@ TEST_F(DateTime, AnythingElseCannotBeRead) {
            "2026-12-22 19:20:00 +0160",
            "1899-12-31 23:59:59 +0000",    // outside the years read
            "2201-01-01 00:00:00 +0000",
+           "1900-01-01 00:00:00 +2359",    // in the years as written, a moment before them in UTC
+           "2200-12-31 23:59:59 -0001",    // and one after them
            "2026-1a-22 19:20:00 +0100",
            "2026-12-22 19:20:-1 +0100",
        }) {
