@@ -333,12 +333,7 @@ void registerPlayScene(World& world) {
     dayCycle.intensity = actors::Curve{{0.f, 0.f}, {0.23f, 0.f}, {0.3f, 1.f}, {0.7f, 1.f}, {0.77f, 0.f}, {1.f, 0.f}};
     // The day sky follows this sun; the cycle moves its stars.
     auto& materials = w.globals<engine::MaterialLibrary>();
-    auto& daySky = general.addComponent<scenery::SkyDriver>();
-    daySky.m_skybox = &materials.get("day", "sky");
-    // Seen from the game's camera the sky is mostly its hazy horizon: a cool tint keeps it the
-    // clear blue of a bright day instead of a physically right but greyish white.
-    daySky.m_tint = {0.35f, 0.62f, 1.45f, 1.f};
-    daySky.m_exposure = 1.15f;
+    auto& daySky = addDaySky(general);
     dayCycle.onStarOffset = [sky = engine::Ref<scenery::SkyDriver>(&daySky)](Vec2 offset) {
       if (scenery::SkyDriver* s = sky.get()) s->starOffset(offset);
     };
@@ -416,6 +411,16 @@ void registerPlayScene(World& world) {
 
     registerBoardTemplates(w);
   });
+}
+
+scenery::SkyDriver& addDaySky(GameObject& sun) {
+  auto& sky = sun.addComponent<scenery::SkyDriver>();
+  sky.m_skybox = &sun.world().globals<engine::MaterialLibrary>().get("day", "sky");
+  // Seen from the game's camera the sky is mostly its hazy horizon: a cool tint keeps it the
+  // clear blue of a bright day instead of a physically right but greyish white.
+  sky.m_tint = {0.35f, 0.62f, 1.45f, 1.f};
+  sky.m_exposure = 1.15f;
+  return sky;
 }
 
 void registerBoardTemplates(World& w) {

@@ -4,6 +4,9 @@ namespace engine {
 class GameObject;
 class World;
 }
+namespace scenery {
+class SkyDriver;
+}
 
 namespace scenes {
 
@@ -19,5 +22,9 @@ void registerPlayScene(engine::World& world);
 // buildTile makes it), "Player", "Bunny", "Zoe", "Elephant", "Stella", "FrecciaPart", "Fulmine".
 void registerBoardTemplates(engine::World& world);
 engine::GameObject& buildTile(engine::World& world);
+
+// The game's day sky on `sun`, whose turn is the sun's: the "day" sky material, tinted for the
+// game's camera. The play scene's and the start scene's.
+scenery::SkyDriver& addDaySky(engine::GameObject& sun);
 
 }  // namespace scenes

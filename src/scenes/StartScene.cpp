@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "engine/Log.h"
-#include "engine/Material.h"
 #include "engine/Rendering.h"
 #include "engine/World.h"
 #include "engine/ui/Build.h"
@@ -21,11 +20,11 @@
 #include "progress/NomiClip.h"
 #include "progress/SoundManager.h"
 #include "progress/StartManager.h"
+#include "scenes/PlayScene.h"
 #include "scenes/ShopPanels.h"
 #include "scenes/SocialPanel.h"
 #include "scenes/SoundObject.h"
 #include "scenes/StatusConnectionPanel.h"
-#include "scenery/SkyDriver.h"
 
 namespace scenes {
 
@@ -274,10 +273,7 @@ void buildBackdrop(World& w) {
   w.createObject("Environment").addComponent<engine::Environment>();
   GameObject& sun = w.createObject("SoleMenu");
   sun.setRotation(engine::fromEulerDegrees({35.f, -30.f, 0.f}));
-  auto& sky = sun.addComponent<scenery::SkyDriver>();
-  sky.m_skybox = &w.globals<engine::MaterialLibrary>().get("day", "sky");
-  sky.m_tint = {0.35f, 0.62f, 1.45f, 1.f};
-  sky.m_exposure = 1.15f;
+  addDaySky(sun);
   GameObject& camera = w.createObject("MainCamera");
   camera.setTag("MainCamera");
   camera.setRotation(engine::fromEulerDegrees({-30.f, 60.f, 0.f}));
