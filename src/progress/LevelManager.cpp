@@ -36,8 +36,8 @@ void LevelManager::update() {
   const engine::Input& in = world().input();
   int freccia = 0;
   if (in.pointerDown()) {
-    auto* pointer = world().findComponent<engine::ui::PointerInput>();
-    engine::ui::Selectable* premuto = pointer ? pointer->pressedWidget() : nullptr;
+    if (!pointer_) pointer_ = world().findComponent<engine::ui::PointerInput>();
+    engine::ui::Selectable* premuto = pointer_ ? pointer_->pressedWidget() : nullptr;
     if (premuto != nullptr && engine::ui::raycast(world(), in.pointerPosition()).widget == premuto) {
       if (premuto == btnAvanti) freccia = 1;
       if (premuto == btnIndietro) freccia = -1;

@@ -4,11 +4,13 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Ref.h"
 
 namespace engine::ui {
 class Button;
 class Image;
 class Label;
+class PointerInput;
 }  // namespace engine::ui
 
 namespace progress {
@@ -84,6 +86,8 @@ class LevelManager : public engine::Component {
   float secondiTenuta_ = 0.f;
   int passiRipetuti_ = 0;
   bool ignoraRilascio_ = false;
+  // The scene's pointer dispatch, found at the first press and kept.
+  engine::Ref<engine::ui::PointerInput> pointer_;
 };
 
 }  // namespace progress
