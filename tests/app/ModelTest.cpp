@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <numbers>
 #include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -170,6 +172,62 @@ TEST(Primitives, FacesAreFlatShaded) {
   EXPECT_EQ(makeIcosphere(1.f, 1, glm::vec3(1.f)).triangleCount(), 80u);
 }
 
+TEST(Primitives, OnlyTrianglesWhollyInsideASolidAreBuried) {
+  const glm::vec3 c(1.f);
+  const Mesh big = makeBox(glm::vec3(2.f), c);
+  const Mesh ball = makeIcosphere(1.f, 1, c);
+  const glm::mat4 id(1.f);
+  struct Case {
+    const char* name;
+    Mesh mesh;
+    std::vector<const Mesh*> solids;
+    std::size_t kept;  // triangles left
+  };
+  const Case cases[] = {
+      {"a box inside a box", makeBox(glm::vec3(0.5f), c), {&big}, 0},
+      // Half sunk: the faces across the solid's surface stay, the one deep inside goes.
+      {"a box half sunk", transformed(makeBox(glm::vec3(0.5f), c), glm::translate(id, {0.f, 1.f, 0.f})), {&big}, 10},
+      {"a box outside", transformed(makeBox(glm::vec3(0.5f), c), glm::translate(id, {0.f, 3.f, 0.f})), {&big}, 12},
+      // Touching the solid's top from outside, its underside on that face: not inside, so kept.
+      {"a box resting on top", transformed(makeBox(glm::vec3(0.5f), c), glm::translate(id, {0.f, 1.25f, 0.f})), {&big}, 12},
+      {"no solids", makeBox(glm::vec3(0.5f), c), {}, 12},
+      // A box whose corners poke out of a ball keeps the faces that reach out.
+      {"a box with its corners out of a ball", makeBox(glm::vec3(1.4f), c), {&ball}, 12},
+      {"a small box in a ball", makeBox(glm::vec3(0.6f), c), {&ball}, 0},
+      // Any one of the solids buries.
+      {"a box outside every solid", transformed(makeBox(glm::vec3(0.5f), c), glm::translate(id, {0.f, 4.f, 0.f})),
+       {&ball, &big, &ball},
+       12},
+      {"a box inside the second solid", makeBox(glm::vec3(0.5f), c), {&ball, &big}, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const Mesh out = app::scene3d::withoutBuriedTriangles(k.mesh, k.solids);
+    EXPECT_EQ(out.triangleCount(), k.kept);
+    // Every vertex left is used, and the triangles left are the mesh's own, in its order.
+    std::set<std::uint32_t> used(out.indices.begin(), out.indices.end());
+    EXPECT_EQ(used.size(), out.vertices.size());
+    std::vector<std::array<glm::vec3, 3>> all, left;
+    for (const Mesh* m : {&k.mesh, &out})
+      for (std::size_t t = 0; t < m->indices.size(); t += 3)
+        (m == &out ? left : all).push_back({m->vertices[m->indices[t]].position, m->vertices[m->indices[t + 1]].position,
+                                           m->vertices[m->indices[t + 2]].position});
+    auto next = all.begin();
+    for (const auto& t : left) {
+      next = std::find(next, all.end(), t);
+      ASSERT_NE(next, all.end()) << "a triangle left is one of the mesh's, in order";
+    }
+  }
+  // The half-sunk box lost exactly its underside, which lies inside the big box.
+  const Mesh half = transformed(makeBox(glm::vec3(0.5f), c), glm::translate(id, {0.f, 1.f, 0.f}));
+  const std::vector<const Mesh*> solids{&big};
+  for (const auto& v : app::scene3d::withoutBuriedTriangles(half, solids).vertices) EXPECT_GT(v.normal.y, -0.5f);
+  EXPECT_TRUE(app::scene3d::insideConvex(big, glm::vec3(0.99f)));
+  EXPECT_FALSE(app::scene3d::insideConvex(big, glm::vec3(1.f, 0.f, 0.f))) << "on the surface is not inside";
+  EXPECT_FALSE(app::scene3d::insideConvex(big, glm::vec3(0.f, 1.01f, 0.f)));
+  EXPECT_FALSE(app::scene3d::insideConvex(Mesh{}, glm::vec3(0.f)));
+}
+
 TEST(Primitives, AppendingMovesNormalsAndKeepsMirroredFacesOutward) {
   const Mesh cone = makeCone(0.3f, 1.f, 7, {1.f, 0.f, 0.f});
   const double volume = signedVolume(cone);
@@ -228,15 +286,30 @@ TEST(Models, EveryNamedModelIsBuiltOnceAndWellFormed) {
     const Model* m = app::scene3d::findModel(name);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m, app::scene3d::findModel(name)) << "models are cached, not rebuilt";
+    // The drawn model leaves out the faces its pieces bury in each other; the whole one, made of
+    // the same parts, is a set of closed solids.
+    const Model* whole = app::scene3d::findWholeModel(name);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole, app::scene3d::findWholeModel(name));
+    ASSERT_EQ(whole->parts.size(), m->parts.size());
+    for (std::size_t i = 0; i < m->parts.size(); ++i) {
+      SCOPED_TRACE(m->parts[i].name);
+      const Mesh& drawn = m->parts[i].mesh;
+      EXPECT_EQ(whole->parts[i].name, m->parts[i].name);
+      EXPECT_EQ(whole->parts[i].pivot, m->parts[i].pivot);
+      expectWellFormed(drawn, name + "/" + m->parts[i].name + " drawn");
+      EXPECT_TRUE(isClosed(whole->parts[i].mesh));
+      EXPECT_GT(signedVolume(whole->parts[i].mesh), 0.0);
+      EXPECT_LE(drawn.triangleCount(), whole->parts[i].mesh.triangleCount());
+      expectBounds(boundsOf(drawn), boundsOf(whole->parts[i].mesh).min, boundsOf(whole->parts[i].mesh).max, 1e-4f,
+                   "a buried face never reaches the part's outside");
+    }
     EXPECT_EQ(m->name, name);
     ASSERT_FALSE(m->parts.empty());
     std::set<std::string> partNames;
     for (const ModelPart& p : m->parts) {
       SCOPED_TRACE(p.name);
       EXPECT_TRUE(partNames.insert(p.name).second) << "part names are unique";
-      expectWellFormed(p.mesh, name + "/" + p.name);
-      EXPECT_TRUE(isClosed(p.mesh));
-      EXPECT_GT(signedVolume(p.mesh), 0.0);
       // A limb's joint sits on (or at the edge of) the limb it turns. (Heads share their joint
       // with the eyes and faces that ride on them.)
       if (p.role != PartRole::Fixed && p.role != PartRole::Body && p.role != PartRole::Head) {
@@ -258,6 +331,81 @@ TEST(Models, EveryNamedModelIsBuiltOnceAndWellFormed) {
   }
   EXPECT_EQ(app::scene3d::findModel("teapot"), nullptr);
   EXPECT_EQ(app::scene3d::findModel(""), nullptr);
+}
+
+namespace {
+
+// How many times the closed shells of `m` wind around `p` (the solid angles of its triangles over
+// 4 pi): the number of its solids that hold p, for solids that overlap too.
+double windingNumber(const Mesh& m, const glm::dvec3& p) {
+  double sum = 0.0;
+  for (std::size_t t = 0; t < m.indices.size(); t += 3) {
+    const glm::dvec3 a = glm::dvec3(m.vertices[m.indices[t]].position) - p;
+    const glm::dvec3 b = glm::dvec3(m.vertices[m.indices[t + 1]].position) - p;
+    const glm::dvec3 c = glm::dvec3(m.vertices[m.indices[t + 2]].position) - p;
+    const double la = glm::length(a), lb = glm::length(b), lc = glm::length(c);
+    sum += 2.0 * std::atan2(glm::dot(a, glm::cross(b, c)),
+                            la * lb * lc + glm::dot(a, b) * lc + glm::dot(a, c) * lb + glm::dot(b, c) * la);
+  }
+  return sum / (4.0 * kPi);
+}
+
+using TriangleKey = std::array<std::tuple<long long, long long, long long>, 3>;
+
+TriangleKey keyOf(const Mesh& m, std::size_t t) {
+  TriangleKey k;
+  for (std::size_t i = 0; i < 3; ++i) {
+    const glm::vec3 p = m.vertices[m.indices[t + i]].position;
+    k[i] = {std::llround(p.x * 1e5), std::llround(p.y * 1e5), std::llround(p.z * 1e5)};
+  }
+  return k;
+}
+
+}  // namespace
+
+TEST(Models, OnlyFacesBuriedInsideWhatMovesWithThemAreLeftOut) {
+  // Every triangle the drawn model leaves out of a part lies inside another solid of the whole
+  // model that every pose moves with it (a part of the same role and joint): just in front of the
+  // triangle is still inside a solid, so no view from outside can reach it.
+  std::size_t leftOut = 0;
+  for (std::string_view name : app::scene3d::modelNames()) {
+    SCOPED_TRACE(std::string(name));
+    const Model& drawn = *app::scene3d::findModel(name);
+    const Model& whole = *app::scene3d::findWholeModel(name);
+    for (std::size_t i = 0; i < whole.parts.size(); ++i) {
+      const ModelPart& part = whole.parts[i];
+      SCOPED_TRACE(part.name);
+      std::multiset<TriangleKey> kept;
+      for (std::size_t t = 0; t < drawn.parts[i].mesh.indices.size(); t += 3) kept.insert(keyOf(drawn.parts[i].mesh, t));
+      std::size_t found = 0;
+      for (std::size_t t = 0; t < part.mesh.indices.size(); t += 3) {
+        if (auto it = kept.find(keyOf(part.mesh, t)); it != kept.end()) {
+          kept.erase(it);
+          ++found;
+          continue;
+        }
+        ++leftOut;
+        const auto& a = part.mesh.vertices[part.mesh.indices[t]];
+        const glm::dvec3 centre = (glm::dvec3(a.position) + glm::dvec3(part.mesh.vertices[part.mesh.indices[t + 1]].position) +
+                                   glm::dvec3(part.mesh.vertices[part.mesh.indices[t + 2]].position)) / 3.0;
+        const glm::dvec3 inFront = centre + glm::dvec3(a.normal) * 1e-4;
+        double winding = 0.0;
+        for (const ModelPart& other : whole.parts)
+          if (other.role == part.role && other.pivot == part.pivot) winding += windingNumber(other.mesh, inFront);
+        EXPECT_GT(winding, 0.99) << "triangle " << t / 3 << " can be seen";
+      }
+      EXPECT_TRUE(kept.empty()) << "the drawn part has a triangle the whole one lacks";
+      EXPECT_EQ(found, drawn.parts[i].mesh.triangleCount());
+    }
+  }
+  EXPECT_GT(leftOut, 0u);
+  // The creatures are made of pieces sunk into each other, and draw less than whole.
+  for (const char* name : {"character", "bunny", "zoe"}) {
+    std::size_t drawnTriangles = 0, wholeTriangles = 0;
+    for (const ModelPart& p : app::scene3d::findModel(name)->parts) drawnTriangles += p.mesh.triangleCount();
+    for (const ModelPart& p : app::scene3d::findWholeModel(name)->parts) wholeTriangles += p.mesh.triangleCount();
+    EXPECT_LT(drawnTriangles, wholeTriangles) << name;
+  }
 }
 
 TEST(Models, TilesAndTheStarTakeTheGamesColours) {

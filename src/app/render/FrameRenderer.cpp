@@ -33,6 +33,9 @@ constexpr float kFar = 600.f;
 constexpr int kWorldLabelPixels = 96;  // texture size of a floating label's line
 constexpr std::size_t kMeshVertexFloats = 11;
 constexpr std::size_t kPartsPerDraw = 16;  // the size of the mesh shader's part arrays
+// An instance of a mesh draw: model to world (16), its inverse transpose (9), tint (4).
+constexpr std::size_t kInstanceFloats = 29;
+const std::vector<VertexArray::Attribute> kInstanceLayout = {{5, 4}, {6, 4}, {7, 4}, {8, 4}, {9, 3}, {10, 3}, {11, 3}, {12, 4}};
 
 // A world label is a text label that belongs to no canvas: it floats in the scene.
 bool onCanvas(const engine::GameObject& o) {
@@ -324,7 +327,7 @@ void FrameRenderer::drawMeshes(const engine::World& world, const CameraView& cam
   auto colourOf = [](const engine::Light& l) { return glm::vec3(l.color.r, l.color.g, l.color.b) * l.intensity; };
   for (std::size_t k = 0; k < directional.size(); ++k) {
     const std::string i = std::to_string(k);
-    program.set("uDirTowardLight[" + i + "]", -glm::normalize(directional[k]->gameObject().forward()));
+    program.set("uDirTowardLight[" + i + "]", -glm::normalize(directional[k]->gameObject().forward()));  // unit
     program.set("uDirColor[" + i + "]", colourOf(*directional[k]));
   }
   for (std::size_t k = 0; k < point.size(); ++k) {
@@ -343,26 +346,84 @@ void FrameRenderer::drawMeshes(const engine::World& world, const CameraView& cam
     return it == animators_.end() ? nullptr : it->second.get();
   });
   counts_.culledMeshes = drawList_.culled();
-  // One draw per model (or per kPartsPerDraw of its parts), nearest first.
-  for (const MeshDraw& d : drawList_.draws()) {
-    const GpuModel* gm = gpuModel(*d.model);
-    normalMatrices_.clear();
-    for (const glm::mat4& m : d.partToWorld) normalMatrices_.push_back(glm::transpose(glm::inverse(m)));
+  const std::vector<MeshDraw>& draws = drawList_.draws();
+
+  // A rigid model (every part where its object puts it: a tile's slab, face or column) is drawn
+  // once for all of its copies in the view, one instance each; an animated one is drawn alone.
+  // Batches go in the order of their nearest member, and copies near to far within a batch.
+  auto rigid = [](const MeshDraw& d) {
+    return std::all_of(d.partToWorld.begin(), d.partToWorld.end(), [&d](const glm::mat4& m) { return m == d.partToWorld.front(); });
+  };
+  batches_.clear();
+  batchOfModel_.clear();
+  batchOfDraw_.clear();
+  for (const MeshDraw& d : draws) {
+    std::size_t b = batches_.size();
+    if (!d.partToWorld.empty() && rigid(d)) {
+      const auto [it, added] = batchOfModel_.try_emplace(d.model, b);
+      b = it->second;
+      if (added) batches_.push_back({&d, 0, 0, true});
+    } else {
+      batches_.push_back({&d, 0, 0, false});
+    }
+    ++batches_[b].instances;
+    batchOfDraw_.push_back(b);
+  }
+  std::size_t total = 0;
+  for (MeshBatch& b : batches_) {
+    b.firstInstance = total;
+    total += b.instances;
+    b.instances = 0;
+  }
+  instanceData_.resize(total * kInstanceFloats);
+  for (std::size_t i = 0; i < draws.size(); ++i) {
+    const MeshDraw& d = draws[i];
+    MeshBatch& b = batches_[batchOfDraw_[i]];
+    float* out = instanceData_.data() + (b.firstInstance + b.instances++) * kInstanceFloats;
+    // An animated model's parts are placed in the world by the part arrays.
+    const glm::mat4 place = b.rigid ? d.partToWorld.front() : glm::mat4(1.f);
+    const glm::mat3 normals = glm::transpose(glm::inverse(glm::mat3(place)));
     const engine::Color tint = d.renderer->color;
-    program.set("uTint", glm::vec4(tint.r, tint.g, tint.b, 1.f));
+    out = std::copy_n(&place[0][0], 16, out);
+    out = std::copy_n(&normals[0][0], 9, out);
+    *out++ = tint.r;
+    *out++ = tint.g;
+    *out++ = tint.b;
+    *out = 1.f;
     ++counts_.meshes;
+    for (const scene3d::ModelPart& part : d.model->parts) counts_.parts += part.mesh.vertices.empty() ? 0 : 1;
+  }
+  if (!instances_.valid()) instances_.create(kInstanceLayout, true);
+  instances_.upload(instanceData_.data(), instanceData_.size());
+
+  static const std::vector<glm::mat4> identities(kPartsPerDraw, glm::mat4(1.f));
+  bool partsAreIdentities = false;
+  for (const MeshBatch& b : batches_) {
+    const MeshDraw& d = *b.first;
+    const GpuModel* gm = gpuModel(*d.model);
+    if (!b.rigid) {
+      normalMatrices_.clear();
+      for (const glm::mat4& m : d.partToWorld) normalMatrices_.push_back(glm::transpose(glm::inverse(m)));
+    }
+    // One draw per kPartsPerDraw of the model's parts.
     const std::size_t parts = d.model->parts.size();
     for (std::size_t first = 0; first < parts; first += kPartsPerDraw) {
       const std::size_t end = std::min(parts, first + kPartsPerDraw);
       const std::size_t from = gm->partFirstIndex[first], to = gm->partFirstIndex[end];
       if (to == from) continue;
       program.set("uPartBase", static_cast<int>(first));
-      program.set("uParts", d.partToWorld.data() + first, static_cast<int>(end - first));
-      program.set("uPartNormals", normalMatrices_.data() + first, static_cast<int>(end - first));
-      gm->vao.drawIndexed(GL_TRIANGLES, from, to - from);
+      if (!b.rigid) {
+        program.set("uParts", d.partToWorld.data() + first, static_cast<int>(end - first));
+        program.set("uPartNormals", normalMatrices_.data() + first, static_cast<int>(end - first));
+        partsAreIdentities = false;
+      } else if (!partsAreIdentities) {
+        program.set("uParts", identities.data(), static_cast<int>(kPartsPerDraw));
+        program.set("uPartNormals", identities.data(), static_cast<int>(kPartsPerDraw));
+        partsAreIdentities = true;
+      }
+      gm->vao.drawIndexedInstanced(GL_TRIANGLES, from, to - from, instances_, kInstanceLayout, b.firstInstance, b.instances);
       ++counts_.meshDrawCalls;
     }
-    for (const scene3d::ModelPart& part : d.model->parts) counts_.parts += part.mesh.vertices.empty() ? 0 : 1;
   }
   glDisable(GL_CULL_FACE);
   glFrontFace(GL_CCW);

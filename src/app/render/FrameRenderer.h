@@ -127,6 +127,17 @@ class FrameRenderer {
   VertexArray fullScreen_, billboards_;
   std::unordered_map<const scene3d::Model*, std::unique_ptr<GpuModel>> models_;
   MeshDrawList drawList_;
+  // This frame's mesh draws: a rigid model's copies share one batch, an animated model has its own.
+  struct MeshBatch {
+    const MeshDraw* first = nullptr;  // the nearest member
+    std::size_t firstInstance = 0, instances = 0;
+    bool rigid = false;
+  };
+  std::vector<MeshBatch> batches_;
+  std::unordered_map<const scene3d::Model*, std::size_t> batchOfModel_;
+  std::vector<std::size_t> batchOfDraw_;
+  std::vector<float> instanceData_;
+  VertexArray instances_;
   std::vector<glm::mat4> normalMatrices_;
   std::unordered_map<std::uint64_t, std::unique_ptr<scene3d::ModelAnimator>> animators_;
   std::unordered_map<std::uint64_t, std::unique_ptr<scene3d::ParticleEmitter>> emitters_;

@@ -236,6 +236,28 @@ void VertexArray::drawIndexed(GLenum mode, std::size_t first, std::size_t count)
   glBindVertexArray(0);
 }
 
+void VertexArray::drawIndexedInstanced(GLenum mode, std::size_t first, std::size_t count, const VertexArray& perInstance,
+                                       const std::vector<Attribute>& layout, std::size_t firstInstance,
+                                       std::size_t instances) const {
+  if (vao_ == 0 || ebo_ == 0 || count == 0 || first + count > indices_ || instances == 0 ||
+      firstInstance + instances > perInstance.vertices_)
+    return;
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, perInstance.vbo_);
+  const auto strideBytes = static_cast<std::size_t>(perInstance.stride_) * sizeof(float);
+  std::size_t offset = firstInstance * strideBytes;
+  for (const auto& a : layout) {
+    glEnableVertexAttribArray(a.location);
+    glVertexAttribPointer(a.location, a.components, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(strideBytes),
+                          reinterpret_cast<const void*>(offset));
+    glVertexAttribDivisor(a.location, 1);
+    offset += static_cast<std::size_t>(a.components) * sizeof(float);
+  }
+  glDrawElementsInstanced(mode, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                          reinterpret_cast<const void*>(first * sizeof(std::uint32_t)), static_cast<GLsizei>(instances));
+  glBindVertexArray(0);
+}
+
 RenderTarget::~RenderTarget() { release(); }
 
 void RenderTarget::release() {

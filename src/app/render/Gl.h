@@ -98,6 +98,11 @@ class VertexArray {
   void draw(GLenum mode, std::size_t first, std::size_t count) const;
   // Indices first .. first + count - 1 of the index buffer.
   void drawIndexed(GLenum mode, std::size_t first, std::size_t count) const;
+  // The same indices drawn `instances` times, each instance reading the attributes of `layout`
+  // from its own record of `perInstance`'s buffer, records `firstInstance` on (`layout` is the one
+  // `perInstance` was created with).
+  void drawIndexedInstanced(GLenum mode, std::size_t first, std::size_t count, const VertexArray& perInstance,
+                            const std::vector<Attribute>& layout, std::size_t firstInstance, std::size_t instances) const;
   std::size_t vertexCount() const { return vertices_; }
   bool valid() const { return vao_ != 0; }
 

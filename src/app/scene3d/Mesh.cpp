@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <numbers>
 #include <utility>
@@ -119,6 +120,40 @@ Bounds boundsOf(const Mesh& mesh, const glm::mat4& transform) {
 Mesh transformed(const Mesh& mesh, const glm::mat4& transform) {
   Mesh out;
   out.append(mesh, transform);
+  return out;
+}
+
+bool insideConvex(const Mesh& convex, const glm::vec3& point, float margin) {
+  if (convex.indices.empty()) return false;
+  for (std::size_t t = 0; t + 2 < convex.indices.size(); t += 3) {
+    const Vertex& a = convex.vertices[convex.indices[t]];
+    // Every face of a convex solid has the whole solid behind it.
+    if (glm::dot(a.normal, point - a.position) > -margin) return false;
+  }
+  return true;
+}
+
+Mesh withoutBuriedTriangles(const Mesh& mesh, std::span<const Mesh* const> solids, float margin) {
+  auto buried = [&](const glm::vec3& a, const glm::vec3& b, const glm::vec3& c) {
+    // A convex solid that holds a triangle's corners holds the whole triangle.
+    return std::any_of(solids.begin(), solids.end(), [&](const Mesh* s) {
+      return insideConvex(*s, a, margin) && insideConvex(*s, b, margin) && insideConvex(*s, c, margin);
+    });
+  };
+  Mesh out;
+  std::vector<std::uint32_t> renumbered(mesh.vertices.size(), UINT32_MAX);
+  for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+    const std::uint32_t corners[3] = {mesh.indices[t], mesh.indices[t + 1], mesh.indices[t + 2]};
+    if (buried(mesh.vertices[corners[0]].position, mesh.vertices[corners[1]].position, mesh.vertices[corners[2]].position))
+      continue;
+    for (std::uint32_t i : corners) {
+      if (renumbered[i] == UINT32_MAX) {
+        renumbered[i] = static_cast<std::uint32_t>(out.vertices.size());
+        out.vertices.push_back(mesh.vertices[i]);
+      }
+      out.indices.push_back(renumbered[i]);
+    }
+  }
   return out;
 }
 

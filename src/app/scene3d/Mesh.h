@@ -58,6 +58,14 @@ Bounds boundsOf(const Mesh& mesh, const glm::mat4& transform);
 
 Mesh transformed(const Mesh& mesh, const glm::mat4& transform);
 
+// Whether a point lies inside a closed convex mesh, at least `margin` behind each of its faces.
+bool insideConvex(const Mesh& convex, const glm::vec3& point, float margin = 1e-5f);
+
+// The mesh without its triangles that lie wholly inside any of the closed convex `solids`: drawn
+// opaque, a solid hides whatever it encloses from every view outside it. A face that only touches
+// a solid's surface stays. Vertices no remaining triangle uses are left out too.
+Mesh withoutBuriedTriangles(const Mesh& mesh, std::span<const Mesh* const> solids, float margin = 1e-5f);
+
 // --- primitives, all centred on the origin ------------------------------------------------------
 
 // A box of the given size; with a bevel, its edges and corners are cut off by that much (the

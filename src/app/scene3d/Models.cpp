@@ -2,6 +2,7 @@
 
 #include <array>
 #include <map>
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
@@ -28,6 +29,46 @@ ModelPart makePart(std::string name, PartRole role, const vec3& pivot, bool tint
   p.tinted = tinted;
   return p;
 }
+
+// The convex pieces each part of a model is made of, kept while the model is built: a face that
+// one piece buries inside another piece moving with it is never seen, and is left out of the
+// drawn model.
+class Pieces {
+ public:
+  void add(ModelPart& part, const Mesh& piece, const mat4& place = mat4(1.f)) {
+    Mesh placed = transformed(piece, place);
+    part.mesh.append(placed);
+    byPart_[part.name].push_back(std::move(placed));
+  }
+
+  // Rebuilds the parts of `model` from their pieces, each without the triangles that lie inside
+  // another piece of a part that moves with it: the same part, or one with the same role and
+  // joint, which every pose turns alike.
+  void bury(Model& model) const {
+    for (ModelPart& part : model.parts) {
+      const auto own = byPart_.find(part.name);
+      if (own == byPart_.end()) continue;  // a part made whole (not of convex pieces)
+      std::vector<const Mesh*> companions;
+      for (const ModelPart& other : model.parts) {
+        if (other.role != part.role || other.pivot != part.pivot) continue;
+        if (const auto it = byPart_.find(other.name); it != byPart_.end())
+          for (const Mesh& m : it->second) companions.push_back(&m);
+      }
+      Mesh rebuilt;
+      std::vector<const Mesh*> solids;
+      for (const Mesh& piece : own->second) {
+        solids.clear();
+        for (const Mesh* c : companions)
+          if (c != &piece) solids.push_back(c);
+        rebuilt.append(withoutBuriedTriangles(piece, solids));
+      }
+      part.mesh = std::move(rebuilt);
+    }
+  }
+
+ private:
+  std::map<std::string, std::vector<Mesh>, std::less<>> byPart_;
+};
 
 // Palette. Tinted parts are near white so that the game's colours come through as given.
 namespace colour {
@@ -82,7 +123,7 @@ void shadeByHeight(Mesh& mesh, const vec3& bottom, const vec3& top) {
   for (Vertex& v : mesh.vertices) v.color = glm::mix(bottom, top, (v.position.y - b.min.y) / h);
 }
 
-Model buildSlab() {
+Model buildSlab(Pieces& pieces) {
   // The game's tile body is 3.4 x 0.5 x 3.4; the drawing fills exactly that box: a thin top that
   // takes the tile's colour (under the face the tile draws over it) over a stone block a little
   // narrower, dark at its foot and lighter toward the top, so the tile reads as a solid slab.
@@ -92,76 +133,74 @@ Model buildSlab() {
   m.name = "slab";
   m.groundY = size.y * 0.5f;
   ModelPart top = makePart("top", PartRole::Fixed, {0.f, 0.f, 0.f}, true);
-  top.mesh.append(makeBox({size.x, topThickness, size.z}, colour::tileTop, 0.05f),
+  pieces.add(top, makeBox({size.x, topThickness, size.z}, colour::tileTop, 0.05f),
                   at({0.f, kSlabTop - topThickness * 0.5f, 0.f}));
   ModelPart rim = makePart("rim", PartRole::Fixed, {0.f, 0.f, 0.f});
   const float rimHeight = size.y - topThickness;
-  rim.mesh.append(makeBox({size.x - 0.06f, rimHeight, size.z - 0.06f}, colour::tileRim, 0.06f),
-                  at({0.f, -size.y * 0.5f + rimHeight * 0.5f, 0.f}));
-  shadeByHeight(rim.mesh, colour::tileFoot, colour::tileRim);
+  Mesh block = makeBox({size.x - 0.06f, rimHeight, size.z - 0.06f}, colour::tileRim, 0.06f);
+  shadeByHeight(block, colour::tileFoot, colour::tileRim);
+  pieces.add(rim, block, at({0.f, -size.y * 0.5f + rimHeight * 0.5f, 0.f}));
   m.parts.push_back(std::move(top));
   m.parts.push_back(std::move(rim));
   return m;
 }
 
-Model buildColumn() {
+Model buildColumn(Pieces& pieces) {
   Model m;
   m.name = "column";
   m.groundY = -0.5f;
   ModelPart p = makePart("column", PartRole::Fixed, {0.f, 0.f, 0.f}, true);
-  p.mesh = makeBox({1.f, 1.f, 1.f}, colour::column, 0.04f);
+  pieces.add(p, makeBox({1.f, 1.f, 1.f}, colour::column, 0.04f));
   m.parts.push_back(std::move(p));
   return m;
 }
 
 // The face every tile shows over its slab, in the colour the game gives it: a plate with bevelled
 // edges that catch the light.
-ModelPart facePlate() {
+ModelPart facePlate(Pieces& pieces) {
   ModelPart face = makePart("face", PartRole::Fixed, {0.f, 0.f, 0.f}, true);
-  face.mesh = transformed(makeBox({kFaceSide, kFaceThickness, kFaceSide}, vec3(1.f), 0.06f),
+  pieces.add(face, makeBox({kFaceSide, kFaceThickness, kFaceSide}, vec3(1.f), 0.06f),
                           at({0.f, kFaceTop - kFaceThickness * 0.5f, 0.f}));
   return face;
 }
 
-Model buildTileFace() {
+Model buildTileFace(Pieces& pieces) {
   Model m;
   m.name = "tileFace";
   m.groundY = kFaceTop;
-  m.parts.push_back(facePlate());
+  m.parts.push_back(facePlate(pieces));
   return m;
 }
 
 // A flat ring of short bars lying on the face, `width` across, its top `height` over the face.
-Mesh flatRing(float radius, float width, float height, int segments, const vec3& color) {
-  Mesh ring;
+void addFlatRing(Pieces& pieces, ModelPart& part, float radius, float width, float height, int segments, const vec3& color) {
   const float arc = 2.f * glm::pi<float>() * radius / static_cast<float>(segments);
   const Mesh bar = makeBox({arc * 1.08f, height + 0.01f, width}, color, 0.01f);
   for (int i = 0; i < segments; ++i)
-    ring.append(bar, rotY(360.f * static_cast<float>(i) / static_cast<float>(segments)) *
-                         at({0.f, kFaceTop + (height - 0.01f) * 0.5f, radius}));
-  return ring;
+    pieces.add(part, bar, rotY(360.f * static_cast<float>(i) / static_cast<float>(segments)) *
+                              at({0.f, kFaceTop + (height - 0.01f) * 0.5f, radius}));
 }
 
-Model buildTileGoal() {
+Model buildTileGoal(Pieces& pieces) {
   // The destination: its face in the goal's gold, with a bright ring and a bronze inner ring
   // around the star's spot, so it never reads as a tile merely walked on.
   Model m;
   m.name = "tileGoal";
   m.groundY = kFaceTop;
-  m.parts.push_back(facePlate());
+  m.parts.push_back(facePlate(pieces));
   ModelPart ring = makePart("ring", PartRole::Fixed, {0.f, 0.f, 0.f});
-  ring.mesh = flatRing(1.28f, 0.2f, 0.025f, 28, colour::goalRing);
-  ring.mesh.append(flatRing(0.72f, 0.12f, 0.02f, 20, colour::goalInner));
+  addFlatRing(pieces, ring, 1.28f, 0.2f, 0.025f, 28, colour::goalRing);
+  addFlatRing(pieces, ring, 0.72f, 0.12f, 0.02f, 20, colour::goalInner);
   m.parts.push_back(std::move(ring));
   return m;
 }
 
-Model buildTileTrail() {
+Model buildTileTrail(Pieces& pieces) {
   // A tile the character has stood on: a pale trodden face with footprints across it.
   Model m;
   m.name = "tileTrail";
   m.groundY = kFaceTop;
-  m.parts.push_back(facePlate());
+  m.parts.push_back(facePlate(pieces));
   ModelPart prints = makePart("prints", PartRole::Fixed, {0.f, 0.f, 0.f});
   // A shoe print: a broad sole and a heel behind it, pointing toward +z.
   const Mesh sole = makeBox({0.3f, 0.014f, 0.4f}, colour::footprint, 0.005f);
@@ -169,15 +208,15 @@ Model buildTileTrail() {
   const vec3 steps[] = {{-0.3f, 0.f, -1.05f}, {0.3f, 0.f, -0.2f}, {-0.3f, 0.f, 0.65f}};
   for (const vec3& step : steps) {
     const mat4 place = at(step + vec3(0.f, kFaceTop + 0.003f, 0.f)) * rotY(step.x < 0.f ? 6.f : -6.f);
-    prints.mesh.append(sole, place * at({0.f, 0.f, 0.12f}));
-    prints.mesh.append(heel, place * at({0.f, 0.f, -0.26f}));
+    pieces.add(prints, sole, place * at({0.f, 0.f, 0.12f}));
+    pieces.add(prints, heel, place * at({0.f, 0.f, -0.26f}));
   }
   m.parts.push_back(std::move(prints));
   return m;
 }
 // --- the player's character --------------------------------------------------------------------
 
-Model buildCharacter() {
+Model buildCharacter(Pieces& pieces) {
   // Feet at -0.6, crown at +0.6: the body's 1.2 with the origin at its centre.
   Model m;
   m.name = "character";
@@ -188,28 +227,28 @@ Model buildCharacter() {
     const float x = 0.13f * side;
     ModelPart leg = makePart(side < 0.f ? "legLeft" : "legRight", side < 0.f ? PartRole::LeftLeg : PartRole::RightLeg,
                              {x, -0.25f, 0.f});
-    leg.mesh.append(makeBox({0.2f, 0.3f, 0.22f}, colour::trousers, 0.03f), at({x, -0.4f, 0.f}));
-    leg.mesh.append(makeBox({0.22f, 0.08f, 0.3f}, colour::shoes, 0.02f), at({x, -0.56f, 0.04f}));
+    pieces.add(leg, makeBox({0.2f, 0.3f, 0.22f}, colour::trousers, 0.03f), at({x, -0.4f, 0.f}));
+    pieces.add(leg, makeBox({0.22f, 0.08f, 0.3f}, colour::shoes, 0.02f), at({x, -0.56f, 0.04f}));
     m.parts.push_back(std::move(leg));
   }
 
   ModelPart body = makePart("body", PartRole::Body, {0.f, -0.26f, 0.f});
-  body.mesh.append(makeBox({0.56f, 0.46f, 0.4f}, colour::shirt, 0.06f), at({0.f, -0.03f, 0.f}));
-  body.mesh.append(makeBox({0.58f, 0.06f, 0.42f}, colour::belt, 0.015f), at({0.f, -0.22f, 0.f}));
+  pieces.add(body, makeBox({0.56f, 0.46f, 0.4f}, colour::shirt, 0.06f), at({0.f, -0.03f, 0.f}));
+  pieces.add(body, makeBox({0.58f, 0.06f, 0.42f}, colour::belt, 0.015f), at({0.f, -0.22f, 0.f}));
   m.parts.push_back(std::move(body));
 
   const vec3 neck{0.f, 0.2f, 0.f};
   ModelPart head = makePart("head", PartRole::Head, neck);
-  head.mesh.append(makeBox({0.5f, 0.38f, 0.44f}, colour::skin, 0.07f), at({0.f, 0.37f, 0.f}));
+  pieces.add(head, makeBox({0.5f, 0.38f, 0.44f}, colour::skin, 0.07f), at({0.f, 0.37f, 0.f}));
   // A red cap with its brim forward: what tells the character apart from above.
-  head.mesh.append(makeBox({0.56f, 0.12f, 0.5f}, colour::cap, 0.04f), at({0.f, 0.56f, -0.01f}));
-  head.mesh.append(makeBox({0.44f, 0.04f, 0.2f}, colour::capBrim, 0.015f), at({0.f, 0.51f, 0.31f}));
-  head.mesh.append(makeBox({0.54f, 0.24f, 0.1f}, colour::hair, 0.03f), at({0.f, 0.44f, -0.2f}));
-  head.mesh.append(makeBox({0.08f, 0.08f, 0.06f}, colour::skin, 0.01f), at({0.f, 0.33f, 0.24f}));
+  pieces.add(head, makeBox({0.56f, 0.12f, 0.5f}, colour::cap, 0.04f), at({0.f, 0.56f, -0.01f}));
+  pieces.add(head, makeBox({0.44f, 0.04f, 0.2f}, colour::capBrim, 0.015f), at({0.f, 0.51f, 0.31f}));
+  pieces.add(head, makeBox({0.54f, 0.24f, 0.1f}, colour::hair, 0.03f), at({0.f, 0.44f, -0.2f}));
+  pieces.add(head, makeBox({0.08f, 0.08f, 0.06f}, colour::skin, 0.01f), at({0.f, 0.33f, 0.24f}));
   m.parts.push_back(std::move(head));
   for (float side : {-1.f, 1.f}) {
     ModelPart eye = makePart(side < 0.f ? "eyeLeft" : "eyeRight", PartRole::Head, neck);
-    eye.mesh = transformed(makeBox({0.07f, 0.1f, 0.03f}, colour::eye), at({0.11f * side, 0.41f, 0.225f}));
+    pieces.add(eye, makeBox({0.07f, 0.1f, 0.03f}, colour::eye), at({0.11f * side, 0.41f, 0.225f}));
     m.parts.push_back(std::move(eye));
   }
 
@@ -217,9 +256,9 @@ Model buildCharacter() {
     const float x = 0.36f * side;
     ModelPart arm = makePart(side < 0.f ? "armLeft" : "armRight", side < 0.f ? PartRole::LeftArm : PartRole::RightArm,
                              {x, 0.16f, 0.f});
-    arm.mesh.append(makeBox({0.14f, 0.24f, 0.16f}, colour::shirt, 0.03f), at({x, 0.07f, 0.f}));
-    arm.mesh.append(makeBox({0.12f, 0.16f, 0.14f}, colour::skin, 0.03f), at({x, -0.12f, 0.f}));
-    arm.mesh.append(makeIcosphere(0.07f, 1, colour::skin), at({x, -0.24f, 0.f}));
+    pieces.add(arm, makeBox({0.14f, 0.24f, 0.16f}, colour::shirt, 0.03f), at({x, 0.07f, 0.f}));
+    pieces.add(arm, makeBox({0.12f, 0.16f, 0.14f}, colour::skin, 0.03f), at({x, -0.12f, 0.f}));
+    pieces.add(arm, makeIcosphere(0.07f, 1, colour::skin), at({x, -0.24f, 0.f}));
     m.parts.push_back(std::move(arm));
   }
   return m;
@@ -227,15 +266,15 @@ Model buildCharacter() {
 
 // --- the enemies ---------------------------------------------------------------------------------
 
-Model buildBunny() {
+Model buildBunny(Pieces& pieces) {
   Model m;
   m.name = "bunny";
   m.groundY = -0.35f;
   m.motion = {Gait::Hop, 1.5f, 40.f, 0.16f, 0.f};
 
   ModelPart body = makePart("body", PartRole::Body, {0.f, -0.16f, 0.f});
-  body.mesh.append(makeIcosphere(1.f, 1, colour::fur), at({0.f, -0.16f, -0.04f}) * scale({0.28f, 0.17f, 0.33f}));
-  body.mesh.append(makeIcosphere(1.f, 1, colour::furLight), at({0.f, -0.2f, 0.12f}) * scale({0.19f, 0.12f, 0.16f}));
+  pieces.add(body, makeIcosphere(1.f, 1, colour::fur), at({0.f, -0.16f, -0.04f}) * scale({0.28f, 0.17f, 0.33f}));
+  pieces.add(body, makeIcosphere(1.f, 1, colour::furLight), at({0.f, -0.2f, 0.12f}) * scale({0.19f, 0.12f, 0.16f}));
   m.parts.push_back(std::move(body));
 
   for (float side : {-1.f, 1.f}) {
@@ -243,24 +282,24 @@ Model buildBunny() {
     // The hind feet push off from the toes, heels rising.
     ModelPart foot = makePart(side < 0.f ? "footLeft" : "footRight", side < 0.f ? PartRole::LeftLeg : PartRole::RightLeg,
                               {x, -0.33f, 0.07f});
-    foot.mesh = transformed(makeBox({0.13f, 0.07f, 0.26f}, colour::fur, 0.02f), at({x, -0.315f, -0.06f}));
+    pieces.add(foot, makeBox({0.13f, 0.07f, 0.26f}, colour::fur, 0.02f), at({x, -0.315f, -0.06f}));
     m.parts.push_back(std::move(foot));
     const float px = 0.1f * side;
     ModelPart paw = makePart(side < 0.f ? "pawLeft" : "pawRight", side < 0.f ? PartRole::LeftArm : PartRole::RightArm,
                              {px, -0.24f, 0.2f});
-    paw.mesh = transformed(makeBox({0.09f, 0.1f, 0.09f}, colour::furLight, 0.02f), at({px, -0.3f, 0.2f}));
+    pieces.add(paw, makeBox({0.09f, 0.1f, 0.09f}, colour::furLight, 0.02f), at({px, -0.3f, 0.2f}));
     m.parts.push_back(std::move(paw));
   }
 
   const vec3 neck{0.f, -0.08f, 0.16f};
   ModelPart head = makePart("head", PartRole::Head, neck);
-  head.mesh.append(makeIcosphere(1.f, 1, colour::fur), at({0.f, 0.f, 0.2f}) * scale({0.17f, 0.15f, 0.17f}));
-  head.mesh.append(makeIcosphere(1.f, 1, colour::white), at({0.f, -0.05f, 0.32f}) * scale({0.08f, 0.05f, 0.05f}));
-  head.mesh.append(makeBox({0.05f, 0.035f, 0.03f}, colour::pink, 0.008f), at({0.f, -0.01f, 0.37f}));
+  pieces.add(head, makeIcosphere(1.f, 1, colour::fur), at({0.f, 0.f, 0.2f}) * scale({0.17f, 0.15f, 0.17f}));
+  pieces.add(head, makeIcosphere(1.f, 1, colour::white), at({0.f, -0.05f, 0.32f}) * scale({0.08f, 0.05f, 0.05f}));
+  pieces.add(head, makeBox({0.05f, 0.035f, 0.03f}, colour::pink, 0.008f), at({0.f, -0.01f, 0.37f}));
   m.parts.push_back(std::move(head));
   for (float side : {-1.f, 1.f}) {
     ModelPart eye = makePart(side < 0.f ? "eyeLeft" : "eyeRight", PartRole::Head, neck);
-    eye.mesh = transformed(makeIcosphere(0.032f, 0, colour::eye), at({0.085f * side, 0.04f, 0.335f}));
+    pieces.add(eye, makeIcosphere(0.032f, 0, colour::eye), at({0.085f * side, 0.04f, 0.335f}));
     m.parts.push_back(std::move(eye));
   }
 
@@ -269,18 +308,18 @@ Model buildBunny() {
     const vec3 root{0.07f * side, 0.1f, 0.17f};
     ModelPart ear = makePart(side < 0.f ? "earLeft" : "earRight", PartRole::Ear, root);
     const mat4 place = at(root) * rotX(-12.f) * rotY(8.f * side);
-    ear.mesh.append(makeBox({0.08f, 0.25f, 0.04f}, colour::fur, 0.015f), place * at({0.f, 0.125f, 0.f}));
-    ear.mesh.append(makeBox({0.05f, 0.19f, 0.012f}, colour::pink), place * at({0.f, 0.125f, 0.02f}));
+    pieces.add(ear, makeBox({0.08f, 0.25f, 0.04f}, colour::fur, 0.015f), place * at({0.f, 0.125f, 0.f}));
+    pieces.add(ear, makeBox({0.05f, 0.19f, 0.012f}, colour::pink), place * at({0.f, 0.125f, 0.02f}));
     m.parts.push_back(std::move(ear));
   }
 
   ModelPart tail = makePart("tail", PartRole::Tail, {0.f, -0.13f, -0.33f});
-  tail.mesh = transformed(makeIcosphere(0.08f, 1, colour::white), at({0.f, -0.13f, -0.38f}));
+  pieces.add(tail, makeIcosphere(0.08f, 1, colour::white), at({0.f, -0.13f, -0.38f}));
   m.parts.push_back(std::move(tail));
   return m;
 }
 
-Model buildZoe() {
+Model buildZoe(Pieces& pieces) {
   // A round, spiky little creature: purple with a crest of yellow spikes and big eyes.
   Model m;
   m.name = "zoe";
@@ -290,9 +329,9 @@ Model buildZoe() {
   const vec3 centre{0.f, -0.08f, 0.f};
   constexpr float radius = 0.25f;
   ModelPart body = makePart("body", PartRole::Body, {0.f, -0.3f, 0.f});
-  body.mesh.append(makeIcosphere(radius, 1, colour::zoeBody), at(centre));
-  body.mesh.append(makeIcosphere(1.f, 1, colour::zoeBelly), at({0.f, -0.13f, 0.13f}) * scale({0.17f, 0.14f, 0.1f}));
-  body.mesh.append(makeBox({0.12f, 0.025f, 0.02f}, colour::eye), at({0.f, -0.08f, 0.245f}));
+  pieces.add(body, makeIcosphere(radius, 1, colour::zoeBody), at(centre));
+  pieces.add(body, makeIcosphere(1.f, 1, colour::zoeBelly), at({0.f, -0.13f, 0.13f}) * scale({0.17f, 0.14f, 0.1f}));
+  pieces.add(body, makeBox({0.12f, 0.025f, 0.02f}, colour::eye), at({0.f, -0.08f, 0.245f}));
   m.parts.push_back(std::move(body));
 
   ModelPart spikes = makePart("spikes", PartRole::Body, {0.f, -0.3f, 0.f});
@@ -310,15 +349,15 @@ Model buildZoe() {
   constexpr float spikeLength = 0.16f;
   for (const vec3& d : directions) {
     const vec3 u = glm::normalize(d);
-    spikes.mesh.append(makeCone(0.06f, spikeLength, 6, colour::zoeSpike),
+    pieces.add(spikes, makeCone(0.06f, spikeLength, 6, colour::zoeSpike),
                        at(centre + u * (radius * 0.88f + spikeLength * 0.5f)) * alongY(u));
   }
   m.parts.push_back(std::move(spikes));
 
   for (float side : {-1.f, 1.f}) {
     ModelPart eye = makePart(side < 0.f ? "eyeLeft" : "eyeRight", PartRole::Head, centre);
-    eye.mesh.append(makeIcosphere(0.075f, 1, colour::zoeEye), at({0.09f * side, 0.02f, 0.18f}));
-    eye.mesh.append(makeIcosphere(0.035f, 0, colour::eye), at({0.09f * side, 0.02f, 0.25f}));
+    pieces.add(eye, makeIcosphere(0.075f, 1, colour::zoeEye), at({0.09f * side, 0.02f, 0.18f}));
+    pieces.add(eye, makeIcosphere(0.035f, 0, colour::eye), at({0.09f * side, 0.02f, 0.25f}));
     m.parts.push_back(std::move(eye));
   }
 
@@ -326,18 +365,18 @@ Model buildZoe() {
     const float x = 0.11f * side;
     ModelPart leg = makePart(side < 0.f ? "legLeft" : "legRight", side < 0.f ? PartRole::LeftLeg : PartRole::RightLeg,
                              {x, -0.23f, 0.f});
-    leg.mesh.append(makeCylinder(0.06f, 0.1f, 6, colour::zoeFeet), at({x, -0.27f, 0.f}));
-    leg.mesh.append(makeBox({0.12f, 0.05f, 0.16f}, colour::zoeFeet, 0.015f), at({x, -0.325f, 0.03f}));
+    pieces.add(leg, makeCylinder(0.06f, 0.1f, 6, colour::zoeFeet), at({x, -0.27f, 0.f}));
+    pieces.add(leg, makeBox({0.12f, 0.05f, 0.16f}, colour::zoeFeet, 0.015f), at({x, -0.325f, 0.03f}));
     m.parts.push_back(std::move(leg));
     ModelPart arm = makePart(side < 0.f ? "armLeft" : "armRight", side < 0.f ? PartRole::LeftArm : PartRole::RightArm,
                              {0.22f * side, -0.05f, 0.f});
-    arm.mesh = transformed(makeIcosphere(0.06f, 1, colour::zoeSpike), at({0.26f * side, -0.1f, 0.02f}));
+    pieces.add(arm, makeIcosphere(0.06f, 1, colour::zoeSpike), at({0.26f * side, -0.1f, 0.02f}));
     m.parts.push_back(std::move(arm));
   }
   return m;
 }
 
-Model buildElephant() {
+Model buildElephant(Pieces& pieces) {
   Model m;
   m.name = "elephant";
   m.groundY = -0.35f;
@@ -355,23 +394,23 @@ Model buildElephant() {
                                     {"legBackLeft", -0.16f, -0.27f, PartRole::RightLeg}}};
   for (const Leg& l : legs) {
     ModelPart leg = makePart(l.name, l.role, {l.x, -0.1f, l.z});
-    leg.mesh.append(makeCylinder(0.085f, 0.25f, 8, colour::elephantLegs), at({l.x, -0.225f, l.z}));
+    pieces.add(leg, makeCylinder(0.085f, 0.25f, 8, colour::elephantLegs), at({l.x, -0.225f, l.z}));
     m.parts.push_back(std::move(leg));
   }
 
   ModelPart body = makePart("body", PartRole::Body, {0.f, -0.15f, 0.f});
-  body.mesh = transformed(makeBox({0.5f, 0.34f, 0.62f}, colour::elephant, 0.08f), at({0.f, 0.02f, -0.1f}));
+  pieces.add(body, makeBox({0.5f, 0.34f, 0.62f}, colour::elephant, 0.08f), at({0.f, 0.02f, -0.1f}));
   m.parts.push_back(std::move(body));
 
   const vec3 neck{0.f, 0.12f, 0.16f};
   ModelPart head = makePart("head", PartRole::Head, neck);
-  head.mesh.append(makeBox({0.36f, 0.3f, 0.26f}, colour::elephant, 0.07f), at({0.f, 0.14f, 0.27f}));
+  pieces.add(head, makeBox({0.36f, 0.3f, 0.26f}, colour::elephant, 0.07f), at({0.f, 0.14f, 0.27f}));
   for (float side : {-1.f, 1.f})
-    head.mesh.append(makeCone(0.025f, 0.12f, 6, colour::ivory), at({0.08f * side, 0.03f, 0.43f}) * rotX(90.f));
+    pieces.add(head, makeCone(0.025f, 0.12f, 6, colour::ivory), at({0.08f * side, 0.03f, 0.43f}) * rotX(90.f));
   m.parts.push_back(std::move(head));
   for (float side : {-1.f, 1.f}) {
     ModelPart eye = makePart(side < 0.f ? "eyeLeft" : "eyeRight", PartRole::Head, neck);
-    eye.mesh = transformed(makeBox({0.04f, 0.05f, 0.02f}, colour::eye), at({0.1f * side, 0.2f, 0.405f}));
+    pieces.add(eye, makeBox({0.04f, 0.05f, 0.02f}, colour::eye), at({0.1f * side, 0.2f, 0.405f}));
     m.parts.push_back(std::move(eye));
   }
 
@@ -381,8 +420,8 @@ Model buildElephant() {
   const vec3 d1 = glm::normalize(vec3(0.f, -1.f, 0.25f));
   const vec3 joint = trunkRoot + d1 * 0.16f;
   const vec3 d2 = glm::normalize(vec3(0.f, -1.f, 0.3f));
-  trunk.mesh.append(makeFrustum(0.05f, 0.065f, 0.16f, 8, colour::elephant), at(trunkRoot + d1 * 0.08f) * alongY(-d1));
-  trunk.mesh.append(makeFrustum(0.035f, 0.05f, 0.12f, 8, colour::elephant), at(joint + d2 * 0.06f) * alongY(-d2));
+  pieces.add(trunk, makeFrustum(0.05f, 0.065f, 0.16f, 8, colour::elephant), at(trunkRoot + d1 * 0.08f) * alongY(-d1));
+  pieces.add(trunk, makeFrustum(0.035f, 0.05f, 0.12f, 8, colour::elephant), at(joint + d2 * 0.06f) * alongY(-d2));
   m.parts.push_back(std::move(trunk));
 
   // The big ears: flat discs beside the head, turning about their inner edge.
@@ -390,42 +429,42 @@ Model buildElephant() {
     const vec3 root{0.16f * side, 0.15f, 0.2f};
     ModelPart ear = makePart(side < 0.f ? "earLeft" : "earRight", PartRole::Ear, root);
     const mat4 place = at({0.23f * side, 0.15f, 0.2f}) * rotY(-15.f * side) * rotX(90.f);
-    ear.mesh.append(makeCylinder(0.16f, 0.025f, 10, colour::elephant), place);
-    ear.mesh.append(makeCylinder(0.11f, 0.01f, 10, colour::pink), place * at({0.f, 0.016f, 0.f}));
+    pieces.add(ear, makeCylinder(0.16f, 0.025f, 10, colour::elephant), place);
+    pieces.add(ear, makeCylinder(0.11f, 0.01f, 10, colour::pink), place * at({0.f, 0.016f, 0.f}));
     m.parts.push_back(std::move(ear));
   }
 
   const vec3 tailRoot{0.f, 0.12f, -0.41f};
   ModelPart tail = makePart("tail", PartRole::Tail, tailRoot);
   const vec3 td = glm::normalize(vec3(0.f, -1.f, -0.35f));
-  tail.mesh.append(makeCylinder(0.018f, 0.15f, 5, colour::elephantLegs), at(tailRoot + td * 0.075f) * alongY(td));
-  tail.mesh.append(makeBox({0.05f, 0.06f, 0.05f}, colour::hair, 0.01f), at(tailRoot + td * 0.16f));
+  pieces.add(tail, makeCylinder(0.018f, 0.15f, 5, colour::elephantLegs), at(tailRoot + td * 0.075f) * alongY(td));
+  pieces.add(tail, makeBox({0.05f, 0.06f, 0.05f}, colour::hair, 0.01f), at(tailRoot + td * 0.16f));
   m.parts.push_back(std::move(tail));
   return m;
 }
 
 // --- the destination's star ------------------------------------------------------------------
 
-Model buildStar() {
+Model buildStar(Pieces&) {
   Model m;
   m.name = "star";
   m.groundY = 0.f;
   ModelPart p = makePart("star", PartRole::Fixed, {0.f, 0.f, 0.f}, true);
-  p.mesh = makeStar(5, 0.6f, 0.26f, 0.18f, 0.1f, colour::star);
+  p.mesh = makeStar(5, 0.6f, 0.26f, 0.18f, 0.1f, colour::star);  // not convex: never a solid that buries
   m.parts.push_back(std::move(p));
   return m;
 }
 
 // --- the arrow painted on a tile whose way out is forced ------------------------------------------
 
-Model buildArrow() {
+Model buildArrow(Pieces&) {
   // A bold orange arrow with a dark edge, lying flat and pointing toward +z, 2.4 long: painted
   // across most of a 3.4 tile, under its weight, it reads from the close view and from above alike.
   Model m;
   m.name = "arrow";
   m.groundY = 0.f;
   ModelPart edge = makePart("edge", PartRole::Fixed, {0.f, 0.f, 0.f});
-  edge.mesh = makeArrow(2.4f, 0.8f, 1.8f, 1.05f, 0.03f, colour::arrowEdge);
+  edge.mesh = makeArrow(2.4f, 0.8f, 1.8f, 1.05f, 0.03f, colour::arrowEdge);  // not convex, as the star
   m.parts.push_back(std::move(edge));
   ModelPart face = makePart("face", PartRole::Fixed, {0.f, 0.f, 0.f});
   face.mesh = transformed(makeArrow(2.14f, 0.58f, 1.5f, 0.88f, 0.03f, colour::arrow), at({0.f, 0.02f, -0.03f}));
@@ -456,19 +495,27 @@ Model grownAboutSoles(Model m, float factor) {
   return m;
 }
 
-Model drawnCharacter() { return grownAboutSoles(buildCharacter(), kCharacterGrowth); }
-Model drawnBunny() { return grownAboutSoles(buildBunny(), kBunnyGrowth); }
-Model drawnZoe() { return grownAboutSoles(buildZoe(), kZoeGrowth); }
-Model drawnElephant() { return grownAboutSoles(buildElephant(), kElephantGrowth); }
-
 constexpr std::array<std::string_view, 11> kNames = {"slab",      "column",   "character", "bunny",    "zoe",      "elephant",
                                                      "star",      "arrow",    "tileFace",  "tileGoal", "tileTrail"};
 
-std::map<std::string, Model, std::less<>> buildAll() {
-  std::map<std::string, Model, std::less<>> all;
-  for (Model (*build)() : {buildSlab, buildColumn, drawnCharacter, drawnBunny, drawnZoe, drawnElephant, buildStar, buildArrow,
-                             buildTileFace, buildTileGoal, buildTileTrail}) {
-    Model model = build();
+using Models = std::map<std::string, Model, std::less<>>;
+
+// Every model, drawn size and all; with `bury`, without the faces its pieces bury in each other.
+Models buildAll(bool bury) {
+  struct Builder {
+    Model (*build)(Pieces&);
+    float growth;
+  };
+  const Builder builders[] = {{buildSlab, 1.f},           {buildColumn, 1.f},         {buildCharacter, kCharacterGrowth},
+                              {buildBunny, kBunnyGrowth}, {buildZoe, kZoeGrowth},     {buildElephant, kElephantGrowth},
+                              {buildStar, 1.f},           {buildArrow, 1.f},          {buildTileFace, 1.f},
+                              {buildTileGoal, 1.f},       {buildTileTrail, 1.f}};
+  Models all;
+  for (const Builder& b : builders) {
+    Pieces pieces;
+    Model model = b.build(pieces);
+    if (bury) pieces.bury(model);
+    if (b.growth != 1.f) model = grownAboutSoles(std::move(model), b.growth);
     std::string key = model.name;
     all.emplace(std::move(key), std::move(model));
   }
@@ -497,7 +544,13 @@ const ModelPart* Model::part(std::string_view partName) const {
 }
 
 const Model* findModel(std::string_view meshName) {
-  static const auto models = buildAll();
+  static const Models models = buildAll(true);
+  auto it = models.find(meshName);
+  return it == models.end() ? nullptr : &it->second;
+}
+
+const Model* findWholeModel(std::string_view meshName) {
+  static const Models models = buildAll(false);
   auto it = models.find(meshName);
   return it == models.end() ? nullptr : &it->second;
 }

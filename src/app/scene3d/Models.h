@@ -94,6 +94,10 @@ struct Model {
 // the first call, and live until the program ends.
 const Model* findModel(std::string_view meshName);
 
+// The same model with every piece whole, the faces it buries inside itself included: the drawn
+// model (findModel) is this without them. For checking what was left out.
+const Model* findWholeModel(std::string_view meshName);
+
 // Every mesh name that has a model.
 std::span<const std::string_view> modelNames();
 
