@@ -105,6 +105,11 @@ constexpr vec3 arrow{1.f, 0.5f, 0.08f};
 constexpr vec3 arrowEdge{0.36f, 0.12f, 0.02f};
 }  // namespace colour
 
+// A small round part: twenty faces are round enough at its size. The icosahedron is grown a
+// little so that it looks as big as the sphere of that radius (its corners reach out a little
+// further, its faces stay a little inside).
+Mesh smallBall(float radius, const vec3& color) { return makeIcosphere(radius * 1.1f, 0, color); }
+
 // --- the tile --------------------------------------------------------------------------------------
 
 // Heights on the tile, from its centre: the slab's top at 0.25 and the face a little above it,
@@ -175,7 +180,7 @@ Model buildTileFace(Pieces& pieces) {
 // A flat ring of short bars lying on the face, `width` across, its top `height` over the face.
 void addFlatRing(Pieces& pieces, ModelPart& part, float radius, float width, float height, int segments, const vec3& color) {
   const float arc = 2.f * glm::pi<float>() * radius / static_cast<float>(segments);
-  const Mesh bar = makeBox({arc * 1.08f, height + 0.01f, width}, color, 0.01f);
+  const Mesh bar = makeBox({arc * 1.08f, height + 0.01f, width}, color);
   for (int i = 0; i < segments; ++i)
     pieces.add(part, bar, rotY(360.f * static_cast<float>(i) / static_cast<float>(segments)) *
                               at({0.f, kFaceTop + (height - 0.01f) * 0.5f, radius}));
@@ -203,8 +208,8 @@ Model buildTileTrail(Pieces& pieces) {
   m.parts.push_back(facePlate(pieces));
   ModelPart prints = makePart("prints", PartRole::Fixed, {0.f, 0.f, 0.f});
   // A shoe print: a broad sole and a heel behind it, pointing toward +z.
-  const Mesh sole = makeBox({0.3f, 0.014f, 0.4f}, colour::footprint, 0.005f);
-  const Mesh heel = makeBox({0.26f, 0.014f, 0.2f}, colour::footprint, 0.005f);
+  const Mesh sole = makeBox({0.3f, 0.014f, 0.4f}, colour::footprint);
+  const Mesh heel = makeBox({0.26f, 0.014f, 0.2f}, colour::footprint);
   const vec3 steps[] = {{-0.3f, 0.f, -1.05f}, {0.3f, 0.f, -0.2f}, {-0.3f, 0.f, 0.65f}};
   for (const vec3& step : steps) {
     const mat4 place = at(step + vec3(0.f, kFaceTop + 0.003f, 0.f)) * rotY(step.x < 0.f ? 6.f : -6.f);
@@ -274,7 +279,7 @@ Model buildBunny(Pieces& pieces) {
 
   ModelPart body = makePart("body", PartRole::Body, {0.f, -0.16f, 0.f});
   pieces.add(body, makeIcosphere(1.f, 1, colour::fur), at({0.f, -0.16f, -0.04f}) * scale({0.28f, 0.17f, 0.33f}));
-  pieces.add(body, makeIcosphere(1.f, 1, colour::furLight), at({0.f, -0.2f, 0.12f}) * scale({0.19f, 0.12f, 0.16f}));
+  pieces.add(body, smallBall(1.f, colour::furLight), at({0.f, -0.2f, 0.12f}) * scale({0.19f, 0.12f, 0.16f}));
   m.parts.push_back(std::move(body));
 
   for (float side : {-1.f, 1.f}) {
@@ -294,8 +299,8 @@ Model buildBunny(Pieces& pieces) {
   const vec3 neck{0.f, -0.08f, 0.16f};
   ModelPart head = makePart("head", PartRole::Head, neck);
   pieces.add(head, makeIcosphere(1.f, 1, colour::fur), at({0.f, 0.f, 0.2f}) * scale({0.17f, 0.15f, 0.17f}));
-  pieces.add(head, makeIcosphere(1.f, 1, colour::white), at({0.f, -0.05f, 0.32f}) * scale({0.08f, 0.05f, 0.05f}));
-  pieces.add(head, makeBox({0.05f, 0.035f, 0.03f}, colour::pink, 0.008f), at({0.f, -0.01f, 0.37f}));
+  pieces.add(head, smallBall(1.f, colour::white), at({0.f, -0.05f, 0.32f}) * scale({0.08f, 0.05f, 0.05f}));
+  pieces.add(head, makeBox({0.05f, 0.035f, 0.03f}, colour::pink), at({0.f, -0.01f, 0.37f}));
   m.parts.push_back(std::move(head));
   for (float side : {-1.f, 1.f}) {
     ModelPart eye = makePart(side < 0.f ? "eyeLeft" : "eyeRight", PartRole::Head, neck);
@@ -330,7 +335,7 @@ Model buildZoe(Pieces& pieces) {
   constexpr float radius = 0.25f;
   ModelPart body = makePart("body", PartRole::Body, {0.f, -0.3f, 0.f});
   pieces.add(body, makeIcosphere(radius, 1, colour::zoeBody), at(centre));
-  pieces.add(body, makeIcosphere(1.f, 1, colour::zoeBelly), at({0.f, -0.13f, 0.13f}) * scale({0.17f, 0.14f, 0.1f}));
+  pieces.add(body, smallBall(1.f, colour::zoeBelly), at({0.f, -0.13f, 0.13f}) * scale({0.17f, 0.14f, 0.1f}));
   pieces.add(body, makeBox({0.12f, 0.025f, 0.02f}, colour::eye), at({0.f, -0.08f, 0.245f}));
   m.parts.push_back(std::move(body));
 
@@ -356,7 +361,7 @@ Model buildZoe(Pieces& pieces) {
 
   for (float side : {-1.f, 1.f}) {
     ModelPart eye = makePart(side < 0.f ? "eyeLeft" : "eyeRight", PartRole::Head, centre);
-    pieces.add(eye, makeIcosphere(0.075f, 1, colour::zoeEye), at({0.09f * side, 0.02f, 0.18f}));
+    pieces.add(eye, smallBall(0.075f, colour::zoeEye), at({0.09f * side, 0.02f, 0.18f}));
     pieces.add(eye, makeIcosphere(0.035f, 0, colour::eye), at({0.09f * side, 0.02f, 0.25f}));
     m.parts.push_back(std::move(eye));
   }
