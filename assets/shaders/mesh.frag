@@ -3,9 +3,9 @@
 // light) come lit from the vertices; point lights (the lantern, a lightning flash) fall off over
 // a face and are added here, with a soft rim so shapes read against the sky.
 in vec3 vWorldPos;
-in vec3 vNormal;
+flat in vec3 vNormal;
 in vec3 vColor;
-in vec3 vLight;
+flat in vec3 vLight;
 #ifdef POINT_LIGHTS
 // Built apart for frames with point lights: a software rasteriser runs a loop's body at least once
 // per block of pixels, even when there are no lights to add.

@@ -4,9 +4,9 @@
 // model in the world and tints it. An animated model is drawn alone with its parts already in
 // the world and an instance that leaves them there; a rigid one (a tile's slab, face, column)
 // is drawn once for all of its copies, one instance each, with parts that stay where modelled.
-// Faces are flat (each has vertices of its own), so the light of the directional lights and
-// the ambient is the same over a face and is worked out here, once per vertex instead of once
-// per pixel.
+// Faces are flat: a triangle's normal, and with it the light of the directional lights and the
+// ambient, comes from its last vertex alone (corners are shared between faces of different
+// directions), worked out here once per vertex instead of once per pixel.
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec3 aColor;
@@ -24,9 +24,9 @@ uniform int uDirCount;
 uniform vec3 uDirTowardLight[4];  // unit vectors
 uniform vec3 uDirColor[4];
 out vec3 vWorldPos;
-out vec3 vNormal;
+flat out vec3 vNormal;
 out vec3 vColor;
-out vec3 vLight;
+flat out vec3 vLight;
 void main() {
   int part = int(aPart + 0.5) - uPartBase;
   vec4 world = aPlace * (uParts[part] * vec4(aPos, 1.0));

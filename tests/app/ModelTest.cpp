@@ -31,6 +31,7 @@ using app::scene3d::Mesh;
 using app::scene3d::Model;
 using app::scene3d::ModelPart;
 using app::scene3d::PartRole;
+using app::scene3d::Vertex;
 
 namespace {
 
@@ -226,6 +227,50 @@ TEST(Primitives, OnlyTrianglesWhollyInsideASolidAreBuried) {
   EXPECT_FALSE(app::scene3d::insideConvex(big, glm::vec3(1.f, 0.f, 0.f))) << "on the surface is not inside";
   EXPECT_FALSE(app::scene3d::insideConvex(big, glm::vec3(0.f, 1.01f, 0.f)));
   EXPECT_FALSE(app::scene3d::insideConvex(Mesh{}, glm::vec3(0.f)));
+}
+
+TEST(Primitives, SharedCornersKeepEveryTriangleAndEndItOnItsNormal) {
+  // Drawn flat by their last corner, the triangles over shared corners are the same picture: each
+  // is the original triangle turned round (same corners, positions and colours, same winding), and
+  // its last corner carries its normal.
+  Mesh twoTone = makeBox({1.f, 2.f, 1.f}, glm::vec3(1.f), 0.1f);
+  for (auto& v : twoTone.vertices) v.color = glm::vec3(v.position.y > 0.f ? 1.f : 0.2f);  // a colour by height
+  const Model& bunny = *app::scene3d::findModel("bunny");
+  struct Case {
+    const char* name;
+    Mesh mesh;
+    std::size_t mostVertices;
+  };
+  const Case cases[] = {
+      {"box", makeBox(glm::vec3(1.f), glm::vec3(1.f)), 12},
+      {"bevelled box", makeBox(glm::vec3(1.f), glm::vec3(1.f), 0.1f), 44},
+      {"icosphere", makeIcosphere(1.f, 1, glm::vec3(1.f)), 90},
+      {"shaded by height", twoTone, 60},
+      {"a bunny's body", bunny.part("body")->mesh, bunny.part("body")->mesh.triangleCount() + 10},
+      {"nothing", Mesh{}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Mesh out = app::scene3d::withSharedCorners(c.mesh);
+    ASSERT_EQ(out.indices.size(), c.mesh.indices.size());
+    EXPECT_LE(out.vertices.size(), c.mostVertices);
+    EXPECT_LE(out.vertices.size(), c.mesh.vertices.size());
+    for (std::size_t t = 0; t < out.indices.size(); t += 3) {
+      const Vertex* in[3] = {&c.mesh.vertices[c.mesh.indices[t]], &c.mesh.vertices[c.mesh.indices[t + 1]],
+                             &c.mesh.vertices[c.mesh.indices[t + 2]]};
+      const Vertex* got[3] = {&out.vertices[out.indices[t]], &out.vertices[out.indices[t + 1]],
+                              &out.vertices[out.indices[t + 2]]};
+      int turn = -1;
+      for (int r = 0; r < 3 && turn < 0; ++r) {
+        bool same = true;
+        for (int i = 0; i < 3; ++i)
+          same = same && got[i]->position == in[(i + r) % 3]->position && got[i]->color == in[(i + r) % 3]->color;
+        if (same) turn = r;
+      }
+      ASSERT_GE(turn, 0) << "triangle " << t / 3 << " is not the original turned round";
+      EXPECT_EQ(got[2]->normal, in[0]->normal) << "triangle " << t / 3 << " ends on a corner with another normal";
+    }
+  }
 }
 
 TEST(Primitives, AppendingMovesNormalsAndKeepsMirroredFacesOutward) {

@@ -146,11 +146,13 @@ const FrameRenderer::GpuModel* FrameRenderer::gpuModel(const scene3d::Model& mod
   m->partFirstIndex.push_back(0);
   for (std::size_t p = 0; p < model.parts.size(); ++p) {
     const scene3d::ModelPart& part = model.parts[p];
+    // The shader shades each triangle by its last corner, so faces share their corners.
+    const scene3d::Mesh mesh = scene3d::withSharedCorners(part.mesh);
     const auto base = static_cast<std::uint32_t>(scratch_.size() / kMeshVertexFloats);
-    for (const auto& v : part.mesh.vertices)
+    for (const auto& v : mesh.vertices)
       scratch_.insert(scratch_.end(), {v.position.x, v.position.y, v.position.z, v.normal.x, v.normal.y, v.normal.z, v.color.x,
                                        v.color.y, v.color.z, static_cast<float>(p), part.tinted ? 1.f : 0.f});
-    for (std::uint32_t i : part.mesh.indices) indices.push_back(base + i);
+    for (std::uint32_t i : mesh.indices) indices.push_back(base + i);
     m->partFirstIndex.push_back(indices.size());
   }
   // position (3), normal (3), colour (3), part (1), tinted (1)

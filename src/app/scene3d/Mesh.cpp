@@ -157,6 +157,50 @@ Mesh withoutBuriedTriangles(const Mesh& mesh, std::span<const Mesh* const> solid
   return out;
 }
 
+Mesh withSharedCorners(const Mesh& mesh) {
+  Mesh out;
+  // Corners are the same vertex when their position and colour are bit for bit the same.
+  auto keyOf = [](const Vertex& v) {
+    return std::array<float, 6>{v.position.x, v.position.y, v.position.z, v.color.x, v.color.y, v.color.z};
+  };
+  std::map<std::array<float, 6>, std::uint32_t> shared;
+  std::vector<bool> carries;  // whether a vertex already carries the normal of a triangle ending on it
+  auto vertexFor = [&](const Vertex& v) {
+    const auto [it, added] = shared.try_emplace(keyOf(v), static_cast<std::uint32_t>(out.vertices.size()));
+    if (added) {
+      out.vertices.push_back(v);
+      carries.push_back(false);
+    }
+    return it->second;
+  };
+  for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+    const Vertex* corner[3] = {&mesh.vertices[mesh.indices[t]], &mesh.vertices[mesh.indices[t + 1]],
+                               &mesh.vertices[mesh.indices[t + 2]]};
+    const glm::vec3 normal = corner[2]->normal;
+    std::uint32_t id[3];
+    for (int i = 0; i < 3; ++i) id[i] = vertexFor(*corner[i]);
+    // The first corner that is free, or already carries this normal, goes last; turning the
+    // triangle round keeps its winding.
+    int last = -1;
+    for (int i = 2; i >= 0 && last < 0; --i) {
+      const auto v = id[i];
+      if (!carries[v] || out.vertices[v].normal == normal) last = i;
+    }
+    if (last < 0) {
+      Vertex copy = *corner[2];
+      id[2] = static_cast<std::uint32_t>(out.vertices.size());
+      out.vertices.push_back(copy);
+      carries.push_back(false);
+      last = 2;
+    }
+    const std::uint32_t provoking = id[last];
+    out.vertices[provoking].normal = normal;
+    carries[provoking] = true;
+    for (int i = 1; i <= 3; ++i) out.indices.push_back(id[(last + i) % 3]);
+  }
+  return out;
+}
+
 // --- primitives ----------------------------------------------------------------------------------
 
 Mesh makeBox(const glm::vec3& size, const glm::vec3& color, float bevel) {

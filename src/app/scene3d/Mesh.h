@@ -66,6 +66,14 @@ bool insideConvex(const Mesh& convex, const glm::vec3& point, float margin = 1e-
 // a solid's surface stays. Vertices no remaining triangle uses are left out too.
 Mesh withoutBuriedTriangles(const Mesh& mesh, std::span<const Mesh* const> solids, float margin = 1e-5f);
 
+// The same triangles over shared corners, for a renderer that shades each triangle flat with the
+// normal of its last corner (its provoking vertex, as OpenGL and WebGL2 take it): corners with the
+// same position and colour become one vertex, and each triangle is turned (keeping its winding)
+// to end on a vertex that carries its normal. A vertex carries one normal, so triangles of
+// different directions that would end on it get a copy of their own. Far fewer vertices for the
+// same picture.
+Mesh withSharedCorners(const Mesh& mesh);
+
 // --- primitives, all centred on the origin ------------------------------------------------------
 
 // A box of the given size; with a bevel, its edges and corners are cut off by that much (the
