@@ -32,22 +32,25 @@ const scene3d::Bounds& MeshDrawList::restBounds(const scene3d::Mesh& mesh) {
 
 void MeshDrawList::collect(const engine::World& world, const glm::mat4& view, const glm::mat4& projection,
                            const PoseOf& poseOf) {
-  draws_.clear();
+  count_ = 0;
   culled_ = 0;
   const ViewFrustum frustum(projection * view);
+  std::size_t found = 0;
   for (engine::Renderer* r : world.findComponents<engine::Renderer>()) {
     if (!r->visible || !r->enabled()) continue;
     const engine::GameObject& o = r->gameObject();
-    MeshDraw d;
+    if (count_ == draws_.size()) draws_.emplace_back();
+    MeshDraw& d = draws_[count_];
     d.renderer = r;
     d.model = &modelFor(r->mesh);
+    d.found = found++;
     const glm::mat4 toWorld = o.localToWorldMatrix();
-    std::vector<glm::mat4> pose;
-    if (const scene3d::ModelAnimator* animator = poseOf ? poseOf(o.id()) : nullptr) pose = animator->partTransforms(*d.model);
-    d.partToWorld.reserve(d.model->parts.size());
+    pose_.clear();
+    if (const scene3d::ModelAnimator* animator = poseOf ? poseOf(o.id()) : nullptr) animator->partTransforms(*d.model, pose_);
+    d.partToWorld.clear();
     bool any = false;
     for (std::size_t i = 0; i < d.model->parts.size(); ++i) {
-      const glm::mat4 m = toWorld * (i < pose.size() ? pose[i] : glm::mat4(1.f));
+      const glm::mat4 m = i < pose_.size() ? toWorld * pose_[i] : toWorld;
       d.partToWorld.push_back(m);
       const scene3d::Mesh& mesh = d.model->parts[i].mesh;
       if (mesh.vertices.empty()) continue;
@@ -63,10 +66,12 @@ void MeshDrawList::collect(const engine::World& world, const glm::mat4& view, co
       continue;
     }
     d.depth = -(view * glm::vec4(d.bounds.centre(), 1.f)).z;
-    draws_.push_back(std::move(d));
+    ++count_;
   }
   // Nearest first; objects as far as each other keep the order the world made them in.
-  std::stable_sort(draws_.begin(), draws_.end(), [](const MeshDraw& a, const MeshDraw& b) { return a.depth < b.depth; });
+  std::sort(draws_.begin(), draws_.begin() + static_cast<std::ptrdiff_t>(count_), [](const MeshDraw& a, const MeshDraw& b) {
+    return a.depth != b.depth ? a.depth < b.depth : a.found < b.found;
+  });
 }
 
 }  // namespace app::render

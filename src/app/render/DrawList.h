@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -36,6 +37,7 @@ struct MeshDraw {
   std::vector<glm::mat4> partToWorld;  // one per part of the model, in its order
   WorldBox bounds;                     // of the posed parts with a mesh
   float depth = 0.f;                   // of the bounds' centre, along the view direction
+  std::size_t found = 0;               // the renderer's place in the world's order
 };
 
 // The model drawn for a mesh name: its own, or a grey box of the object's size for a name nobody
@@ -50,7 +52,7 @@ class MeshDrawList {
   // Fills draws() for a camera with this view and projection (OpenGL's frame, looking down -z).
   void collect(const engine::World& world, const glm::mat4& view, const glm::mat4& projection, const PoseOf& poseOf);
 
-  const std::vector<MeshDraw>& draws() const { return draws_; }
+  std::span<const MeshDraw> draws() const { return {draws_.data(), count_}; }
   // Shown renderers left out this frame because no part of them reaches the view.
   int culled() const { return culled_; }
 
@@ -58,7 +60,11 @@ class MeshDrawList {
   const scene3d::Bounds& restBounds(const scene3d::Mesh& mesh);
 
   std::unordered_map<const scene3d::Mesh*, scene3d::Bounds> bounds_;
+  // The draws of this frame are the first count_; the others keep their storage for the next
+  // frames, so a frame allocates nothing once the world has stopped growing.
   std::vector<MeshDraw> draws_;
+  std::size_t count_ = 0;
+  std::vector<glm::mat4> pose_;
   int culled_ = 0;
 };
 

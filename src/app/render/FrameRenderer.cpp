@@ -348,7 +348,7 @@ void FrameRenderer::drawMeshes(const engine::World& world, const CameraView& cam
     return it == animators_.end() ? nullptr : it->second.get();
   });
   counts_.culledMeshes = drawList_.culled();
-  const std::vector<MeshDraw>& draws = drawList_.draws();
+  const std::span<const MeshDraw> draws = drawList_.draws();
 
   // A rigid model (every part where its object puts it: a tile's slab, face or column) is drawn
   // once for all of its copies in the view, one instance each; an animated one is drawn alone.

@@ -160,13 +160,19 @@ glm::mat4 ModelAnimator::rootTransform(const Model& model) const {
 }
 
 std::vector<glm::mat4> ModelAnimator::partTransforms(const Model& model) const {
-  const mat4 root = rootTransform(model);
   std::vector<mat4> out;
+  partTransforms(model, out);
+  return out;
+}
+
+void ModelAnimator::partTransforms(const Model& model, std::vector<glm::mat4>& out) const {
+  const mat4 root = rootTransform(model);
+  out.clear();
   out.reserve(model.parts.size());
   const Motion& mo = model.motion;
   if (mo.gait == Gait::None) {
     out.assign(model.parts.size(), root);
-    return out;
+    return;
   }
 
   const float w = walkWeight_;
@@ -199,7 +205,6 @@ std::vector<glm::mat4> ModelAnimator::partTransforms(const Model& model) const {
     }
     out.push_back(root * about(part.pivot, joint));
   }
-  return out;
 }
 
 }  // namespace app::scene3d

@@ -41,6 +41,8 @@ class ModelAnimator {
   // The transform of each part of the model, in the order of model.parts, from the part's rest
   // mesh to the model's frame. The renderer draws part i with objectToWorld * partTransforms[i].
   std::vector<glm::mat4> partTransforms(const Model& model) const;
+  // The same into `out` (its storage reused from frame to frame).
+  void partTransforms(const Model& model, std::vector<glm::mat4>& out) const;
 
   // The whole model's own motion (fall, spin, breathing, bob) without the swing of single parts.
   glm::mat4 rootTransform(const Model& model) const;
