@@ -3,7 +3,8 @@
 // The models the 3D picture draws for the mesh names of engine::Renderer ("slab", "column",
 // "character", "bunny", "zoe", "elephant", "star"). A model is a few rigid parts, each with the
 // joint it turns about, so the poses (Pose.h) can swing legs, nod heads and flap ears without a
-// skeleton.
+// skeleton. A model is built of convex pieces, and the drawn model leaves out the faces a piece
+// buries inside another that moves with it (findWholeModel keeps them, for checking).
 //
 // Each model is in its object's own frame: +z is forward (the game turns objects to face where
 // they walk), +y up, and the origin is the object's origin. Sizes follow the game's bodies:
