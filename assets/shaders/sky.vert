@@ -13,6 +13,9 @@ out vec3 vDir;  // world direction, engine frame (y up); not unit length, the fr
 // What depends on the sun alone, worked out once per corner rather than once per pixel.
 flat out vec3 vSunDir;     // toward the sun, sky frame (z up)
 flat out vec3 vSunColour;  // of the disc: reddened near the horizon
+#ifdef SKY_COMPOSE
+out vec2 vUv;  // where this place of the screen lies in the smaller picture of the sky
+#endif
 
 void main() {
 #ifdef LIT_PROBE
@@ -20,6 +23,9 @@ void main() {
 #else
   vec4 world = uInvViewProj * vec4(aPos, 1.0, 1.0);
   vDir = world.xyz;
+#endif
+#ifdef SKY_COMPOSE
+  vUv = aPos * 0.5 + 0.5;
 #endif
   vSunDir = vec3(sin(theta) * sin(phi), sin(theta) * cos(phi), cos(theta));
   vSunColour = mix(vec3(1.0, 0.45, 0.15), vec3(1.0, 0.96, 0.88), smoothstep(-0.05, 0.35, cos(theta)));

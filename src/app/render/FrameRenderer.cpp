@@ -112,8 +112,11 @@ bool FrameRenderer::init(const engine::Resources& resources, std::string& error)
       !load("billboard", into(billboardProgram_)) || !load("ui", ui))
     return false;
   // The sky is scenery: without its shader the board is drawn over a plain colour.
+  static const std::string starryCompose = std::string(kSkyComposeDefine) + kStarsDefine;
   skyReady_ = load("sky", into(skyProgram_)) && load("sky", into(starrySkyProgram_, kStarsDefine)) &&
-              load("sky", into(skyProbeProgram_, kLitProbeDefine));
+              load("sky", into(skyProbeProgram_, kLitProbeDefine)) && load("sky", into(skyBaseProgram_, kSkyBaseDefine)) &&
+              load("sky", into(skyComposeProgram_, kSkyComposeDefine)) &&
+              load("sky", into(starrySkyComposeProgram_, starryCompose.c_str()));
   if (!skyReady_) {
     engine::log::warning("cielo: " + error + "; il tabellone si disegna su un colore fisso");
     error.clear();
@@ -128,6 +131,7 @@ bool FrameRenderer::init(const engine::Resources& resources, std::string& error)
   fullScreen_.create({{0, 2}}, false);
   const float tri[] = {-1.f, -1.f, 3.f, -1.f, -1.f, 3.f};
   fullScreen_.upload(tri, 6);
+  sunBox_.create({{0, 2}}, true);
   // position (3), corner (2), colour (4), size (1)
   billboards_.create({{0, 3}, {1, 2}, {2, 4}, {3, 1}}, true);
   return true;
@@ -189,9 +193,12 @@ void FrameRenderer::draw(const engine::World& world, glm::ivec2 size) {
     samples_ = 0;
     target_.resize(size.x, size.y, 0);
   }
-  target_.bindForDrawing();
   const CameraView camera = cameraViewOf(world, static_cast<float>(size.x) / static_cast<float>(size.y));
   const engine::Material* sky = camera.found ? skyMaterial(world) : nullptr;
+  if (sky != nullptr) prepareSky(*sky, camera, size);
+  passTimes_.end("skyshade");
+  target_.bindForDrawing();
+  if (skyInTarget_ && sky != nullptr) target_.fillFrom(skyFrame_);
   // Where the board leaves the picture open the sky fills it, so only a frame without a sky needs
   // its colour cleared.
   glClearColor(0.33f, 0.62f, 0.93f, 1.f);
@@ -276,25 +283,118 @@ const engine::Material* FrameRenderer::skyMaterial(const engine::World& world) c
   return material == nullptr || material->vectors().empty() ? nullptr : material;
 }
 
+void FrameRenderer::prepareSky(const engine::Material& material, const CameraView& camera, glm::ivec2 size) {
+  skyStars_ = skyShowsStars(material);
+  skyInTarget_ = false;
+  // Directions only: the camera's turn without its place.
+  glm::mat4 rotationOnly = camera.view;
+  rotationOnly[3] = glm::vec4(0.f, 0.f, 0.f, 1.f);
+  skyInvViewProj_ = glm::inverse(camera.projection * rotationOnly);
+  const glm::ivec2 pictureSize = (size + kSkyScale - 1) / kSkyScale;
+  // The star offset and the time move only the stars, which are added on screen.
+  SkyPictureKey key{material.floats(), material.vectors(), skyInvViewProj_};
+  if (!skyPictureValid_ || !(key == skyPictureKey_) || skyPicture_.width() != pictureSize.x ||
+      skyPicture_.height() != pictureSize.y) {
+    skyFrameValid_ = false;
+    skyPictureValid_ = skyPicture_.resize(pictureSize.x, pictureSize.y);
+    if (!skyPictureValid_) return;
+    skyPicture_.bindForDrawing();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    skyBaseProgram_.use();
+    skyBaseProgram_.set("uInvViewProj", skyInvViewProj_);
+    setSkyUniforms(skyBaseProgram_, material);
+    fullScreen_.draw(GL_TRIANGLES);
+    skyPictureKey_ = std::move(key);
+    counts_.skyShaded = true;
+  }
+  // Twinkling stars change every frame, and a multisampled target cannot be filled by a copy:
+  // those skies are put on screen after the board, where it leaves the picture open.
+  if (skyStars_ || samples_ > 0) return;
+  if (!skyFrameValid_ || skyFrame_.width() != size.x || skyFrame_.height() != size.y) {
+    skyFrameValid_ = skyFrame_.resize(size.x, size.y);
+    if (!skyFrameValid_) return;
+    skyFrame_.bindForDrawing();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    composeSky(material, camera, skyProgram_);
+    counts_.skyShaded = true;
+  }
+  skyInTarget_ = true;
+}
+
 void FrameRenderer::drawSky(const engine::Material& material, const CameraView& camera) {
-  const Program& sky = skyShowsStars(material) ? starrySkyProgram_ : skyProgram_;
-  target_.bindForDrawing();  // again, after a probe
+  counts_.sky = true;
+  if (skyInTarget_) return;  // the frame started as a copy of it
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);  // the cleared depth, 1, is where nothing was drawn
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
-  sky.use();
-  // Directions only: the camera's turn without its place.
-  glm::mat4 rotationOnly = camera.view;
-  rotationOnly[3] = glm::vec4(0.f, 0.f, 0.f, 1.f);
-  sky.set("uInvViewProj", glm::inverse(camera.projection * rotationOnly));
-  sky.set("uTime", time_);
-  setSkyUniforms(sky, material);
-  fullScreen_.draw(GL_TRIANGLES);
+  const Program& full = skyStars_ ? starrySkyProgram_ : skyProgram_;
+  if (skyPictureValid_) {
+    composeSky(material, camera, full);
+  } else {
+    // Without its picture (the driver refused the texture) the sky is shaded here, whole.
+    full.use();
+    full.set("uInvViewProj", skyInvViewProj_);
+    full.set("uTime", time_);
+    setSkyUniforms(full, material);
+    fullScreen_.draw(GL_TRIANGLES);
+  }
   glDepthMask(GL_TRUE);
   glDepthFunc(GL_LESS);
-  counts_.sky = true;
+}
+
+void FrameRenderer::composeSky(const engine::Material& material, const CameraView& camera, const Program& full) {
+  const Program& compose = skyStars_ ? starrySkyComposeProgram_ : skyComposeProgram_;
+  compose.use();
+  compose.set("uInvViewProj", skyInvViewProj_);
+  compose.set("uTime", time_);
+  compose.set("uSky", 0);
+  setSkyUniforms(compose, material);
+  skyPicture_.bindTexture(0);
+  fullScreen_.draw(GL_TRIANGLES);
+  // The sharp disc of the sun, in full: the whole sky's evaluation over the box on screen that
+  // holds it (the picture has none).
+  const float radius = kSunDiscRadius * material.getFloat("sunS").value_or(0.f);
+  if (radius <= 0.f) return;
+  const float theta = material.getFloat("theta").value_or(0.f), phi = material.getFloat("phi").value_or(0.f);
+  // The sky's frame is z-up, the engine's y-up.
+  const glm::vec3 sun(std::sin(theta) * std::sin(phi), std::cos(theta), std::sin(theta) * std::cos(phi));
+  const glm::vec3 side =
+      glm::normalize(glm::cross(sun, std::abs(sun.y) < 0.9f ? glm::vec3(0.f, 1.f, 0.f) : glm::vec3(1.f, 0.f, 0.f)));
+  const glm::vec3 up = glm::cross(sun, side);
+  glm::mat4 rotationOnly = camera.view;
+  rotationOnly[3] = glm::vec4(0.f, 0.f, 0.f, 1.f);
+  const glm::mat4 toClip = camera.projection * rotationOnly;
+  // A little more than the disc's radius, so that the box round these points holds all of it.
+  const float reach = radius * 1.1f;
+  glm::vec2 lo(2.f), hi(-2.f);
+  for (int k = 0; k < 16; ++k) {
+    const float a = static_cast<float>(k) * 6.2831853f / 16.f;
+    const glm::vec3 d = std::cos(reach) * sun + std::sin(reach) * (std::cos(a) * side + std::sin(a) * up);
+    const glm::vec4 clip = toClip * glm::vec4(d, 0.f);
+    // A disc reaching behind the camera lies wholly outside a lens narrower than half a turn.
+    if (clip.w <= 1e-4f) return;
+    lo = glm::min(lo, glm::vec2(clip) / clip.w);
+    hi = glm::max(hi, glm::vec2(clip) / clip.w);
+  }
+  // Two pixels more each way, clipped to the screen.
+  const glm::vec2 pixel = 2.f / glm::vec2(target_.width(), target_.height());
+  lo = glm::max(lo - 2.f * pixel, glm::vec2(-1.f));
+  hi = glm::min(hi + 2.f * pixel, glm::vec2(1.f));
+  if (lo.x >= hi.x || lo.y >= hi.y) return;
+  const float box[] = {lo.x, lo.y, hi.x, lo.y, hi.x, hi.y, lo.x, lo.y, hi.x, hi.y, lo.x, hi.y};
+  sunBox_.upload(box, 12);
+  full.use();
+  full.set("uInvViewProj", skyInvViewProj_);
+  full.set("uTime", time_);
+  setSkyUniforms(full, material);
+  sunBox_.draw(GL_TRIANGLES);
+  counts_.sunDisc = true;
 }
 
 void FrameRenderer::drawMeshes(const engine::World& world, const CameraView& camera) {

@@ -60,6 +60,13 @@ class FrameRenderer {
   // pictures how bright the sky is over every direction above the horizon, before the stars.
   static constexpr const char* kStarsDefine = "#define STARS\n";
   static constexpr const char* kLitProbeDefine = "#define LIT_PROBE\n";
+  // The sky is shaded into a picture of 1 / kSkyScale of the frame's width and height (with the
+  // first), which is then stretched over the frame where nothing covers it (with the second).
+  static constexpr const char* kSkyBaseDefine = "#define SKY_BASE\n";
+  static constexpr const char* kSkyComposeDefine = "#define SKY_COMPOSE\n";
+  static constexpr int kSkyScale = 2;
+  // The angular radius of a sun disc of size 1, as sky.frag draws it.
+  static constexpr float kSunDiscRadius = 0.03f;
   // The star layer adds at most starLerp x (1 - smoothstep(0.02, 0.2, brightness)) to a pixel
   // (sky.frag). A sky whose darkest probed brightness (less a margin for the directions between
   // the probe's pixels) keeps that below a tenth of one of the picture's 255 steps is drawn
@@ -89,6 +96,9 @@ class FrameRenderer {
     int culledMeshes = 0, culledLabels = 0, culledParticles = 0;  // shown, but wholly outside the view
     int meshDrawCalls = 0;
     bool sky = false;
+    bool skyShaded = false;  // the sky's smaller picture was shaded again (else the last one was kept)
+    bool sunDisc = false;    // the sun's disc was drawn over the sky
+    int labelDrawCalls = 0;
   };
   const FrameCounts& lastFrame() const { return counts_; }
   // Mesa's software rasteriser (no graphics card): drawn without multisampling.
@@ -105,7 +115,12 @@ class FrameRenderer {
   const GpuModel* gpuModel(const scene3d::Model& model);
   // The material of the scene's sky, when there is one to draw.
   const engine::Material* skyMaterial(const engine::World& world) const;
+  // Shades the sky's smaller picture again when the sky's properties, the camera's turn or lens,
+  // or the frame's size changed; before the frame's target is bound, so its drawing is not split.
+  void prepareSky(const engine::Material& material, const CameraView& camera, glm::ivec2 size);
   void drawSky(const engine::Material& material, const CameraView& camera);
+  // The smaller picture stretched over the bound target and the sun's disc over it.
+  void composeSky(const engine::Material& material, const CameraView& camera, const Program& full);
   void drawMeshes(const engine::World& world, const CameraView& camera);
   void drawWorldLabels(const engine::World& world, const CameraView& camera);
   void drawParticles(const CameraView& camera);
@@ -116,6 +131,24 @@ class FrameRenderer {
   // The board's shader without and with point lights, the sky's without and with stars, and the
   // sky's brightness probe (kPointLightsDefine, kStarsDefine, kLitProbeDefine).
   Program meshProgram_, litMeshProgram_, skyProgram_, starrySkyProgram_, skyProbeProgram_, billboardProgram_;
+  // The sky's smaller picture, and the programs that shade it and put it on screen without and
+  // with stars (kSkyBaseDefine, kSkyComposeDefine).
+  Program skyBaseProgram_, skyComposeProgram_, starrySkyComposeProgram_;
+  TextureTarget skyPicture_;
+  // A single-sampled frame without stars starts as a copy of the finished sky of this view, kept
+  // while the picture is; the board is drawn over it.
+  TextureTarget skyFrame_;
+  bool skyFrameValid_ = false, skyInTarget_ = false;
+  struct SkyPictureKey {
+    std::map<std::string, float, std::less<>> floats;
+    std::map<std::string, engine::Vec4, std::less<>> vectors;
+    glm::mat4 invViewProj{0.f};
+    bool operator==(const SkyPictureKey&) const = default;
+  };
+  SkyPictureKey skyPictureKey_;
+  bool skyPictureValid_ = false, skyStars_ = false;
+  glm::mat4 skyInvViewProj_{1.f};
+  VertexArray sunBox_;
   // Whether the sky with these properties is dark enough anywhere to show a star, from its probe
   // (drawn again only when the properties that set the brightness change).
   bool skyShowsStars(const engine::Material& material);
