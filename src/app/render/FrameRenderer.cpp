@@ -512,14 +512,16 @@ void FrameRenderer::drawWorldLabels(const engine::World& world, const CameraView
   billboardProgram_.set("uMode", 1);
   billboardProgram_.set("uTex", 0);
   const ViewFrustum frustum(camera.projection * camera.view);
-  // Every label's quads go into one buffer, uploaded once; each label is then one draw of its own
-  // texture, in the order they were found.
+  // Every label's quads go into one buffer, uploaded once, with their texts from one atlas: the
+  // labels are one draw, in the order they were found (a text the atlas cannot take is drawn from
+  // a texture of its own, between the ones before and after it).
   struct LabelDraw {
     const Texture* texture;
     std::size_t first, count;
   };
   std::vector<LabelDraw> draws;
   scratch_.clear();
+  labelAtlas_.newFrame();
   constexpr std::size_t kFloatsPerVertex = 10;
   for (engine::ui::Label* label : world.findComponents<engine::ui::Label>()) {
     if (!label->enabled() || label->text.empty()) continue;
@@ -527,11 +529,22 @@ void FrameRenderer::drawWorldLabels(const engine::World& world, const CameraView
     if (onCanvas(o)) continue;
     const engine::Color c = label->color;
     if (c.a <= 0.01f) continue;
-    const TextImage* image = text_.get(label->text, kWorldLabelPixels, 0, TextHAlign::Center);
-    if (image == nullptr) continue;
+    glm::ivec2 imageSize{0};
+    glm::vec4 uv{0.f, 0.f, 1.f, 1.f};  // left, top, right, bottom
+    const Texture* texture = nullptr;
+    if (const TextAtlas::Entry* e = labelAtlas_.get(text_, label->text, kWorldLabelPixels, 0, TextHAlign::Center)) {
+      imageSize = e->size;
+      uv = e->uv;
+      texture = &labelAtlas_.texture();
+    } else if (const TextImage* image = text_.get(label->text, kWorldLabelPixels, 0, TextHAlign::Center)) {
+      imageSize = image->size;
+      texture = &image->texture;
+    } else {
+      continue;
+    }
     // The label's plane is its object's xy plane; one line is fontSize units tall.
     const float h = label->fontSize;
-    const float w = h * static_cast<float>(image->size.x) / static_cast<float>(std::max(image->size.y, 1));
+    const float w = h * static_cast<float>(imageSize.x) / static_cast<float>(std::max(imageSize.y, 1));
     const glm::mat4 m = o.localToWorldMatrix();
     auto corner = [&m](float x, float y) { return glm::vec3(m * glm::vec4(x, y, 0.f, 1.f)); };
     // A dark rim first, so a number reads on a white tile as well as on a dark one.
@@ -546,7 +559,7 @@ void FrameRenderer::drawWorldLabels(const engine::World& world, const CameraView
         continue;
       }
     }
-    const float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    const float corners[4][2] = {{uv.x, uv.w}, {uv.z, uv.w}, {uv.z, uv.y}, {uv.x, uv.y}};
     const std::size_t first = scratch_.size() / kFloatsPerVertex;
     auto quad = [&](float dx, float dy, float lift, const engine::Color& col) {
       const glm::vec3 p[4] = {corner(dx - w * 0.5f, dy - h * 0.5f), corner(dx + w * 0.5f, dy - h * 0.5f),
@@ -554,12 +567,16 @@ void FrameRenderer::drawWorldLabels(const engine::World& world, const CameraView
       const glm::vec3 towardCamera = glm::normalize(camera.position - glm::vec3(m[3])) * lift;
       for (int k : {0, 1, 2, 0, 2, 3})
         scratch_.insert(scratch_.end(), {p[k].x + towardCamera.x, p[k].y + towardCamera.y, p[k].z + towardCamera.z,
-                                         uv[k][0], uv[k][1], col.r, col.g, col.b, col.a, 0.f});
+                                         corners[k][0], corners[k][1], col.r, col.g, col.b, col.a, 0.f});
     };
     const engine::Color rim{0.05f, 0.05f, 0.1f, c.a * 0.75f};
     for (const auto& d : {glm::vec2(rimOffset, 0.f), glm::vec2(-rimOffset, 0.f), glm::vec2(0.f, rimOffset), glm::vec2(0.f, -rimOffset)}) quad(d.x, d.y, 0.f, rim);
     quad(0.f, 0.f, 0.01f, c);
-    draws.push_back({&image->texture, first, scratch_.size() / kFloatsPerVertex - first});
+    const std::size_t count = scratch_.size() / kFloatsPerVertex - first;
+    if (!draws.empty() && draws.back().texture == texture)
+      draws.back().count += count;
+    else
+      draws.push_back({texture, first, count});
     ++counts_.labels;
   }
   if (!draws.empty()) {
@@ -567,6 +584,7 @@ void FrameRenderer::drawWorldLabels(const engine::World& world, const CameraView
     for (const LabelDraw& d : draws) {
       d.texture->bind(0);
       billboards_.draw(GL_TRIANGLES, d.first, d.count);
+      ++counts_.labelDrawCalls;
     }
   }
   glDepthMask(GL_TRUE);

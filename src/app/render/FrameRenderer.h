@@ -160,6 +160,8 @@ class FrameRenderer {
   VertexArray fullScreen_, billboards_;
   std::unordered_map<const scene3d::Model*, std::unique_ptr<GpuModel>> models_;
   MeshDrawList drawList_;
+  // The floating labels' texts, drawn together from one texture.
+  TextAtlas labelAtlas_{1024};
   std::vector<glm::mat4> normalMatrices_;
   std::unordered_map<std::uint64_t, std::unique_ptr<scene3d::ModelAnimator>> animators_;
   std::unordered_map<std::uint64_t, std::unique_ptr<scene3d::ParticleEmitter>> emitters_;
