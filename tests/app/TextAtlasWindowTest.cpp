@@ -1,5 +1,5 @@
 // Texts packed into one texture (Mesa's software renderer on a private display): where they are
-// placed, what a full atlas does, and the floating labels drawn together from it.
+// placed, what a full atlas does, and the floating labels and the interface drawn together from it.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -9,9 +9,13 @@
 
 #include "VirtualDisplay.h"
 #include "app/render/FrameRenderer.h"
+#include "app/render/Gl.h"
 #include "app/render/Text.h"
+#include "app/render/UiRenderer.h"
+#include "engine/HeadlessRuntime.h"
 #include "engine/Resources.h"
 #include "engine/World.h"
+#include "engine/ui/Build.h"
 #include "engine/ui/Widgets.h"
 
 namespace {
@@ -159,6 +163,54 @@ TEST_F(TextAtlasWindow, TheFloatingLabelsAreOneDrawFromTheAtlas) {
   EXPECT_EQ(renderer_->lastFrame().labels, 8);
   EXPECT_EQ(renderer_->lastFrame().labelDrawCalls, 3);
   EXPECT_NE(withEight, withSix) << "the long label and the 7 are drawn";
+}
+
+// The interface is one draw per run of elements that share a texture (flat ones join any run,
+// the texts share the atlas), and its vertices go to the buffer only in a frame where they changed.
+TEST_F(TextAtlasWindow, TheInterfaceIsOneDrawPerRunOfATextureAndUploadedOnlyWhenItChanged) {
+  app::render::UiRenderer ui(text_, app::render::paintedSprite);
+  const engine::Resources resources(PASSO_ASSETS_DIR);
+  const auto vs = resources.loadText("shaders/ui.vert"), fs = resources.loadText("shaders/ui.frag");
+  ASSERT_TRUE(vs && fs);
+  ASSERT_TRUE(ui.init(*vs, *fs, error_)) << error_;
+  app::render::RenderTarget target;
+  ASSERT_TRUE(target.resize(180, 320, 0));
+
+  engine::HeadlessRuntime rt;
+  auto& canvas = engine::ui::makeCanvas(rt.world(), "C", {180.f, 320.f});
+  engine::GameObject& root = canvas.gameObject();
+  engine::ui::makeImage(root, "flat", {0.5f, 0.5f}, {0.f, 100.f}, {160.f, 40.f}, engine::Color{0.2f, 0.6f, 0.3f, 1.f});
+  auto& energy = engine::ui::makeLabel(root, "energy", {0.5f, 0.5f}, {0.f, 100.f}, {160.f, 40.f}, "40");
+  engine::ui::makeLabel(root, "title", {0.5f, 0.5f}, {0.f, 50.f}, {160.f, 40.f}, "passo");
+  engine::ui::makeImage(root, "star", {0.5f, 0.5f}, {0.f, 0.f}, {40.f, 40.f}).sprite = "star";
+  engine::ui::makeLabel(root, "below", {0.5f, 0.5f}, {0.f, -50.f}, {160.f, 40.f}, "3");
+  rt.runFrames(1);
+
+  auto drawn = [&]() {
+    target.bindForDrawing();
+    glClearColor(0.f, 0.f, 0.f, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ui.draw(rt.world(), {180, 320});
+    return target.readPixels();
+  };
+  const std::vector<std::uint8_t> first = drawn();
+  EXPECT_EQ(ui.lastFrame().quads, 5);
+  // The flat box and two texts; the star; the last text.
+  EXPECT_EQ(ui.lastFrame().drawCalls, 3);
+  EXPECT_TRUE(ui.lastFrame().uploaded);
+  EXPECT_NE(first, std::vector<std::uint8_t>(first.size(), 0));
+
+  EXPECT_EQ(drawn(), first);
+  EXPECT_FALSE(ui.lastFrame().uploaded) << "nothing changed";
+  EXPECT_EQ(ui.lastFrame().drawCalls, 3);
+
+  energy.text = "39";
+  const std::vector<std::uint8_t> changed = drawn();
+  EXPECT_TRUE(ui.lastFrame().uploaded) << "a text changed";
+  EXPECT_NE(changed, first);
+  EXPECT_EQ(ui.lastFrame().drawCalls, 3);
+  energy.text = "40";
+  EXPECT_EQ(drawn(), first) << "the same texts, the same picture";
 }
 
 }  // namespace
