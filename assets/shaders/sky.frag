@@ -30,8 +30,8 @@ uniform float starLerp;  // blend of the star layer
 uniform vec2 star;     // star offset: turns of the star sphere
 uniform float uTime;   // seconds, for the twinkle
 #ifdef SKY_COMPOSE
-uniform sampler2D uSky;  // the SKY_BASE picture of this view
-in vec2 vUv;
+uniform sampler2D uSky;  // the SKY_BASE picture
+in vec3 vPictureAt;
 #endif
 
 const float kHorizonLift = 0.001;    // smallest view height the model is evaluated at
@@ -78,7 +78,7 @@ float starField(vec3 d, vec2 offset, float time) {
 
 void main() {
 #ifdef SKY_COMPOSE
-  vec4 base = texture(uSky, vUv);
+  vec4 base = texture(uSky, vPictureAt.xy / vPictureAt.z * 0.5 + 0.5);
 #ifdef STARS
   // The stars are mixed in before the gamma, as in the full evaluation below.
   vec3 e = normalize(vDir);

@@ -14,7 +14,9 @@ out vec3 vDir;  // world direction, engine frame (y up); not unit length, the fr
 flat out vec3 vSunDir;     // toward the sun, sky frame (z up)
 flat out vec3 vSunColour;  // of the disc: reddened near the horizon
 #ifdef SKY_COMPOSE
-out vec2 vUv;  // where this place of the screen lies in the smaller picture of the sky
+// The view the smaller picture of the sky was shaded through: where a direction lies in it.
+uniform mat4 uPictureViewProj;
+out vec3 vPictureAt;  // that place, homogeneous (x, y, w): linear across the screen
 #endif
 
 void main() {
@@ -25,7 +27,8 @@ void main() {
   vDir = world.xyz;
 #endif
 #ifdef SKY_COMPOSE
-  vUv = aPos * 0.5 + 0.5;
+  vec4 inPicture = uPictureViewProj * vec4(vDir, 0.0);
+  vPictureAt = inPicture.xyw;
 #endif
   vSunDir = vec3(sin(theta) * sin(phi), sin(theta) * cos(phi), cos(theta));
   vSunColour = mix(vec3(1.0, 0.45, 0.15), vec3(1.0, 0.96, 0.88), smoothstep(-0.05, 0.35, cos(theta)));

@@ -172,8 +172,8 @@ TEST_F(SkyWindow, TheNightSkyShowsItsStarsAsTheFullEvaluationDoes) {
   EXPECT_GT(bright, 5) << "no star stands out of the night sky";
 }
 
-// The smaller copy is shaded again only when the sun, the camera's turn or the frame's size
-// changed; a camera that only moves keeps it, and the frame is then the same.
+// The smaller copy is shaded again only when the sun changed, the camera turned out of it or the
+// frame's size changed; a camera that only moves keeps it, and the frame is then the same.
 TEST_F(SkyWindow, TheSkysCopyIsShadedAgainOnlyWhenWhatItShowsChanged) {
   place(20.f, 10.f, 30.f);
   const std::vector<std::uint8_t> first = draw();
@@ -184,17 +184,28 @@ TEST_F(SkyWindow, TheSkysCopyIsShadedAgainOnlyWhenWhatItShowsChanged) {
   EXPECT_EQ(draw(), first) << "the sky is at an infinite distance";
   EXPECT_FALSE(renderer_->lastFrame().skyShaded) << "the camera only moved";
 
-  camera_.setRotation(camera_.rotation() * engine::fromEulerDegrees({0.f, 2.f, 0.f}));
-  EXPECT_NE(draw(), first);
-  EXPECT_TRUE(renderer_->lastFrame().skyShaded) << "the camera turned";
-  draw();
-  EXPECT_FALSE(renderer_->lastFrame().skyShaded);
+  // A small turn is found in the copy, which was shaded a little wider than the view; a large
+  // one is not.
+  glm::ivec2 at{0};
+  camera_.setRotation(camera_.rotation() * engine::fromEulerDegrees({1.f, 2.f, 0.f}));
+  std::vector<std::uint8_t> turned = draw();
+  EXPECT_NE(turned, first);
+  EXPECT_FALSE(renderer_->lastFrame().skyShaded) << "the camera turned a little";
+  EXPECT_LE(largestDifference(turned, 0, 0, size_.x, size_.y, 3, at), 2) << "at " << at.x << ", " << at.y;
+  camera_.setRotation(camera_.rotation() * engine::fromEulerDegrees({0.f, 25.f, 0.f}));
+  turned = draw();
+  EXPECT_TRUE(renderer_->lastFrame().skyShaded) << "the camera turned far";
+  EXPECT_LE(largestDifference(turned, 0, 0, size_.x, size_.y, 3, at), 2) << "at " << at.x << ", " << at.y;
+  // Kept still, the frame soon starts as a copy of the finished sky: the same picture.
+  for (int k = 0; k < FrameRenderer::kSkyStillFrames + 1; ++k) {
+    EXPECT_EQ(draw(), turned);
+    EXPECT_FALSE(renderer_->lastFrame().skyShaded);
+  }
 
   sun_.setRotation(sun_.rotation() * engine::fromEulerDegrees({3.f, 0.f, 0.f}));
   world_.step(1.f / 30.f);
   draw();
   EXPECT_TRUE(renderer_->lastFrame().skyShaded) << "the sun moved";
-  glm::ivec2 at{0};
   EXPECT_LE(largestDifference(draw({200, 300}), 0, 0, 200, 300, 3, at), 2) << "at " << at.x << ", " << at.y;
   EXPECT_TRUE(renderer_->lastFrame().skyShaded) << "the frame's size changed";
 }

@@ -283,35 +283,56 @@ const engine::Material* FrameRenderer::skyMaterial(const engine::World& world) c
   return material == nullptr || material->vectors().empty() ? nullptr : material;
 }
 
+namespace {
+
+// Whether every corner of the view (the inverse of its projection and turn) lies well inside the
+// picture seen through `picture`.
+bool viewInside(const glm::mat4& inverseView, const glm::mat4& picture) {
+  for (const glm::vec2 corner : {glm::vec2(-1.f, -1.f), glm::vec2(1.f, -1.f), glm::vec2(1.f, 1.f), glm::vec2(-1.f, 1.f)}) {
+    const glm::vec4 d = inverseView * glm::vec4(corner, 1.f, 1.f);
+    const glm::vec4 p = picture * glm::vec4(glm::vec3(d), 0.f);
+    if (p.w <= 1e-6f || std::abs(p.x) > 0.99f * p.w || std::abs(p.y) > 0.99f * p.w) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void FrameRenderer::prepareSky(const engine::Material& material, const CameraView& camera, glm::ivec2 size) {
   skyStars_ = skyShowsStars(material);
   skyInTarget_ = false;
   // Directions only: the camera's turn without its place.
   glm::mat4 rotationOnly = camera.view;
   rotationOnly[3] = glm::vec4(0.f, 0.f, 0.f, 1.f);
-  skyInvViewProj_ = glm::inverse(camera.projection * rotationOnly);
+  const glm::mat4 viewProj = camera.projection * rotationOnly;
+  skyInvViewProj_ = glm::inverse(viewProj);
+  skyStillFrames_ = skyInvViewProj_ == skyFrameInvViewProj_ ? skyStillFrames_ + 1 : 0;
+  if (skyStillFrames_ == 0) skyFrameValid_ = false;
+  skyFrameInvViewProj_ = skyInvViewProj_;
   const glm::ivec2 pictureSize = (size + kSkyScale - 1) / kSkyScale;
   // The star offset and the time move only the stars, which are added on screen.
-  SkyPictureKey key{material.floats(), material.vectors(), skyInvViewProj_};
+  SkyPictureKey key{material.floats(), material.vectors()};
   if (!skyPictureValid_ || !(key == skyPictureKey_) || skyPicture_.width() != pictureSize.x ||
-      skyPicture_.height() != pictureSize.y) {
+      skyPicture_.height() != pictureSize.y || !viewInside(skyInvViewProj_, skyPictureViewProj_)) {
     skyFrameValid_ = false;
     skyPictureValid_ = skyPicture_.resize(pictureSize.x, pictureSize.y);
     if (!skyPictureValid_) return;
+    skyPictureViewProj_ = glm::scale(glm::mat4(1.f), glm::vec3(1.f / kSkyPictureMargin, 1.f / kSkyPictureMargin, 1.f)) * viewProj;
     skyPicture_.bindForDrawing();
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     skyBaseProgram_.use();
-    skyBaseProgram_.set("uInvViewProj", skyInvViewProj_);
+    skyBaseProgram_.set("uInvViewProj", glm::inverse(skyPictureViewProj_));
     setSkyUniforms(skyBaseProgram_, material);
     fullScreen_.draw(GL_TRIANGLES);
     skyPictureKey_ = std::move(key);
     counts_.skyShaded = true;
   }
-  // Twinkling stars change every frame, and a multisampled target cannot be filled by a copy:
-  // those skies are put on screen after the board, where it leaves the picture open.
-  if (skyStars_ || samples_ > 0) return;
+  // Twinkling stars change every frame, a turning camera changes the view, and a multisampled
+  // target cannot be filled by a copy: those skies are put on screen after the board, where it
+  // leaves the picture open.
+  if (skyStars_ || samples_ > 0 || skyStillFrames_ < kSkyStillFrames) return;
   if (!skyFrameValid_ || skyFrame_.width() != size.x || skyFrame_.height() != size.y) {
     skyFrameValid_ = skyFrame_.resize(size.x, size.y);
     if (!skyFrameValid_) return;
@@ -320,7 +341,6 @@ void FrameRenderer::prepareSky(const engine::Material& material, const CameraVie
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     composeSky(material, camera, skyProgram_);
-    counts_.skyShaded = true;
   }
   skyInTarget_ = true;
 }
@@ -352,6 +372,7 @@ void FrameRenderer::composeSky(const engine::Material& material, const CameraVie
   const Program& compose = skyStars_ ? starrySkyComposeProgram_ : skyComposeProgram_;
   compose.use();
   compose.set("uInvViewProj", skyInvViewProj_);
+  compose.set("uPictureViewProj", skyPictureViewProj_);
   compose.set("uTime", time_);
   compose.set("uSky", 0);
   setSkyUniforms(compose, material);

@@ -65,6 +65,7 @@ class FrameRenderer {
   static constexpr const char* kSkyBaseDefine = "#define SKY_BASE\n";
   static constexpr const char* kSkyComposeDefine = "#define SKY_COMPOSE\n";
   static constexpr int kSkyScale = 2;
+  static constexpr int kSkyStillFrames = 3;
   // The angular radius of a sun disc of size 1, as sky.frag draws it.
   static constexpr float kSunDiscRadius = 0.03f;
   // The star layer adds at most starLerp x (1 - smoothstep(0.02, 0.2, brightness)) to a pixel
@@ -135,19 +136,26 @@ class FrameRenderer {
   // with stars (kSkyBaseDefine, kSkyComposeDefine).
   Program skyBaseProgram_, skyComposeProgram_, starrySkyComposeProgram_;
   TextureTarget skyPicture_;
-  // A single-sampled frame without stars starts as a copy of the finished sky of this view, kept
-  // while the picture is; the board is drawn over it.
+  // A single-sampled frame without stars, once the camera has kept its turn for a few frames,
+  // starts as a copy of the finished sky of this view, kept while the view and the picture are;
+  // the board is drawn over it.
   TextureTarget skyFrame_;
   bool skyFrameValid_ = false, skyInTarget_ = false;
+  // What the picture was shaded from: the sky's properties, and the camera's turn and lens
+  // widened by kSkyPictureMargin, so that a camera turning a little still finds its whole view in
+  // it (put on screen through this view, which turns the frame's directions into the picture's
+  // places).
   struct SkyPictureKey {
     std::map<std::string, float, std::less<>> floats;
     std::map<std::string, engine::Vec4, std::less<>> vectors;
-    glm::mat4 invViewProj{0.f};
     bool operator==(const SkyPictureKey&) const = default;
   };
+  static constexpr float kSkyPictureMargin = 1.15f;
   SkyPictureKey skyPictureKey_;
+  glm::mat4 skyPictureViewProj_{1.f};
   bool skyPictureValid_ = false, skyStars_ = false;
-  glm::mat4 skyInvViewProj_{1.f};
+  glm::mat4 skyInvViewProj_{1.f}, skyFrameInvViewProj_{0.f};
+  int skyStillFrames_ = 0;  // frames in a row with the same turn of the camera
   VertexArray sunBox_;
   // Whether the sky with these properties is dark enough anywhere to show a star, from its probe
   // (drawn again only when the properties that set the brightness change).
