@@ -65,6 +65,7 @@ class FrameRenderer {
   static constexpr const char* kSkyBaseDefine = "#define SKY_BASE\n";
   static constexpr const char* kSkyComposeDefine = "#define SKY_COMPOSE\n";
   static constexpr int kSkyScale = 2;
+  // Frames the camera keeps its turn before a frame starts as a full-size copy of the sky.
   static constexpr int kSkyStillFrames = 3;
   // The angular radius of a sun disc of size 1, as sky.frag draws it.
   static constexpr float kSunDiscRadius = 0.03f;
@@ -116,11 +117,13 @@ class FrameRenderer {
   const GpuModel* gpuModel(const scene3d::Model& model);
   // The material of the scene's sky, when there is one to draw.
   const engine::Material* skyMaterial(const engine::World& world) const;
-  // Shades the sky's smaller picture again when the sky's properties, the camera's turn or lens,
-  // or the frame's size changed; before the frame's target is bound, so its drawing is not split.
+  // Shades the sky's smaller picture again when the sky's properties or the frame's size changed
+  // or the view left it, and its full-size copy for a camera kept still; before the frame's target
+  // is bound, so that the frame's drawing is not split.
   void prepareSky(const engine::Material& material, const CameraView& camera, glm::ivec2 size);
   void drawSky(const engine::Material& material, const CameraView& camera);
-  // The smaller picture stretched over the bound target and the sun's disc over it.
+  // The smaller picture put over the bound target through the view it was shaded from, and the
+  // sun's disc over it.
   void composeSky(const engine::Material& material, const CameraView& camera, const Program& full);
   void drawMeshes(const engine::World& world, const CameraView& camera);
   void drawWorldLabels(const engine::World& world, const CameraView& camera);
