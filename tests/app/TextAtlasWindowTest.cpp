@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,15 @@ TEST_F(TextAtlasWindow, TheFloatingLabelsAreOneDrawFromTheAtlas) {
   const std::vector<std::uint8_t> withSix = drawn();
   EXPECT_EQ(renderer_->lastFrame().labels, 6);
   EXPECT_EQ(renderer_->lastFrame().labelDrawCalls, 1);
+  // White numbers in a dark rim, over the plain blue of a frame without a sky.
+  int white = 0, dark = 0;
+  for (std::size_t i = 0; i < withSix.size(); i += 4) {
+    const int lo = std::min({withSix[i], withSix[i + 1], withSix[i + 2]}), hi = std::max({withSix[i], withSix[i + 1], withSix[i + 2]});
+    white += lo > 230 ? 1 : 0;
+    dark += hi < 60 ? 1 : 0;
+  }
+  EXPECT_GT(white, 20) << "the numbers";
+  EXPECT_GT(dark, 20) << "their rims";
   // Drawn again from the atlas as it is: the same picture.
   EXPECT_EQ(drawn(), withSix);
 

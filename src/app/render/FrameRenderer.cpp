@@ -134,6 +134,8 @@ bool FrameRenderer::init(const engine::Resources& resources, std::string& error)
   sunBox_.create({{0, 2}}, true);
   // position (3), corner (2), colour (4), size (1)
   billboards_.create({{0, 3}, {1, 2}, {2, 4}, {3, 1}}, true);
+  // the same, then the text's place in its texture (4) and the rim's reach there (2)
+  labels_.create({{0, 3}, {1, 2}, {2, 4}, {3, 1}, {4, 4}, {5, 2}}, true);
   return true;
 }
 
@@ -533,9 +535,10 @@ void FrameRenderer::drawWorldLabels(const engine::World& world, const CameraView
   billboardProgram_.set("uMode", 1);
   billboardProgram_.set("uTex", 0);
   const ViewFrustum frustum(camera.projection * camera.view);
-  // Every label's quads go into one buffer, uploaded once, with their texts from one atlas: the
-  // labels are one draw, in the order they were found (a text the atlas cannot take is drawn from
-  // a texture of its own, between the ones before and after it).
+  // Every label is one quad, its rim and its text drawn by the shader, in one buffer uploaded
+  // once, with its text from one atlas: the labels are one draw, in the order they were found (a
+  // text the atlas cannot take is drawn from a texture of its own, between the ones before and
+  // after it).
   struct LabelDraw {
     const Texture* texture;
     std::size_t first, count;
@@ -543,7 +546,7 @@ void FrameRenderer::drawWorldLabels(const engine::World& world, const CameraView
   std::vector<LabelDraw> draws;
   scratch_.clear();
   labelAtlas_.newFrame();
-  constexpr std::size_t kFloatsPerVertex = 10;
+  constexpr std::size_t kFloatsPerVertex = 16;
   for (engine::ui::Label* label : world.findComponents<engine::ui::Label>()) {
     if (!label->enabled() || label->text.empty()) continue;
     const engine::GameObject& o = label->gameObject();
@@ -568,31 +571,28 @@ void FrameRenderer::drawWorldLabels(const engine::World& world, const CameraView
     const float w = h * static_cast<float>(imageSize.x) / static_cast<float>(std::max(imageSize.y, 1));
     const glm::mat4 m = o.localToWorldMatrix();
     auto corner = [&m](float x, float y) { return glm::vec3(m * glm::vec4(x, y, 0.f, 1.f)); };
-    // A dark rim first, so a number reads on a white tile as well as on a dark one.
+    // The dark rim reaches rimOffset beyond the text on every side.
     const float rimOffset = h * 0.045f;
+    const float x = w * 0.5f + rimOffset, y = h * 0.5f + rimOffset;
     {
-      // The rim reaches rimOffset beyond the text's quad, and the text is lifted a little toward
-      // the camera.
-      const float x = w * 0.5f + rimOffset, y = h * 0.5f + rimOffset;
       const WorldBox box = WorldBox::around(glm::vec3(-x, -y, 0.f), glm::vec3(x, y, 0.f), m);
       if (!frustum.intersects(WorldBox{box.min - glm::vec3(0.02f), box.max + glm::vec3(0.02f)})) {
         ++counts_.culledLabels;
         continue;
       }
     }
-    const float corners[4][2] = {{uv.x, uv.w}, {uv.z, uv.w}, {uv.z, uv.y}, {uv.x, uv.y}};
+    // The texture's coordinates run on past the text's place over the rim's reach; v runs down.
+    const glm::vec2 perUnit((uv.z - uv.x) / w, (uv.w - uv.y) / h);
+    const glm::vec2 reach = perUnit * rimOffset;
+    const float u0 = uv.x - reach.x, u1 = uv.z + reach.x, vTop = uv.y - reach.y, vBottom = uv.w + reach.y;
+    const glm::vec3 p[4] = {corner(-x, -y), corner(x, -y), corner(x, y), corner(-x, y)};
+    const float at[4][2] = {{u0, vBottom}, {u1, vBottom}, {u1, vTop}, {u0, vTop}};
+    // Lifted a little toward the camera, clear of the face under it.
+    const glm::vec3 lift = glm::normalize(camera.position - glm::vec3(m[3])) * 0.01f;
     const std::size_t first = scratch_.size() / kFloatsPerVertex;
-    auto quad = [&](float dx, float dy, float lift, const engine::Color& col) {
-      const glm::vec3 p[4] = {corner(dx - w * 0.5f, dy - h * 0.5f), corner(dx + w * 0.5f, dy - h * 0.5f),
-                              corner(dx + w * 0.5f, dy + h * 0.5f), corner(dx - w * 0.5f, dy + h * 0.5f)};
-      const glm::vec3 towardCamera = glm::normalize(camera.position - glm::vec3(m[3])) * lift;
-      for (int k : {0, 1, 2, 0, 2, 3})
-        scratch_.insert(scratch_.end(), {p[k].x + towardCamera.x, p[k].y + towardCamera.y, p[k].z + towardCamera.z,
-                                         corners[k][0], corners[k][1], col.r, col.g, col.b, col.a, 0.f});
-    };
-    const engine::Color rim{0.05f, 0.05f, 0.1f, c.a * 0.75f};
-    for (const auto& d : {glm::vec2(rimOffset, 0.f), glm::vec2(-rimOffset, 0.f), glm::vec2(0.f, rimOffset), glm::vec2(0.f, -rimOffset)}) quad(d.x, d.y, 0.f, rim);
-    quad(0.f, 0.f, 0.01f, c);
+    for (int k : {0, 1, 2, 0, 2, 3})
+      scratch_.insert(scratch_.end(), {p[k].x + lift.x, p[k].y + lift.y, p[k].z + lift.z, at[k][0], at[k][1], c.r, c.g, c.b,
+                                       c.a, 0.f, uv.x, uv.y, uv.z, uv.w, reach.x, reach.y});
     const std::size_t count = scratch_.size() / kFloatsPerVertex - first;
     if (!draws.empty() && draws.back().texture == texture)
       draws.back().count += count;
@@ -601,10 +601,10 @@ void FrameRenderer::drawWorldLabels(const engine::World& world, const CameraView
     ++counts_.labels;
   }
   if (!draws.empty()) {
-    billboards_.upload(scratch_.data(), scratch_.size());
+    labels_.upload(scratch_.data(), scratch_.size());
     for (const LabelDraw& d : draws) {
       d.texture->bind(0);
-      billboards_.draw(GL_TRIANGLES, d.first, d.count);
+      labels_.draw(GL_TRIANGLES, d.first, d.count);
       ++counts_.labelDrawCalls;
     }
   }

@@ -168,7 +168,7 @@ class FrameRenderer {
   std::map<std::string, engine::Vec4, std::less<>> probedVectors_;
   bool probed_ = false, probedStars_ = true;
   bool skyReady_ = false;
-  VertexArray fullScreen_, billboards_;
+  VertexArray fullScreen_, billboards_, labels_;
   std::unordered_map<const scene3d::Model*, std::unique_ptr<GpuModel>> models_;
   MeshDrawList drawList_;
   // The floating labels' texts, drawn together from one texture.
