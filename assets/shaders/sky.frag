@@ -8,6 +8,11 @@
 //
 // SkyDriverHelper::skyColour (src/scenery/SkyDriverHelper.cpp) repeats this evaluation on the
 // processor for tests; keep the two in step.
+//
+// The model is smooth, so a frame takes it from a smaller picture: built with SKY_BASE this shades
+// that picture (no sun disc, no stars; alpha says how far stars may show), and with SKY_COMPOSE it
+// puts the picture on screen, adding the stars (with STARS) at full resolution. The sharp sun disc
+// is drawn by the plain variant over a small box around it.
 
 in vec3 vDir;
 flat in vec3 vSunDir;
@@ -24,6 +29,10 @@ uniform float sunS;    // sun disc size, already faded below the horizon
 uniform float starLerp;  // blend of the star layer
 uniform vec2 star;     // star offset: turns of the star sphere
 uniform float uTime;   // seconds, for the twinkle
+#ifdef SKY_COMPOSE
+uniform sampler2D uSky;  // the SKY_BASE picture
+in vec3 vPictureAt;
+#endif
 
 const float kHorizonLift = 0.001;    // smallest view height the model is evaluated at
 const float kBelowFadeHeight = 0.35; // below the horizon the sky darkens over this height
@@ -68,6 +77,19 @@ float starField(vec3 d, vec2 offset, float time) {
 }
 
 void main() {
+#ifdef SKY_COMPOSE
+  vec4 base = texture(uSky, vPictureAt.xy / vPictureAt.z * 0.5 + 0.5);
+#ifdef STARS
+  // The stars are mixed in before the gamma, as in the full evaluation below.
+  vec3 e = normalize(vDir);
+  vec3 d = vec3(e.x, e.z, e.y);
+  float s = base.a > 0.0 ? starField(d, star, uTime) * starLerp * base.a : 0.0;
+  vec3 rgb = mix(pow(base.rgb, vec3(2.2)), vec3(1.0), clamp(s, 0.0, 1.0));
+  fragColor = vec4(pow(clamp(rgb, 0.0, 1.0), vec3(1.0 / 2.2)), 1.0);
+#else
+  fragColor = vec4(base.rgb, 1.0);
+#endif
+#else
 #ifdef LIT_PROBE
   // The probe's picture is the sky above the horizon: x runs once round, y from the horizon up.
   vec2 at = vDir.xy * 0.5 + 0.5;
@@ -107,16 +129,23 @@ void main() {
 #else
   rgb *= 1.0 - 0.5 * below;
 
+#ifndef SKY_BASE
   float gammaTrue = acos(clamp(dot(d, sunDir), -1.0, 1.0));
   float radius = kSunRadius * sunS;
   if (radius > 0.0) {
     float disc = (1.0 - smoothstep(0.75 * radius, radius, gammaTrue)) * (1.0 - below);
     rgb += vSunColour * disc;  // added, so the disc stands out of the bright glow round it
   }
+#endif
 
   rgb += mcol.rgb * mcol.a;
 
   float dark = 1.0 - smoothstep(0.02, 0.2, lit);
+#ifdef SKY_BASE
+  // The finished colour but for the disc and the stars; alpha is how much of starLerp a star
+  // here would get.
+  fragColor = vec4(pow(clamp(rgb, 0.0, 1.0), vec3(1.0 / 2.2)), clamp(dark * (1.0 - below), 0.0, 1.0));
+#else
   // The star hash is the costliest part of a pixel: skipped where no star can show.
   float starWeight = starLerp * dark * (1.0 - below);
   float s = 0.0;
@@ -128,5 +157,7 @@ void main() {
   rgb = mix(rgb, vec3(1.0), clamp(s, 0.0, 1.0));
 
   fragColor = vec4(pow(clamp(rgb, 0.0, 1.0), vec3(1.0 / 2.2)), 1.0);
+#endif
+#endif
 #endif
 }

@@ -12,6 +12,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "VirtualDisplay.h"
 #include "app/render/FrameRenderer.h"
@@ -105,9 +106,16 @@ TEST_F(EsContext, EveryShaderOfTheGameBuildsAsGlslEs300) {
   ASSERT_FALSE(programs.empty()) << dir;
   // Every variant the renderer builds, too (a define only some shaders know changes nothing in the
   // others).
+  using app::render::FrameRenderer;
+  const std::vector<std::string> variants = {"",
+                                             FrameRenderer::kPointLightsDefine,
+                                             FrameRenderer::kStarsDefine,
+                                             FrameRenderer::kLitProbeDefine,
+                                             FrameRenderer::kSkyBaseDefine,
+                                             FrameRenderer::kSkyComposeDefine,
+                                             std::string(FrameRenderer::kSkyComposeDefine) + FrameRenderer::kStarsDefine};
   for (const auto& [name, stages] : programs)
-    for (const char* defines : {"", app::render::FrameRenderer::kPointLightsDefine, app::render::FrameRenderer::kStarsDefine,
-                                app::render::FrameRenderer::kLitProbeDefine}) {
+    for (const std::string& defines : variants) {
       SCOPED_TRACE("the shader " + name + " with \"" + defines + "\"");
       ASSERT_EQ(stages.count(".vert") + stages.count(".frag"), 2u) << "a program needs a .vert and a .frag";
       GLuint vs = 0, fs = 0;

@@ -115,8 +115,11 @@ bool FrameRenderer::init(const engine::Resources& resources, std::string& error)
       !load("billboard", into(billboardProgram_)) || !load("ui", ui))
     return false;
   // The sky is scenery: without its shader the board is drawn over a plain colour.
+  static const std::string starryCompose = std::string(kSkyComposeDefine) + kStarsDefine;
   skyReady_ = load("sky", into(skyProgram_)) && load("sky", into(starrySkyProgram_, kStarsDefine)) &&
-              load("sky", into(skyProbeProgram_, kLitProbeDefine));
+              load("sky", into(skyProbeProgram_, kLitProbeDefine)) && load("sky", into(skyBaseProgram_, kSkyBaseDefine)) &&
+              load("sky", into(skyComposeProgram_, kSkyComposeDefine)) &&
+              load("sky", into(starrySkyComposeProgram_, starryCompose.c_str()));
   if (!skyReady_) {
     engine::log::warning("cielo: " + error + "; il tabellone si disegna su un colore fisso");
     error.clear();
@@ -131,8 +134,11 @@ bool FrameRenderer::init(const engine::Resources& resources, std::string& error)
   fullScreen_.create({{0, 2}}, false);
   const float tri[] = {-1.f, -1.f, 3.f, -1.f, -1.f, 3.f};
   fullScreen_.upload(tri, 6);
+  sunBox_.create({{0, 2}}, true);
   // position (3), corner (2), colour (4), size (1)
   billboards_.create({{0, 3}, {1, 2}, {2, 4}, {3, 1}}, true);
+  // the same, then the text's place in its texture (4) and the rim's reach there (2)
+  labels_.create({{0, 3}, {1, 2}, {2, 4}, {3, 1}, {4, 4}, {5, 2}}, true);
   return true;
 }
 
@@ -194,9 +200,12 @@ void FrameRenderer::draw(const engine::World& world, glm::ivec2 size) {
     samples_ = 0;
     target_.resize(size.x, size.y, 0);
   }
-  target_.bindForDrawing();
   const CameraView camera = cameraViewOf(world, static_cast<float>(size.x) / static_cast<float>(size.y));
   const engine::Material* sky = camera.found ? skyMaterial(world) : nullptr;
+  if (sky != nullptr) prepareSky(*sky, camera, size);
+  passTimes_.end("skyshade");
+  target_.bindForDrawing();
+  if (skyInTarget_ && sky != nullptr) target_.fillFrom(skyFrame_);
   // Where the board leaves the picture open the sky fills it, so only a frame without a sky needs
   // its colour cleared.
   glClearColor(0.33f, 0.62f, 0.93f, 1.f);
@@ -281,25 +290,139 @@ const engine::Material* FrameRenderer::skyMaterial(const engine::World& world) c
   return material == nullptr || material->vectors().empty() ? nullptr : material;
 }
 
+namespace {
+
+// Whether every corner of the view (the inverse of its projection and turn) lies well inside the
+// picture seen through `picture`.
+bool viewInside(const glm::mat4& inverseView, const glm::mat4& picture) {
+  for (const glm::vec2 corner : {glm::vec2(-1.f, -1.f), glm::vec2(1.f, -1.f), glm::vec2(1.f, 1.f), glm::vec2(-1.f, 1.f)}) {
+    const glm::vec4 d = inverseView * glm::vec4(corner, 1.f, 1.f);
+    const glm::vec4 p = picture * glm::vec4(glm::vec3(d), 0.f);
+    if (p.w <= 1e-6f || std::abs(p.x) > 0.99f * p.w || std::abs(p.y) > 0.99f * p.w) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void FrameRenderer::prepareSky(const engine::Material& material, const CameraView& camera, glm::ivec2 size) {
+  skyStars_ = skyShowsStars(material);
+  skyInTarget_ = false;
+  // Directions only: the camera's turn without its place.
+  glm::mat4 rotationOnly = camera.view;
+  rotationOnly[3] = glm::vec4(0.f, 0.f, 0.f, 1.f);
+  const glm::mat4 viewProj = camera.projection * rotationOnly;
+  skyInvViewProj_ = glm::inverse(viewProj);
+  skyStillFrames_ = skyInvViewProj_ == skyFrameInvViewProj_ ? skyStillFrames_ + 1 : 0;
+  if (skyStillFrames_ == 0) skyFrameValid_ = false;
+  skyFrameInvViewProj_ = skyInvViewProj_;
+  const glm::ivec2 pictureSize = (size + kSkyScale - 1) / kSkyScale;
+  // The star offset and the time move only the stars, which are added on screen.
+  SkyPictureKey key{material.floats(), material.vectors()};
+  if (!skyPictureValid_ || !(key == skyPictureKey_) || skyPicture_.width() != pictureSize.x ||
+      skyPicture_.height() != pictureSize.y || !viewInside(skyInvViewProj_, skyPictureViewProj_)) {
+    skyFrameValid_ = false;
+    skyPictureValid_ = skyPicture_.resize(pictureSize.x, pictureSize.y);
+    if (!skyPictureValid_) return;
+    skyPictureViewProj_ = glm::scale(glm::mat4(1.f), glm::vec3(1.f / kSkyPictureMargin, 1.f / kSkyPictureMargin, 1.f)) * viewProj;
+    skyPicture_.bindForDrawing();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    skyBaseProgram_.use();
+    skyBaseProgram_.set("uInvViewProj", glm::inverse(skyPictureViewProj_));
+    setSkyUniforms(skyBaseProgram_, material);
+    fullScreen_.draw(GL_TRIANGLES);
+    skyPictureKey_ = std::move(key);
+    counts_.skyShaded = true;
+  }
+  // Twinkling stars change every frame, a turning camera changes the view, and a multisampled
+  // target cannot be filled by a copy: those skies are put on screen after the board, where it
+  // leaves the picture open.
+  if (skyStars_ || samples_ > 0 || skyStillFrames_ < kSkyStillFrames) return;
+  if (!skyFrameValid_ || skyFrame_.width() != size.x || skyFrame_.height() != size.y) {
+    skyFrameValid_ = skyFrame_.resize(size.x, size.y);
+    if (!skyFrameValid_) return;
+    skyFrame_.bindForDrawing();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    composeSky(material, camera, skyProgram_);
+  }
+  skyInTarget_ = true;
+}
+
 void FrameRenderer::drawSky(const engine::Material& material, const CameraView& camera) {
-  const Program& sky = skyShowsStars(material) ? starrySkyProgram_ : skyProgram_;
-  target_.bindForDrawing();  // again, after a probe
+  counts_.sky = true;
+  if (skyInTarget_) return;  // the frame started as a copy of it
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);  // the cleared depth, 1, is where nothing was drawn
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
-  sky.use();
-  // Directions only: the camera's turn without its place.
-  glm::mat4 rotationOnly = camera.view;
-  rotationOnly[3] = glm::vec4(0.f, 0.f, 0.f, 1.f);
-  sky.set("uInvViewProj", glm::inverse(camera.projection * rotationOnly));
-  sky.set("uTime", time_);
-  setSkyUniforms(sky, material);
-  fullScreen_.draw(GL_TRIANGLES);
+  const Program& full = skyStars_ ? starrySkyProgram_ : skyProgram_;
+  if (skyPictureValid_) {
+    composeSky(material, camera, full);
+  } else {
+    // Without its picture (the driver refused the texture) the sky is shaded here, whole.
+    full.use();
+    full.set("uInvViewProj", skyInvViewProj_);
+    full.set("uTime", time_);
+    setSkyUniforms(full, material);
+    fullScreen_.draw(GL_TRIANGLES);
+  }
   glDepthMask(GL_TRUE);
   glDepthFunc(GL_LESS);
-  counts_.sky = true;
+}
+
+void FrameRenderer::composeSky(const engine::Material& material, const CameraView& camera, const Program& full) {
+  const Program& compose = skyStars_ ? starrySkyComposeProgram_ : skyComposeProgram_;
+  compose.use();
+  compose.set("uInvViewProj", skyInvViewProj_);
+  compose.set("uPictureViewProj", skyPictureViewProj_);
+  compose.set("uTime", time_);
+  compose.set("uSky", 0);
+  setSkyUniforms(compose, material);
+  skyPicture_.bindTexture(0);
+  fullScreen_.draw(GL_TRIANGLES);
+  // The sharp disc of the sun, in full: the whole sky's evaluation over the box on screen that
+  // holds it (the picture has none).
+  const float radius = kSunDiscRadius * material.getFloat("sunS").value_or(0.f);
+  if (radius <= 0.f) return;
+  const float theta = material.getFloat("theta").value_or(0.f), phi = material.getFloat("phi").value_or(0.f);
+  // The sky's frame is z-up, the engine's y-up.
+  const glm::vec3 sun(std::sin(theta) * std::sin(phi), std::cos(theta), std::sin(theta) * std::cos(phi));
+  const glm::vec3 side =
+      glm::normalize(glm::cross(sun, std::abs(sun.y) < 0.9f ? glm::vec3(0.f, 1.f, 0.f) : glm::vec3(1.f, 0.f, 0.f)));
+  const glm::vec3 up = glm::cross(sun, side);
+  glm::mat4 rotationOnly = camera.view;
+  rotationOnly[3] = glm::vec4(0.f, 0.f, 0.f, 1.f);
+  const glm::mat4 toClip = camera.projection * rotationOnly;
+  // A little more than the disc's radius, so that the box round these points holds all of it.
+  const float reach = radius * 1.1f;
+  glm::vec2 lo(2.f), hi(-2.f);
+  for (int k = 0; k < 16; ++k) {
+    const float a = static_cast<float>(k) * 6.2831853f / 16.f;
+    const glm::vec3 d = std::cos(reach) * sun + std::sin(reach) * (std::cos(a) * side + std::sin(a) * up);
+    const glm::vec4 clip = toClip * glm::vec4(d, 0.f);
+    // A disc reaching behind the camera lies wholly outside a lens narrower than half a turn.
+    if (clip.w <= 1e-4f) return;
+    lo = glm::min(lo, glm::vec2(clip) / clip.w);
+    hi = glm::max(hi, glm::vec2(clip) / clip.w);
+  }
+  // Two pixels more each way, clipped to the screen.
+  const glm::vec2 pixel = 2.f / glm::vec2(target_.width(), target_.height());
+  lo = glm::max(lo - 2.f * pixel, glm::vec2(-1.f));
+  hi = glm::min(hi + 2.f * pixel, glm::vec2(1.f));
+  if (lo.x >= hi.x || lo.y >= hi.y) return;
+  const float box[] = {lo.x, lo.y, hi.x, lo.y, hi.x, hi.y, lo.x, lo.y, hi.x, hi.y, lo.x, hi.y};
+  sunBox_.upload(box, 12);
+  full.use();
+  full.set("uInvViewProj", skyInvViewProj_);
+  full.set("uTime", time_);
+  setSkyUniforms(full, material);
+  sunBox_.draw(GL_TRIANGLES);
+  counts_.sunDisc = true;
 }
 
 void FrameRenderer::drawMeshes(const engine::World& world, const CameraView& camera) {
@@ -475,61 +598,77 @@ void FrameRenderer::drawWorldLabels(const engine::World& world, const CameraView
   billboardProgram_.set("uMode", 1);
   billboardProgram_.set("uTex", 0);
   const ViewFrustum frustum(camera.projection * camera.view);
-  // Every label's quads go into one buffer, uploaded once; each label is then one draw of its own
-  // texture, in the order they were found.
+  // Every label is one quad, its rim and its text drawn by the shader, in one buffer uploaded
+  // once, with its text from one atlas: the labels are one draw, in the order they were found (a
+  // text the atlas cannot take is drawn from a texture of its own, between the ones before and
+  // after it).
   struct LabelDraw {
     const Texture* texture;
     std::size_t first, count;
   };
   std::vector<LabelDraw> draws;
   scratch_.clear();
-  constexpr std::size_t kFloatsPerVertex = 10;
+  labelAtlas_.newFrame();
+  constexpr std::size_t kFloatsPerVertex = 16;
   for (engine::ui::Label* label : world.findComponents<engine::ui::Label>()) {
     if (!label->enabled() || label->text.empty()) continue;
     const engine::GameObject& o = label->gameObject();
     if (onCanvas(o)) continue;
     const engine::Color c = label->color;
     if (c.a <= 0.01f) continue;
-    const TextImage* image = text_.get(label->text, kWorldLabelPixels, 0, TextHAlign::Center);
-    if (image == nullptr) continue;
+    glm::ivec2 imageSize{0};
+    glm::vec4 uv{0.f, 0.f, 1.f, 1.f};  // left, top, right, bottom
+    const Texture* texture = nullptr;
+    if (const TextAtlas::Entry* e = labelAtlas_.get(text_, label->text, kWorldLabelPixels, 0, TextHAlign::Center)) {
+      imageSize = e->size;
+      uv = e->uv;
+      texture = &labelAtlas_.texture();
+    } else if (const TextImage* image = text_.get(label->text, kWorldLabelPixels, 0, TextHAlign::Center)) {
+      imageSize = image->size;
+      texture = &image->texture;
+    } else {
+      continue;
+    }
     // The label's plane is its object's xy plane; one line is fontSize units tall.
     const float h = label->fontSize;
-    const float w = h * static_cast<float>(image->size.x) / static_cast<float>(std::max(image->size.y, 1));
+    const float w = h * static_cast<float>(imageSize.x) / static_cast<float>(std::max(imageSize.y, 1));
     const glm::mat4 m = o.localToWorldMatrix();
     auto corner = [&m](float x, float y) { return glm::vec3(m * glm::vec4(x, y, 0.f, 1.f)); };
-    // A dark rim first, so a number reads on a white tile as well as on a dark one.
+    // The dark rim reaches rimOffset beyond the text on every side.
     const float rimOffset = h * 0.045f;
+    const float x = w * 0.5f + rimOffset, y = h * 0.5f + rimOffset;
     {
-      // The rim reaches rimOffset beyond the text's quad, and the text is lifted a little toward
-      // the camera.
-      const float x = w * 0.5f + rimOffset, y = h * 0.5f + rimOffset;
       const WorldBox box = WorldBox::around(glm::vec3(-x, -y, 0.f), glm::vec3(x, y, 0.f), m);
       if (!frustum.intersects(WorldBox{box.min - glm::vec3(0.02f), box.max + glm::vec3(0.02f)})) {
         ++counts_.culledLabels;
         continue;
       }
     }
-    const float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    // The texture's coordinates run on past the text's place over the rim's reach; v runs down.
+    const glm::vec2 perUnit((uv.z - uv.x) / w, (uv.w - uv.y) / h);
+    const glm::vec2 reach = perUnit * rimOffset;
+    const float u0 = uv.x - reach.x, u1 = uv.z + reach.x, vTop = uv.y - reach.y, vBottom = uv.w + reach.y;
+    const glm::vec3 p[4] = {corner(-x, -y), corner(x, -y), corner(x, y), corner(-x, y)};
+    const float at[4][2] = {{u0, vBottom}, {u1, vBottom}, {u1, vTop}, {u0, vTop}};
+    // Lifted a little toward the camera, clear of the face under it.
+    const glm::vec3 lift = glm::normalize(camera.position - glm::vec3(m[3])) * 0.01f;
     const std::size_t first = scratch_.size() / kFloatsPerVertex;
-    auto quad = [&](float dx, float dy, float lift, const engine::Color& col) {
-      const glm::vec3 p[4] = {corner(dx - w * 0.5f, dy - h * 0.5f), corner(dx + w * 0.5f, dy - h * 0.5f),
-                              corner(dx + w * 0.5f, dy + h * 0.5f), corner(dx - w * 0.5f, dy + h * 0.5f)};
-      const glm::vec3 towardCamera = glm::normalize(camera.position - glm::vec3(m[3])) * lift;
-      for (int k : {0, 1, 2, 0, 2, 3})
-        scratch_.insert(scratch_.end(), {p[k].x + towardCamera.x, p[k].y + towardCamera.y, p[k].z + towardCamera.z,
-                                         uv[k][0], uv[k][1], col.r, col.g, col.b, col.a, 0.f});
-    };
-    const engine::Color rim{0.05f, 0.05f, 0.1f, c.a * 0.75f};
-    for (const auto& d : {glm::vec2(rimOffset, 0.f), glm::vec2(-rimOffset, 0.f), glm::vec2(0.f, rimOffset), glm::vec2(0.f, -rimOffset)}) quad(d.x, d.y, 0.f, rim);
-    quad(0.f, 0.f, 0.01f, c);
-    draws.push_back({&image->texture, first, scratch_.size() / kFloatsPerVertex - first});
+    for (int k : {0, 1, 2, 0, 2, 3})
+      scratch_.insert(scratch_.end(), {p[k].x + lift.x, p[k].y + lift.y, p[k].z + lift.z, at[k][0], at[k][1], c.r, c.g, c.b,
+                                       c.a, 0.f, uv.x, uv.y, uv.z, uv.w, reach.x, reach.y});
+    const std::size_t count = scratch_.size() / kFloatsPerVertex - first;
+    if (!draws.empty() && draws.back().texture == texture)
+      draws.back().count += count;
+    else
+      draws.push_back({texture, first, count});
     ++counts_.labels;
   }
   if (!draws.empty()) {
-    billboards_.upload(scratch_.data(), scratch_.size());
+    labels_.upload(scratch_.data(), scratch_.size());
     for (const LabelDraw& d : draws) {
       d.texture->bind(0);
-      billboards_.draw(GL_TRIANGLES, d.first, d.count);
+      labels_.draw(GL_TRIANGLES, d.first, d.count);
+      ++counts_.labelDrawCalls;
     }
   }
   glDepthMask(GL_TRUE);

@@ -60,6 +60,15 @@ class FrameRenderer {
   // pictures how bright the sky is over every direction above the horizon, before the stars.
   static constexpr const char* kStarsDefine = "#define STARS\n";
   static constexpr const char* kLitProbeDefine = "#define LIT_PROBE\n";
+  // The sky is shaded into a picture of 1 / kSkyScale of the frame's width and height (with the
+  // first), which is then stretched over the frame where nothing covers it (with the second).
+  static constexpr const char* kSkyBaseDefine = "#define SKY_BASE\n";
+  static constexpr const char* kSkyComposeDefine = "#define SKY_COMPOSE\n";
+  static constexpr int kSkyScale = 2;
+  // Frames the camera keeps its turn before a frame starts as a full-size copy of the sky.
+  static constexpr int kSkyStillFrames = 3;
+  // The angular radius of a sun disc of size 1, as sky.frag draws it.
+  static constexpr float kSunDiscRadius = 0.03f;
   // The star layer adds at most starLerp x (1 - smoothstep(0.02, 0.2, brightness)) to a pixel
   // (sky.frag). A sky whose darkest probed brightness (less a margin for the directions between
   // the probe's pixels) keeps that below a tenth of one of the picture's 255 steps is drawn
@@ -89,6 +98,9 @@ class FrameRenderer {
     int culledMeshes = 0, culledLabels = 0, culledParticles = 0;  // shown, but wholly outside the view
     int meshDrawCalls = 0;
     bool sky = false;
+    bool skyShaded = false;  // the sky's smaller picture was shaded again (else the last one was kept)
+    bool sunDisc = false;    // the sun's disc was drawn over the sky
+    int labelDrawCalls = 0;
   };
   const FrameCounts& lastFrame() const { return counts_; }
   // Mesa's software rasteriser (no graphics card): drawn without multisampling.
@@ -105,7 +117,14 @@ class FrameRenderer {
   const GpuModel* gpuModel(const scene3d::Model& model);
   // The material of the scene's sky, when there is one to draw.
   const engine::Material* skyMaterial(const engine::World& world) const;
+  // Shades the sky's smaller picture again when the sky's properties or the frame's size changed
+  // or the view left it, and its full-size copy for a camera kept still; before the frame's target
+  // is bound, so that the frame's drawing is not split.
+  void prepareSky(const engine::Material& material, const CameraView& camera, glm::ivec2 size);
   void drawSky(const engine::Material& material, const CameraView& camera);
+  // The smaller picture put over the bound target through the view it was shaded from, and the
+  // sun's disc over it.
+  void composeSky(const engine::Material& material, const CameraView& camera, const Program& full);
   void drawMeshes(const engine::World& world, const CameraView& camera);
   void drawWorldLabels(const engine::World& world, const CameraView& camera);
   void drawParticles(const CameraView& camera);
@@ -116,6 +135,31 @@ class FrameRenderer {
   // The board's shader without and with point lights, the sky's without and with stars, and the
   // sky's brightness probe (kPointLightsDefine, kStarsDefine, kLitProbeDefine).
   Program meshProgram_, litMeshProgram_, skyProgram_, starrySkyProgram_, skyProbeProgram_, billboardProgram_;
+  // The sky's smaller picture, and the programs that shade it and put it on screen without and
+  // with stars (kSkyBaseDefine, kSkyComposeDefine).
+  Program skyBaseProgram_, skyComposeProgram_, starrySkyComposeProgram_;
+  TextureTarget skyPicture_;
+  // A single-sampled frame without stars, once the camera has kept its turn for a few frames,
+  // starts as a copy of the finished sky of this view, kept while the view and the picture are;
+  // the board is drawn over it.
+  TextureTarget skyFrame_;
+  bool skyFrameValid_ = false, skyInTarget_ = false;
+  // What the picture was shaded from: the sky's properties, and the camera's turn and lens
+  // widened by kSkyPictureMargin, so that a camera turning a little still finds its whole view in
+  // it (put on screen through this view, which turns the frame's directions into the picture's
+  // places).
+  struct SkyPictureKey {
+    std::map<std::string, float, std::less<>> floats;
+    std::map<std::string, engine::Vec4, std::less<>> vectors;
+    bool operator==(const SkyPictureKey&) const = default;
+  };
+  static constexpr float kSkyPictureMargin = 1.15f;
+  SkyPictureKey skyPictureKey_;
+  glm::mat4 skyPictureViewProj_{1.f};
+  bool skyPictureValid_ = false, skyStars_ = false;
+  glm::mat4 skyInvViewProj_{1.f}, skyFrameInvViewProj_{0.f};
+  int skyStillFrames_ = 0;  // frames in a row with the same turn of the camera
+  VertexArray sunBox_;
   // Whether the sky with these properties is dark enough anywhere to show a star, from its probe
   // (drawn again only when the properties that set the brightness change).
   bool skyShowsStars(const engine::Material& material);
@@ -124,7 +168,7 @@ class FrameRenderer {
   std::map<std::string, engine::Vec4, std::less<>> probedVectors_;
   bool probed_ = false, probedStars_ = true;
   bool skyReady_ = false;
-  VertexArray fullScreen_, billboards_;
+  VertexArray fullScreen_, billboards_, labels_;
   std::unordered_map<const scene3d::Model*, std::unique_ptr<GpuModel>> models_;
   MeshDrawList drawList_;
   // This frame's mesh draws: a rigid model's copies share one batch, an animated model has its own.
@@ -138,6 +182,8 @@ class FrameRenderer {
   std::vector<std::size_t> batchOfDraw_;
   std::vector<float> instanceData_;
   VertexArray instances_;
+  // The floating labels' texts, drawn together from one texture.
+  TextAtlas labelAtlas_{1024};
   std::vector<glm::mat4> normalMatrices_;
   std::unordered_map<std::uint64_t, std::unique_ptr<scene3d::ModelAnimator>> animators_;
   std::unordered_map<std::uint64_t, std::unique_ptr<scene3d::ParticleEmitter>> emitters_;

@@ -119,16 +119,26 @@ void Texture::release() {
   id_ = 0;
 }
 
-void Texture::upload(int width, int height, const std::uint8_t* rgbaTopDown, bool premultiply, bool mipmaps) {
-  if (id_ == 0) glGenTextures(1, &id_);
-  width_ = width;
-  height_ = height;
-  std::vector<std::uint8_t> pixels(rgbaTopDown, rgbaTopDown + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+namespace {
+
+std::vector<std::uint8_t> premultiplied(const std::uint8_t* rgba, std::size_t pixelCount, bool premultiply) {
+  std::vector<std::uint8_t> pixels(rgba, rgba + pixelCount * 4);
   if (premultiply)
     for (std::size_t i = 0; i < pixels.size(); i += 4) {
       const unsigned a = pixels[i + 3];
       for (std::size_t c = 0; c < 3; ++c) pixels[i + c] = static_cast<std::uint8_t>((pixels[i + c] * a + 127) / 255);
     }
+  return pixels;
+}
+
+}  // namespace
+
+void Texture::upload(int width, int height, const std::uint8_t* rgbaTopDown, bool premultiply, bool mipmaps) {
+  if (id_ == 0) glGenTextures(1, &id_);
+  width_ = width;
+  height_ = height;
+  const std::vector<std::uint8_t> pixels =
+      premultiplied(rgbaTopDown, static_cast<std::size_t>(width) * static_cast<std::size_t>(height), premultiply);
   glBindTexture(GL_TEXTURE_2D, id_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   // Rows are kept top-down; texture coordinates say v = 0 at the top.
@@ -138,6 +148,15 @@ void Texture::upload(int width, int height, const std::uint8_t* rgbaTopDown, boo
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+}
+
+void Texture::uploadRegion(int x, int y, int width, int height, const std::uint8_t* rgbaTopDown, bool premultiply) {
+  if (id_ == 0 || width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > width_ || y + height > height_) return;
+  const std::vector<std::uint8_t> pixels =
+      premultiplied(rgbaTopDown, static_cast<std::size_t>(width) * static_cast<std::size_t>(height), premultiply);
+  glBindTexture(GL_TEXTURE_2D, id_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
 }
 
 void Texture::bind(int unit) const {
@@ -311,6 +330,14 @@ void RenderTarget::bindForDrawing() const {
   glViewport(0, 0, width_, height_);
 }
 
+void RenderTarget::fillFrom(const TextureTarget& picture) const {
+  if (samples_ > 0 || picture.width() != width_ || picture.height() != height_) return;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, picture.framebuffer());
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
+  glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+}
+
 void RenderTarget::presentToWindow(int windowWidth, int windowHeight) const {
   bindResolved();
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -338,6 +365,46 @@ std::vector<std::uint8_t> RenderTarget::readPixels() const {
     std::copy_n(bottomUp.begin() + static_cast<std::ptrdiff_t>(rowBytes * static_cast<std::size_t>(height_ - 1 - y)), rowBytes,
                 topDown.begin() + static_cast<std::ptrdiff_t>(rowBytes * static_cast<std::size_t>(y)));
   return topDown;
+}
+
+TextureTarget::~TextureTarget() { release(); }
+
+void TextureTarget::release() {
+  if (fbo_ != 0) glDeleteFramebuffers(1, &fbo_);
+  if (texture_ != 0) glDeleteTextures(1, &texture_);
+  fbo_ = texture_ = 0;
+  width_ = height_ = 0;
+}
+
+bool TextureTarget::resize(int width, int height) {
+  if (width == width_ && height == height_ && fbo_ != 0) return true;
+  release();
+  width_ = width;
+  height_ = height;
+  glGenTextures(1, &texture_);
+  glBindTexture(GL_TEXTURE_2D, texture_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glGenFramebuffers(1, &fbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
+  const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!ok) release();
+  return ok;
+}
+
+void TextureTarget::bindForDrawing() const {
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glViewport(0, 0, width_, height_);
+}
+
+void TextureTarget::bindTexture(int unit) const {
+  glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+  glBindTexture(GL_TEXTURE_2D, texture_);
 }
 
 }  // namespace app::render

@@ -64,6 +64,8 @@ class Texture {
   // RGBA8 pixels, rows from the top; straight alpha is premultiplied on upload so that linear
   // filtering never bleeds dark fringes.
   void upload(int width, int height, const std::uint8_t* rgbaTopDown, bool premultiply, bool mipmaps);
+  // Replaces the pixels of a rectangle (x, y from the top left) of a texture made without mipmaps.
+  void uploadRegion(int x, int y, int width, int height, const std::uint8_t* rgbaTopDown, bool premultiply);
   bool valid() const { return id_ != 0; }
   void bind(int unit) const;
   int width() const { return width_; }
@@ -115,6 +117,8 @@ class VertexArray {
   std::size_t vboBytes_ = 0, eboBytes_ = 0;
 };
 
+class TextureTarget;
+
 // An off-screen colour + depth target. Frames are drawn here and then copied to the window, so a
 // screenshot reads exactly what was drawn even when the window is hidden or covered.
 class RenderTarget {
@@ -127,6 +131,8 @@ class RenderTarget {
   // (Re)creates the target when the size changed; false when the driver refuses it.
   bool resize(int width, int height, int samples);
   void bindForDrawing() const;
+  // Fills a single-sampled target's colour with a picture of the same size (a plain copy).
+  void fillFrom(const TextureTarget& picture) const;
   // Copies the frame to the window's framebuffer (resolving multisampling).
   void presentToWindow(int windowWidth, int windowHeight) const;
   // The frame as RGBA8 rows from the top.
@@ -141,6 +147,29 @@ class RenderTarget {
   GLuint fbo_ = 0, colour_ = 0, depth_ = 0;
   GLuint resolveFbo_ = 0, resolveColour_ = 0;
   int width_ = 0, height_ = 0, samples_ = 0;
+};
+
+// A colour texture to draw into and then sample: a picture made at a lower resolution once and
+// stretched over the frame wherever it is used (linear filtering, edges clamped). No depth.
+class TextureTarget {
+ public:
+  TextureTarget() = default;
+  ~TextureTarget();
+  TextureTarget(const TextureTarget&) = delete;
+  TextureTarget& operator=(const TextureTarget&) = delete;
+
+  // (Re)creates the texture when the size changed; false when the driver refuses it.
+  bool resize(int width, int height);
+  void bindForDrawing() const;
+  void bindTexture(int unit) const;
+  GLuint framebuffer() const { return fbo_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+ private:
+  void release();
+  GLuint fbo_ = 0, texture_ = 0;
+  int width_ = 0, height_ = 0;
 };
 
 }  // namespace app::render

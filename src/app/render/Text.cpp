@@ -198,13 +198,19 @@ glm::ivec2 TextRenderer::measure(std::string_view text, int pixelSize, int wrapW
   return layout(text, pixelSize, std::max(wrapWidth, 0)).size;
 }
 
+int TextRenderer::clampedPixels(int pixelSize) { return std::clamp(pixelSize, kMinPixels, kMaxPixels); }
+
+std::string TextRenderer::cacheKey(std::string_view text, int pixelSize, int wrapWidth, TextHAlign align) {
+  std::string key = std::to_string(pixelSize) + "|" + std::to_string(wrapWidth) + "|" + std::to_string(static_cast<int>(align)) + "|";
+  key.append(text);
+  return key;
+}
+
 const TextImage* TextRenderer::get(std::string_view text, int pixelSize, int wrapWidth, TextHAlign align) {
   if (text.empty() || !fontOpen_) return nullptr;
-  pixelSize = std::clamp(pixelSize, kMinPixels, kMaxPixels);
+  pixelSize = clampedPixels(pixelSize);
   wrapWidth = std::max(wrapWidth, 0);
-  std::string key = std::to_string(pixelSize) + "|" + std::to_string(wrapWidth) + "|" +
-                    std::to_string(static_cast<int>(align)) + "|";
-  key.append(text);
+  std::string key = cacheKey(text, pixelSize, wrapWidth, align);
   if (auto it = cache_.find(key); it != cache_.end()) {
     it->second->lastUsed = frame_;
     return it->second.get();
@@ -230,6 +236,55 @@ void TextRenderer::endFrame() {
       it = cache_.erase(it);
     else
       ++it;
+}
+
+const TextAtlas::Entry* TextAtlas::get(TextRenderer& text, std::string_view s, int pixelSize, int wrapWidth, TextHAlign align) {
+  if (s.empty()) return nullptr;
+  pixelSize = TextRenderer::clampedPixels(pixelSize);
+  wrapWidth = std::max(wrapWidth, 0);
+  std::string key = TextRenderer::cacheKey(s, pixelSize, wrapWidth, align);
+  if (auto it = entries_.find(key); it != entries_.end()) return &it->second;
+  if (full_) return nullptr;
+  const TextPixels pixels = text.rasterize(text.layout(s, pixelSize, wrapWidth), pixelSize, align);
+  if (pixels.rgba.empty()) return nullptr;
+  const int w = pixels.size.x + 2 * kPadding, h = pixels.size.y + 2 * kPadding;
+  if (w > side_ || h > side_) return nullptr;
+  if (shelfX_ + w > side_) {  // the next shelf
+    shelfTop_ += shelfHeight_;
+    shelfX_ = shelfHeight_ = 0;
+  }
+  if (shelfTop_ + h > side_) {
+    full_ = true;
+    return nullptr;
+  }
+  if (!texture_.valid()) {
+    const std::vector<std::uint8_t> clear(static_cast<std::size_t>(side_) * static_cast<std::size_t>(side_) * 4, 0);
+    texture_.upload(side_, side_, clear.data(), false, false);
+  }
+  // The text with its clear border, which also covers whatever an emptied atlas left there.
+  std::vector<std::uint8_t> padded(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0);
+  const std::size_t row = static_cast<std::size_t>(pixels.size.x) * 4;
+  for (int r = 0; r < pixels.size.y; ++r)
+    std::copy_n(pixels.rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(r)), row,
+                padded.begin() + static_cast<std::ptrdiff_t>((static_cast<std::size_t>(r + kPadding) * static_cast<std::size_t>(w) + kPadding) * 4));
+  texture_.uploadRegion(shelfX_, shelfTop_, w, h, padded.data(), true);
+  const int x = shelfX_ + kPadding, y = shelfTop_ + kPadding;
+  ++uploads_;
+  shelfX_ += w;
+  shelfHeight_ = std::max(shelfHeight_, h);
+  const float side = static_cast<float>(side_);
+  Entry e;
+  e.size = pixels.size;
+  e.uv = glm::vec4(static_cast<float>(x), static_cast<float>(y), static_cast<float>(x + pixels.size.x), static_cast<float>(y + pixels.size.y)) / side;
+  return &entries_.emplace(std::move(key), e).first->second;
+}
+
+void TextAtlas::newFrame() {
+  if (!full_) return;
+  // The places are given out afresh; each new text overwrites its place and border.
+  entries_.clear();
+  shelfTop_ = shelfHeight_ = shelfX_ = 0;
+  full_ = false;
 }
 
 }  // namespace app::render

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 
 #include "app/render/Gl.h"
 
@@ -76,6 +77,10 @@ class TextRenderer {
   // Whether the font draws this character (rather than a box for a missing glyph).
   bool hasGlyph(char32_t character) const;
 
+  // The key of a text asked at that size, wrap width and alignment.
+  static std::string cacheKey(std::string_view text, int pixelSize, int wrapWidth, TextHAlign align);
+  static int clampedPixels(int pixelSize);
+
   // Call once per drawn frame: textures unused for a few seconds are released.
   void endFrame();
   std::size_t cachedCount() const { return cache_.size(); }
@@ -90,6 +95,38 @@ class TextRenderer {
   bool fontOpen_ = false;
   std::unordered_map<std::string, std::unique_ptr<TextImage>> cache_;
   std::uint64_t frame_ = 0;
+};
+
+// Texts side by side in one texture, so that the labels that show them are drawn together: a text
+// is drawn into it the first time it is asked for and kept. A full atlas hands out nothing more
+// for the rest of the frame (what it handed out stays valid until then) and starts empty in the
+// next; a text larger than the atlas never fits. Its callers then draw from TextRenderer::get.
+class TextAtlas {
+ public:
+  struct Entry {
+    glm::vec4 uv{0.f};  // left, top, right, bottom in the atlas (v = 0 at the top)
+    glm::ivec2 size{0};
+  };
+  static constexpr int kPadding = 1;  // clear texels round every text, so none filters into another
+
+  explicit TextAtlas(int side) : side_(side) {}
+
+  const Entry* get(TextRenderer& text, std::string_view s, int pixelSize, int wrapWidth, TextHAlign align);
+  const Texture& texture() const { return texture_; }
+  // Call before a frame's first get: an atlas that filled up in the last frame starts empty.
+  void newFrame();
+  std::size_t size() const { return entries_.size(); }
+  // How many times a text was drawn into the atlas (its texture updated).
+  std::uint64_t uploads() const { return uploads_; }
+
+ private:
+  int side_;
+  Texture texture_;
+  std::unordered_map<std::string, Entry> entries_;
+  // Shelves from the top: each row of texts is as tall as its tallest; texts go left to right.
+  int shelfTop_ = 0, shelfHeight_ = 0, shelfX_ = 0;
+  bool full_ = false;
+  std::uint64_t uploads_ = 0;
 };
 
 }  // namespace app::render

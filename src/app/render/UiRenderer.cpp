@@ -29,12 +29,17 @@ SpritePixels paintedSprite(std::string_view name) {
 
 using engine::ui::Box;
 
+namespace {
+constexpr std::size_t kVertexFloats = 13;
+}  // namespace
+
 UiRenderer::UiRenderer(TextRenderer& text, SpriteSource sprites) : text_(text), source_(std::move(sprites)) {}
 
 bool UiRenderer::init(const std::string& vertexSource, const std::string& fragmentSource, std::string& error) {
   if (!program_.build(vertexSource, fragmentSource, error)) return false;
-  // position (2), texture coordinate (2), place within the element (2)
-  quad_.create({{0, 2}, {1, 2}, {2, 2}}, true);
+  // position (2), texture coordinate (2), place within the element (2), colour (4), radial fill,
+  // mipmap level and textured (3)
+  quad_.create({{0, 2}, {1, 2}, {2, 2}, {3, 4}, {4, 3}}, true);
   return true;
 }
 
@@ -73,28 +78,19 @@ const UiRenderer::Sprite* UiRenderer::sprite(const std::string& name) {
   return it->second.missing ? nullptr : &it->second;
 }
 
-void UiRenderer::begin(glm::ivec2 viewport) {
-  viewport_ = viewport;
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  program_.use();
-  program_.set("uProj", glm::ortho(0.f, static_cast<float>(viewport.x), 0.f, static_cast<float>(viewport.y), -1.f, 1.f));
-  program_.set("uTex", 0);
-}
-
 void UiRenderer::drawQuad(const Box& b, const engine::Color& color, const Texture* texture, float radialFill, int border,
                           float borderScale, glm::vec4 uv, float turnRadians) {
   if (color.a <= 0.f || b.size.x <= 0.f || b.size.y <= 0.f) return;
-  scratch_.clear();
+  const std::size_t first = vertices_.size() / kVertexFloats;
   const glm::vec2 centre = b.center();
   const float cs = std::cos(turnRadians), sn = std::sin(turnRadians);
-  auto vertex = [this, &b, centre, cs, sn](float x, float y, float u, float v) {
+  float lod = -1.f;
+  auto vertex = [&](float x, float y, float u, float v) {
     // Turned about the box's centre (a spinner), counter-clockwise for a positive angle.
     const glm::vec2 d(x - centre.x, y - centre.y);
     const glm::vec2 p = centre + glm::vec2(d.x * cs - d.y * sn, d.x * sn + d.y * cs);
-    scratch_.insert(scratch_.end(), {p.x, p.y, u, v, (x - b.min.x) / b.size.x, (y - b.min.y) / b.size.y});
+    vertices_.insert(vertices_.end(), {p.x, p.y, u, v, (x - b.min.x) / b.size.x, (y - b.min.y) / b.size.y, color.r, color.g,
+                                       color.b, color.a, radialFill, lod, texture != nullptr ? 1.f : 0.f});
   };
   auto rect = [&vertex](float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1) {
     // v runs down the texture, y up the screen
@@ -105,7 +101,6 @@ void UiRenderer::drawQuad(const Box& b, const engine::Color& color, const Textur
     vertex(x1, y1, u1, v0);
     vertex(x0, y1, u0, v0);
   };
-  float lod = -1.f;
   if (texture != nullptr && border > 0 && texture->width() > 2 * border && texture->height() > 2 * border) {
     const float bs = std::min({static_cast<float>(border) * borderScale, b.size.x * 0.5f, b.size.y * 0.5f});
     // All nine pieces sample the mipmap level of the corners, the only pieces drawn at the
@@ -124,17 +119,45 @@ void UiRenderer::drawQuad(const Box& b, const engine::Color& color, const Textur
   } else {
     rect(b.min.x, b.min.y, b.max().x, b.max().y, uv.x, uv.y, uv.z, uv.w);
   }
-  quad_.upload(scratch_.data(), scratch_.size());
-  program_.set("uColor", glm::vec4(color.r, color.g, color.b, color.a));
-  program_.set("uTextured", texture != nullptr ? 1 : 0);
-  program_.set("uRadialFill", radialFill);
-  program_.set("uLod", lod);
-  if (texture != nullptr) texture->bind(0);
-  quad_.draw(GL_TRIANGLES);
+  const std::size_t count = vertices_.size() / kVertexFloats - first;
+  ++counts_.quads;
+  // A flat element joins the run before it whatever its texture; a textured one joins a run of
+  // its texture or of flat elements only.
+  if (!runs_.empty() && (texture == nullptr || runs_.back().texture == nullptr || runs_.back().texture == texture)) {
+    runs_.back().count += count;
+    if (texture != nullptr) runs_.back().texture = texture;
+  } else {
+    runs_.push_back({texture, first, count});
+  }
+}
+
+void UiRenderer::flush() {
+  if (vertices_ != uploaded_) {
+    quad_.upload(vertices_.data(), vertices_.size());
+    uploaded_ = vertices_;
+    counts_.uploaded = true;
+  }
+  if (runs_.empty()) return;
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  program_.use();
+  program_.set("uProj", glm::ortho(0.f, static_cast<float>(viewport_.x), 0.f, static_cast<float>(viewport_.y), -1.f, 1.f));
+  program_.set("uTex", 0);
+  for (const Run& r : runs_) {
+    if (r.texture != nullptr) r.texture->bind(0);
+    quad_.draw(GL_TRIANGLES, r.first, r.count);
+    ++counts_.drawCalls;
+  }
 }
 
 void UiRenderer::draw(const engine::World& world, glm::ivec2 viewport) {
-  begin(viewport);
+  viewport_ = viewport;
+  counts_ = {};
+  vertices_.clear();
+  runs_.clear();
+  atlas_.newFrame();
   std::vector<engine::ui::Canvas*> canvases;
   for (engine::ui::Canvas* c : world.findComponents<engine::ui::Canvas>()) {
     if (!c->enabled()) continue;
@@ -152,6 +175,7 @@ void UiRenderer::draw(const engine::World& world, glm::ivec2 viewport) {
       if (auto* label = o->getComponent<engine::ui::Label>(); label && label->enabled()) drawLabel(*label, *canvas);
     }
   }
+  flush();
 }
 
 namespace {
@@ -271,9 +295,21 @@ void UiRenderer::drawText(std::string_view text, const Box& box, float pixelSize
     const glm::ivec2 oneLine = text_.measure(text, pixels, 0);
     if (static_cast<float>(oneLine.x) > box.size.x) wrapWidth = std::max(1, static_cast<int>(box.size.x));
   }
-  const TextImage* image = text_.get(text, pixels, wrapWidth, h);
-  if (!image) return;
-  glm::vec2 size(image->size);
+  // From the atlas, or from a texture of its own when the atlas cannot take it.
+  glm::ivec2 imageSize{0};
+  glm::vec4 uv{0.f, 0.f, 1.f, 1.f};
+  const Texture* texture = nullptr;
+  if (const TextAtlas::Entry* e = atlas_.get(text_, text, pixels, wrapWidth, h)) {
+    imageSize = e->size;
+    uv = e->uv;
+    texture = &atlas_.texture();
+  } else if (const TextImage* image = text_.get(text, pixels, wrapWidth, h)) {
+    imageSize = image->size;
+    texture = &image->texture;
+  } else {
+    return;
+  }
+  glm::vec2 size(imageSize);
   // Text that would overflow its box is drawn smaller rather than cut or spilled.
   const float fit = std::min({1.f, box.size.x > 0.f ? box.size.x / size.x : 1.f, box.size.y > 0.f ? box.size.y / size.y : 1.f});
   size *= fit;
@@ -281,7 +317,7 @@ void UiRenderer::drawText(std::string_view text, const Box& box, float pixelSize
   at.x = column == 0 ? box.min.x : column == 2 ? box.max().x - size.x : box.center().x - size.x * 0.5f;
   at.y = row == 0 ? box.max().y - size.y : row == 2 ? box.min.y : box.center().y - size.y * 0.5f;
   at = glm::floor(at + 0.5f);
-  drawQuad(Box{at, size}, color, &image->texture);
+  drawQuad(Box{at, size}, color, texture, -1.f, 0, 1.f, uv);
 }
 
 void UiRenderer::drawLabel(const engine::ui::Label& label, const engine::ui::Canvas& canvas) {

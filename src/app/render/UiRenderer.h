@@ -63,14 +63,21 @@ class UiRenderer {
   // A "star" image in a dark colour (grey, black): a star not earned, drawn as an empty outline.
   static bool isMissingStar(const engine::ui::Image& image);
 
-  // A rectangle of flat or textured colour, in framebuffer pixels; public for the world labels
-  // and the loading picture, which share the program.
+  // What the last frame drew, for tests.
+  struct FrameCounts {
+    int quads = 0, drawCalls = 0;
+    bool uploaded = false;  // the vertices went to the buffer (else the last frame's were the same)
+  };
+  const FrameCounts& lastFrame() const { return counts_; }
+
+ private:
+  // A rectangle of flat or textured colour, in framebuffer pixels, added to the frame's vertices.
   void drawQuad(const engine::ui::Box& screenBox, const engine::Color& color, const Texture* texture,
                 float radialFill = -1.f, int border = 0, float borderScale = 1.f, glm::vec4 uv = {0.f, 0.f, 1.f, 1.f},
                 float turnRadians = 0.f);
-  void begin(glm::ivec2 viewport);
+  // Draws the frame's vertices: one draw for each run of elements with one texture.
+  void flush();
 
- private:
   struct Sprite {
     Texture texture;
     int border = 0;
@@ -88,8 +95,18 @@ class UiRenderer {
   Program program_;
   VertexArray quad_;
   std::unordered_map<std::string, Sprite> sprites_;
+  // The interface's texts, side by side, so that the labels between two pictures are one draw.
+  TextAtlas atlas_{1024};
   glm::ivec2 viewport_{1};
-  std::vector<float> scratch_;
+  // The frame's vertices and the runs drawn from them; the last frame's vertices, to leave the
+  // buffer as it is when nothing moved.
+  struct Run {
+    const Texture* texture;  // null: flat elements only so far
+    std::size_t first, count;
+  };
+  std::vector<float> vertices_, uploaded_;
+  std::vector<Run> runs_;
+  FrameCounts counts_;
 };
 
 }  // namespace app::render
