@@ -56,10 +56,13 @@ struct Bucket {
   }
 };
 
-// The best known cost of a tile and the tile before it on that way, side by side so that one
+// How a tile was first reached: the cost of the tile it was reached from and that tile. Without
+// weights of 0 the first way to a tile is its cheapest (see above), so its cost is that cost plus
+// its own weight and need not be kept apart; a neighbour looked at again needs only this one entry
+// to tell whether it is new and whether the way ties with the first. Side by side, so that one
 // fetch from memory brings both.
 struct Way {
-  std::int32_t cost;
+  std::int32_t from;  // kNoWay while the tile is unknown
   int prev;
 };
 
@@ -80,16 +83,17 @@ struct Ring {
 };
 
 // Settles every tile the start reaches when no tile but the start weighs 0. way has two entries
-// past the last tile: way[n] stands for every empty neighbour slot in a wide bucket (its cost of
-// -1 is never bettered) and way[n + 1] takes what is not kept.
+// past the last tile: way[n] stands for every empty neighbour slot in a wide bucket (it is known,
+// and from a cost no bucket has) and way[n + 1] takes what is not kept. The start is known from
+// that same cost of -1, so that no way to it counts.
 void settleWithoutZeros(const BoardGraph& g, std::size_t mask, Bucket* ring, std::vector<int>& reached, Way* way) {
   const auto n = static_cast<unsigned>(g.weights.size());
   const std::int32_t* const weight = g.weights.data();
   const std::array<int, 4>* const links = g.links.data();
   const unsigned spare = n + 1;
   const bool farAhead = n >= kFetchAheadTiles;
-  way[n].cost = -1;
-  way[g.start].cost = 0;
+  way[n] = Way{-1, -1};
+  way[g.start] = Way{-1, -1};
   ring[0].put(g.start);
   std::size_t open = 1;
   for (std::int32_t d = 0; open != 0; ++d) {
@@ -98,7 +102,8 @@ void settleWithoutZeros(const BoardGraph& g, std::size_t mask, Bucket* ring, std
     if (count == 0) continue;
     open -= count;
     // Every weight but the start's is at least 1, so settling this cost fills only other buckets
-    // and this one can be walked as it stands.
+    // and this one can be walked as it stands. A tile looked at again was reached from this cost
+    // or a lower one; only from this one is the way a tie, and the lower tile keeps it.
     const int* const tiles = bucket.first;
     if (count < kWideBucket) {
       for (std::size_t k = 0; k < count; ++k) {
@@ -108,14 +113,12 @@ void settleWithoutZeros(const BoardGraph& g, std::size_t mask, Bucket* ring, std
         for (std::size_t s = 0; s < 4; ++s) {
           const auto v = static_cast<unsigned>(out[s]);
           if (v >= n) continue;
-          const std::int32_t via = d + weight[v];
-          const std::int32_t c = way[v].cost;
-          if (via < c) {
-            way[v].cost = via;
-            way[v].prev = u;
-            ring[static_cast<std::size_t>(via) & mask].put(static_cast<int>(v));
+          const std::int32_t f = way[v].from;
+          if (f == kNoWay) {
+            way[v] = Way{d, u};
+            ring[static_cast<std::size_t>(d + weight[v]) & mask].put(static_cast<int>(v));
             ++open;
-          } else if (via == c && u < way[v].prev) {
+          } else if (f == d && u < way[v].prev) {
             way[v].prev = u;
           }
         }
@@ -130,7 +133,7 @@ void settleWithoutZeros(const BoardGraph& g, std::size_t mask, Bucket* ring, std
       if (farAhead) {
         // Tiles of one cost lie scattered along the front of the search: what the tiles a few
         // places on will read is asked of memory now, their links first and then their
-        // neighbours' costs and weights.
+        // neighbours' ways and weights.
         if (k + 16 < count) __builtin_prefetch(&links[tiles[k + 16]]);
         if (k + 8 < count) {
           const std::array<int, 4>& ahead = links[tiles[k + 8]];
@@ -138,7 +141,7 @@ void settleWithoutZeros(const BoardGraph& g, std::size_t mask, Bucket* ring, std
           for (std::size_t s = 0; s < 4; ++s) {
             const auto raw = static_cast<unsigned>(ahead[s]);
             const unsigned inside = 0u - static_cast<unsigned>(raw < n);
-            __builtin_prefetch(&way[raw & inside].cost);
+            __builtin_prefetch(&way[raw & inside]);
             __builtin_prefetch(&weight[raw & inside]);
           }
         }
@@ -148,27 +151,23 @@ void settleWithoutZeros(const BoardGraph& g, std::size_t mask, Bucket* ring, std
 #pragma GCC unroll 4
       for (std::size_t s = 0; s < 4; ++s) {
         // Whether a neighbour is reached for the first time is as likely as not in a wide
-        // bucket, so no branch hangs on it: an empty slot reads the entry at n, whose cost of -1
-        // is never bettered, and what is not kept is written to the entry past it, which
-        // nothing reads.
+        // bucket, so no branch hangs on it: an empty slot reads the entry at n, which is known,
+        // and what is not kept is written to the entry past it, which nothing reads.
         const auto raw = static_cast<unsigned>(out[s]);
         const unsigned inside = 0u - static_cast<unsigned>(raw < n);
         const unsigned v = n ^ ((raw ^ n) & inside);
-        const std::int32_t via = d + weight[raw & inside];
-        const std::int32_t c = way[v].cost;
-        const std::int32_t diff = via - c;
-        const auto firstMask = static_cast<unsigned>(diff >> 31);  // all ones when via < c
+        const std::int32_t f = way[v].from;
+        const unsigned firstMask = 0u - static_cast<unsigned>(f == kNoWay);
         const unsigned to = spare ^ ((v ^ spare) & firstMask);
-        way[to].cost = via;
-        way[to].prev = u;
-        if (diff == 0 && u < way[v].prev) [[unlikely]] way[v].prev = u;
+        way[to] = Way{d, u};
+        if (f == d && u < way[v].prev) [[unlikely]] way[v].prev = u;
         fresh[m] = static_cast<int>(v);
         m += firstMask & 1u;
       }
     }
     for (std::size_t k = 0; k < m; ++k) {
       const int v = fresh[k];
-      ring[static_cast<std::size_t>(way[v].cost) & mask].put(v);
+      ring[static_cast<std::size_t>(d + weight[v]) & mask].put(v);
     }
     open += m;
     bucket.last = bucket.first;
@@ -223,6 +222,21 @@ void settleWithZeros(const BoardGraph& g, std::size_t mask, Bucket* ring, std::v
   }
 }
 
+// Each tile's cost and previous tile from the way it was first reached, leaving the way unknown
+// for the next search. The arrays never overlap, which lets the loop go several tiles a step; kept
+// out of line, since the compiler forgets that once the loop is inlined.
+[[gnu::noinline]] void readOut(Way* __restrict way, const std::int32_t* __restrict weight, std::size_t n,
+                               std::int32_t* __restrict cost, int* __restrict prev) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::int32_t from = way[i].from;
+    const std::uint32_t sum = static_cast<std::uint32_t>(from) + static_cast<std::uint32_t>(weight[i]);
+    cost[i] = from == kNoWay ? kNoWay : static_cast<std::int32_t>(sum);
+    prev[i] = way[i].prev;
+    way[i].from = kNoWay;
+    way[i].prev = -1;
+  }
+}
+
 // Fills cost and prev, n entries each, for every tile.
 void bucketSearch(const BoardGraph& g, std::int32_t maxWeight, bool zeros, std::int32_t* cost, int* prev) {
   thread_local Ring ring;
@@ -244,11 +258,8 @@ void bucketSearch(const BoardGraph& g, std::int32_t maxWeight, bool zeros, std::
   if (clean < n + 2) ring.ways.assign(n + 2, Way{kNoWay, -1});
   Way* const way = ring.ways.data();
   settleWithoutZeros(g, mask, buckets, ring.reached, way);
-  for (std::size_t i = 0; i < n; ++i) {
-    cost[i] = way[i].cost;
-    prev[i] = way[i].prev;
-    way[i] = Way{kNoWay, -1};
-  }
+  readOut(way, g.weights.data(), n, cost, prev);
+  cost[g.start] = 0;
   way[n] = way[n + 1] = Way{kNoWay, -1};
   ring.cleanWays = std::max(clean, n + 2);
 }
