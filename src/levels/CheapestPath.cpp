@@ -2,8 +2,14 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
+#include <new>
 #include <functional>
 #include <utility>
+
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#endif
 
 namespace levels {
 namespace {
@@ -35,6 +41,9 @@ constexpr std::size_t kWideBucket = 32;
 // From this many tiles on the board no longer stays in the cache, and a bucket's tiles are fetched
 // ahead of their turn.
 constexpr unsigned kFetchAheadTiles = 1u << 17;
+// How many places ahead in a bucket the links, and then the neighbours' ways, are fetched.
+constexpr std::size_t kFarLinks = 16;
+constexpr std::size_t kFarWays = 8;
 
 // The open tiles of one cost: the first, one past the last, and the end of the room there is.
 struct Bucket {
@@ -66,13 +75,54 @@ struct Way {
   int prev;
 };
 
+// The ways of every tile. On a large board the search reaches all over them, a few entries on each
+// page, so they are asked of the system in large pages where it has them: far fewer of the page
+// translations the processor keeps at hand are then needed.
+class WayStore {
+ public:
+  WayStore() = default;
+  WayStore(const WayStore&) = delete;
+  WayStore& operator=(const WayStore&) = delete;
+  ~WayStore() { std::free(ways_); }
+  Way* data() { return ways_; }
+  // Makes room for count ways, all unknown.
+  void assign(std::size_t count, Way unknown) {
+    if (count > capacity_) {
+      std::free(ways_);
+      ways_ = nullptr;
+      capacity_ = 0;
+      std::size_t bytes = count * sizeof(Way);
+      void* room = nullptr;
+      if (bytes >= kLargeFrom) {
+        bytes = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+        room = std::aligned_alloc(kLargePage, bytes);
+#ifdef MADV_HUGEPAGE
+        if (room != nullptr) madvise(room, bytes, MADV_HUGEPAGE);
+#endif
+      } else {
+        room = std::malloc(bytes);
+      }
+      if (room == nullptr) throw std::bad_alloc();
+      ways_ = static_cast<Way*>(room);
+      capacity_ = bytes / sizeof(Way);
+    }
+    std::fill(ways_, ways_ + count, unknown);
+  }
+
+ private:
+  static constexpr std::size_t kLargePage = std::size_t{2} << 20;
+  static constexpr std::size_t kLargeFrom = 4 * kLargePage;
+  Way* ways_ = nullptr;
+  std::size_t capacity_ = 0;
+};
+
 // Kept from one search to the next on the same thread, so that a search allocates nothing once
 // the buckets have grown to the boards it is given.
 struct Ring {
   std::vector<Bucket> buckets;
   std::vector<int> late;     // a min-heap: tiles opened at the cost being settled
   std::vector<int> reached;  // the tiles first reached while a wide bucket is settled
-  std::vector<Way> ways;
+  WayStore ways;
   std::size_t cleanWays = 0;  // how many of the ways, from the first, are known to be unknown
   Bucket* prepare(std::size_t count) {
     if (buckets.size() < count) buckets.resize(count);
@@ -133,16 +183,16 @@ void settleWithoutZeros(const BoardGraph& g, std::size_t mask, Bucket* ring, std
       if (farAhead) {
         // Tiles of one cost lie scattered along the front of the search: what the tiles a few
         // places on will read is asked of memory now, their links first and then their
-        // neighbours' ways and weights.
-        if (k + 16 < count) __builtin_prefetch(&links[tiles[k + 16]]);
-        if (k + 8 < count) {
-          const std::array<int, 4>& ahead = links[tiles[k + 8]];
+        // neighbours' ways. The weights are left to come when asked: only the few neighbours
+        // reached for the first time need theirs, and fetching all of them crowds out the rest.
+        if (k + kFarLinks < count) __builtin_prefetch(&links[tiles[k + kFarLinks]]);
+        if (k + kFarWays < count) {
+          const std::array<int, 4>& ahead = links[tiles[k + kFarWays]];
 #pragma GCC unroll 4
           for (std::size_t s = 0; s < 4; ++s) {
             const auto raw = static_cast<unsigned>(ahead[s]);
             const unsigned inside = 0u - static_cast<unsigned>(raw < n);
             __builtin_prefetch(&way[raw & inside]);
-            __builtin_prefetch(&weight[raw & inside]);
           }
         }
       }
