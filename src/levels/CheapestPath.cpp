@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
-#include <new>
 #include <functional>
+#include <new>
 #include <utility>
 
 #if __has_include(<sys/mman.h>)
