@@ -37,7 +37,11 @@ namespace {
 constexpr std::int64_t kMaxBucketWeight = 4096;
 // A bucket of this many tiles or more is walked without branching on what each link finds: in a
 // narrow one the branches are cheaper than the extra pass that sorts the new tiles into buckets.
+// On a board beyond the nearest caches a guess gone wrong also holds up the fetches of the links
+// after it, so the walk without branches pays from fewer tiles on.
 constexpr std::size_t kWideBucket = 32;
+constexpr std::size_t kWideBucketFar = 12;
+constexpr unsigned kFarTiles = 1u << 15;
 // From this many tiles on the board no longer stays in the cache, and a bucket's tiles are fetched
 // ahead of their turn.
 constexpr unsigned kFetchAheadTiles = 1u << 17;
@@ -142,6 +146,7 @@ void settleWithoutZeros(const BoardGraph& g, std::size_t mask, Bucket* ring, std
   const std::array<int, 4>* const links = g.links.data();
   const unsigned spare = n + 1;
   const bool farAhead = n >= kFetchAheadTiles;
+  const std::size_t wide = n >= kFarTiles ? kWideBucketFar : kWideBucket;
   way[n] = Way{-1, -1};
   way[g.start] = Way{-1, -1};
   ring[0].put(g.start);
@@ -155,7 +160,7 @@ void settleWithoutZeros(const BoardGraph& g, std::size_t mask, Bucket* ring, std
     // and this one can be walked as it stands. A tile looked at again was reached from this cost
     // or a lower one; only from this one is the way a tie, and the lower tile keeps it.
     const int* const tiles = bucket.first;
-    if (count < kWideBucket) {
+    if (count < wide) {
       for (std::size_t k = 0; k < count; ++k) {
         const int u = tiles[k];
         const std::array<int, 4>& out = links[u];
