@@ -35,19 +35,18 @@ namespace {
 // Boards whose weights, ored together, pass this go to the heap: the buckets would be many and
 // mostly empty.
 constexpr std::int64_t kMaxBucketWeight = 4096;
+// From this many tiles on the board no longer stays in the nearest caches: a bucket's tiles are
+// fetched ahead of their turn, and narrower buckets are walked without branches (below).
+constexpr unsigned kFarTiles = 1u << 15;
 // A bucket of this many tiles or more is walked without branching on what each link finds: in a
 // narrow one the branches are cheaper than the extra pass that sorts the new tiles into buckets.
 // On a board beyond the nearest caches a guess gone wrong also holds up the fetches of the links
 // after it, so the walk without branches pays from fewer tiles on.
 constexpr std::size_t kWideBucket = 32;
 constexpr std::size_t kWideBucketFar = 12;
-constexpr unsigned kFarTiles = 1u << 15;
-// From this many tiles on the board no longer stays in the cache, and a bucket's tiles are fetched
-// ahead of their turn.
-constexpr unsigned kFetchAheadTiles = 1u << 17;
 // How many places ahead in a bucket the links, and then the neighbours' ways, are fetched.
-constexpr std::size_t kFarLinks = 16;
-constexpr std::size_t kFarWays = 8;
+constexpr std::size_t kFarLinks = 8;
+constexpr std::size_t kFarWays = 4;
 
 // The open tiles of one cost: the first, one past the last, and the end of the room there is.
 struct Bucket {
@@ -145,7 +144,7 @@ void settleWithoutZeros(const BoardGraph& g, std::size_t mask, Bucket* ring, std
   const std::int32_t* const weight = g.weights.data();
   const std::array<int, 4>* const links = g.links.data();
   const unsigned spare = n + 1;
-  const bool farAhead = n >= kFetchAheadTiles;
+  const bool farAhead = n >= kFarTiles;
   const std::size_t wide = n >= kFarTiles ? kWideBucketFar : kWideBucket;
   way[n] = Way{-1, -1};
   way[g.start] = Way{-1, -1};
