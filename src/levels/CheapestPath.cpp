@@ -48,8 +48,9 @@ constexpr std::size_t kWideBucketFar = 12;
 constexpr std::size_t kFarLinks = 8;
 constexpr std::size_t kFarWays = 4;
 
-// The open tiles of one cost: the first, one past the last, and the end of the room there is.
-struct Bucket {
+// The open tiles of one cost: the first, one past the last, and the end of the room there is. One
+// to a cache line, so that finding a cost's bucket is a single shift.
+struct alignas(64) Bucket {
   int* first = nullptr;
   int* last = nullptr;
   int* end = nullptr;
