@@ -2,8 +2,14 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <functional>
+#include <new>
 #include <utility>
+
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#endif
 
 namespace levels {
 namespace {
@@ -29,15 +35,22 @@ namespace {
 // Boards whose weights, ored together, pass this go to the heap: the buckets would be many and
 // mostly empty.
 constexpr std::int64_t kMaxBucketWeight = 4096;
+// From this many tiles on the board no longer stays in the nearest caches: a bucket's tiles are
+// fetched ahead of their turn, and narrower buckets are walked without branches (below).
+constexpr unsigned kFarTiles = 1u << 15;
 // A bucket of this many tiles or more is walked without branching on what each link finds: in a
 // narrow one the branches are cheaper than the extra pass that sorts the new tiles into buckets.
+// On a board beyond the nearest caches a guess gone wrong also holds up the fetches of the links
+// after it, so the walk without branches pays from fewer tiles on.
 constexpr std::size_t kWideBucket = 32;
-// From this many tiles on the board no longer stays in the cache, and a bucket's tiles are fetched
-// ahead of their turn.
-constexpr unsigned kFetchAheadTiles = 1u << 17;
+constexpr std::size_t kWideBucketFar = 12;
+// How many places ahead in a bucket the links, and then the neighbours' ways, are fetched.
+constexpr std::size_t kFarLinks = 8;
+constexpr std::size_t kFarWays = 4;
 
-// The open tiles of one cost: the first, one past the last, and the end of the room there is.
-struct Bucket {
+// The open tiles of one cost: the first, one past the last, and the end of the room there is. One
+// to a cache line, so that finding a cost's bucket is a single shift.
+struct alignas(64) Bucket {
   int* first = nullptr;
   int* last = nullptr;
   int* end = nullptr;
@@ -56,11 +69,55 @@ struct Bucket {
   }
 };
 
-// The best known cost of a tile and the tile before it on that way, side by side so that one
+// How a tile was first reached: the cost of the tile it was reached from and that tile. Without
+// weights of 0 the first way to a tile is its cheapest (see above), so its cost is that cost plus
+// its own weight and need not be kept apart; a neighbour looked at again needs only this one entry
+// to tell whether it is new and whether the way ties with the first. Side by side, so that one
 // fetch from memory brings both.
 struct Way {
-  std::int32_t cost;
+  std::int32_t from;  // kNoWay while the tile is unknown
   int prev;
+};
+
+// The ways of every tile. On a large board the search reaches all over them, a few entries on each
+// page, so they are asked of the system in large pages where it has them: far fewer of the page
+// translations the processor keeps at hand are then needed.
+class WayStore {
+ public:
+  WayStore() = default;
+  WayStore(const WayStore&) = delete;
+  WayStore& operator=(const WayStore&) = delete;
+  ~WayStore() { std::free(ways_); }
+  Way* data() { return ways_; }
+  // Makes room for count ways, all unknown.
+  void assign(std::size_t count, Way unknown) {
+    if (count > capacity_) {
+      std::free(ways_);
+      ways_ = nullptr;
+      capacity_ = 0;
+      std::size_t bytes = count * sizeof(Way);
+      void* room = nullptr;
+      if (bytes >= kLargeFrom) {
+        bytes = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+        room = std::aligned_alloc(kLargePage, bytes);
+#ifdef MADV_HUGEPAGE
+        if (room != nullptr) madvise(room, bytes, MADV_HUGEPAGE);
+#endif
+      } else {
+        room = std::malloc(bytes);
+      }
+      if (room == nullptr) throw std::bad_alloc();
+      ways_ = static_cast<Way*>(room);
+      capacity_ = bytes / sizeof(Way);
+    }
+    std::fill(ways_, ways_ + count, unknown);
+  }
+
+ private:
+  static constexpr std::size_t kLargePage = std::size_t{2} << 20;
+  static constexpr std::size_t kLargeFrom = 4 * kLargePage;
+  Way* ways_ = nullptr;
+  std::size_t capacity_ = 0;
 };
 
 // Kept from one search to the next on the same thread, so that a search allocates nothing once
@@ -69,7 +126,7 @@ struct Ring {
   std::vector<Bucket> buckets;
   std::vector<int> late;     // a min-heap: tiles opened at the cost being settled
   std::vector<int> reached;  // the tiles first reached while a wide bucket is settled
-  std::vector<Way> ways;
+  WayStore ways;
   std::size_t cleanWays = 0;  // how many of the ways, from the first, are known to be unknown
   Bucket* prepare(std::size_t count) {
     if (buckets.size() < count) buckets.resize(count);
@@ -80,16 +137,18 @@ struct Ring {
 };
 
 // Settles every tile the start reaches when no tile but the start weighs 0. way has two entries
-// past the last tile: way[n] stands for every empty neighbour slot in a wide bucket (its cost of
-// -1 is never bettered) and way[n + 1] takes what is not kept.
+// past the last tile: way[n] stands for every empty neighbour slot in a wide bucket (it is known,
+// and from a cost no bucket has) and way[n + 1] takes what is not kept. The start is known from
+// that same cost of -1, so that no way to it counts.
 void settleWithoutZeros(const BoardGraph& g, std::size_t mask, Bucket* ring, std::vector<int>& reached, Way* way) {
   const auto n = static_cast<unsigned>(g.weights.size());
   const std::int32_t* const weight = g.weights.data();
   const std::array<int, 4>* const links = g.links.data();
   const unsigned spare = n + 1;
-  const bool farAhead = n >= kFetchAheadTiles;
-  way[n].cost = -1;
-  way[g.start].cost = 0;
+  const bool farAhead = n >= kFarTiles;
+  const std::size_t wide = n >= kFarTiles ? kWideBucketFar : kWideBucket;
+  way[n] = Way{-1, -1};
+  way[g.start] = Way{-1, -1};
   ring[0].put(g.start);
   std::size_t open = 1;
   for (std::int32_t d = 0; open != 0; ++d) {
@@ -98,9 +157,10 @@ void settleWithoutZeros(const BoardGraph& g, std::size_t mask, Bucket* ring, std
     if (count == 0) continue;
     open -= count;
     // Every weight but the start's is at least 1, so settling this cost fills only other buckets
-    // and this one can be walked as it stands.
+    // and this one can be walked as it stands. A tile looked at again was reached from this cost
+    // or a lower one; only from this one is the way a tie, and the lower tile keeps it.
     const int* const tiles = bucket.first;
-    if (count < kWideBucket) {
+    if (count < wide) {
       for (std::size_t k = 0; k < count; ++k) {
         const int u = tiles[k];
         const std::array<int, 4>& out = links[u];
@@ -108,14 +168,12 @@ void settleWithoutZeros(const BoardGraph& g, std::size_t mask, Bucket* ring, std
         for (std::size_t s = 0; s < 4; ++s) {
           const auto v = static_cast<unsigned>(out[s]);
           if (v >= n) continue;
-          const std::int32_t via = d + weight[v];
-          const std::int32_t c = way[v].cost;
-          if (via < c) {
-            way[v].cost = via;
-            way[v].prev = u;
-            ring[static_cast<std::size_t>(via) & mask].put(static_cast<int>(v));
+          const std::int32_t f = way[v].from;
+          if (f == kNoWay) {
+            way[v] = Way{d, u};
+            ring[static_cast<std::size_t>(d + weight[v]) & mask].put(static_cast<int>(v));
             ++open;
-          } else if (via == c && u < way[v].prev) {
+          } else if (f == d && u < way[v].prev) {
             way[v].prev = u;
           }
         }
@@ -130,16 +188,16 @@ void settleWithoutZeros(const BoardGraph& g, std::size_t mask, Bucket* ring, std
       if (farAhead) {
         // Tiles of one cost lie scattered along the front of the search: what the tiles a few
         // places on will read is asked of memory now, their links first and then their
-        // neighbours' costs and weights.
-        if (k + 16 < count) __builtin_prefetch(&links[tiles[k + 16]]);
-        if (k + 8 < count) {
-          const std::array<int, 4>& ahead = links[tiles[k + 8]];
+        // neighbours' ways. The weights are left to come when asked: only the few neighbours
+        // reached for the first time need theirs, and fetching all of them crowds out the rest.
+        if (k + kFarLinks < count) __builtin_prefetch(&links[tiles[k + kFarLinks]]);
+        if (k + kFarWays < count) {
+          const std::array<int, 4>& ahead = links[tiles[k + kFarWays]];
 #pragma GCC unroll 4
           for (std::size_t s = 0; s < 4; ++s) {
             const auto raw = static_cast<unsigned>(ahead[s]);
             const unsigned inside = 0u - static_cast<unsigned>(raw < n);
-            __builtin_prefetch(&way[raw & inside].cost);
-            __builtin_prefetch(&weight[raw & inside]);
+            __builtin_prefetch(&way[raw & inside]);
           }
         }
       }
@@ -148,27 +206,23 @@ void settleWithoutZeros(const BoardGraph& g, std::size_t mask, Bucket* ring, std
 #pragma GCC unroll 4
       for (std::size_t s = 0; s < 4; ++s) {
         // Whether a neighbour is reached for the first time is as likely as not in a wide
-        // bucket, so no branch hangs on it: an empty slot reads the entry at n, whose cost of -1
-        // is never bettered, and what is not kept is written to the entry past it, which
-        // nothing reads.
+        // bucket, so no branch hangs on it: an empty slot reads the entry at n, which is known,
+        // and what is not kept is written to the entry past it, which nothing reads.
         const auto raw = static_cast<unsigned>(out[s]);
         const unsigned inside = 0u - static_cast<unsigned>(raw < n);
         const unsigned v = n ^ ((raw ^ n) & inside);
-        const std::int32_t via = d + weight[raw & inside];
-        const std::int32_t c = way[v].cost;
-        const std::int32_t diff = via - c;
-        const auto firstMask = static_cast<unsigned>(diff >> 31);  // all ones when via < c
+        const std::int32_t f = way[v].from;
+        const unsigned firstMask = 0u - static_cast<unsigned>(f == kNoWay);
         const unsigned to = spare ^ ((v ^ spare) & firstMask);
-        way[to].cost = via;
-        way[to].prev = u;
-        if (diff == 0 && u < way[v].prev) [[unlikely]] way[v].prev = u;
+        way[to] = Way{d, u};
+        if (f == d && u < way[v].prev) [[unlikely]] way[v].prev = u;
         fresh[m] = static_cast<int>(v);
         m += firstMask & 1u;
       }
     }
     for (std::size_t k = 0; k < m; ++k) {
       const int v = fresh[k];
-      ring[static_cast<std::size_t>(way[v].cost) & mask].put(v);
+      ring[static_cast<std::size_t>(d + weight[v]) & mask].put(v);
     }
     open += m;
     bucket.last = bucket.first;
@@ -223,6 +277,21 @@ void settleWithZeros(const BoardGraph& g, std::size_t mask, Bucket* ring, std::v
   }
 }
 
+// Each tile's cost and previous tile from the way it was first reached, leaving the way unknown
+// for the next search. The arrays never overlap, which lets the loop go several tiles a step; kept
+// out of line, since the compiler forgets that once the loop is inlined.
+[[gnu::noinline]] void readOut(Way* __restrict way, const std::int32_t* __restrict weight, std::size_t n,
+                               std::int32_t* __restrict cost, int* __restrict prev) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::int32_t from = way[i].from;
+    const std::uint32_t sum = static_cast<std::uint32_t>(from) + static_cast<std::uint32_t>(weight[i]);
+    cost[i] = from == kNoWay ? kNoWay : static_cast<std::int32_t>(sum);
+    prev[i] = way[i].prev;
+    way[i].from = kNoWay;
+    way[i].prev = -1;
+  }
+}
+
 // Fills cost and prev, n entries each, for every tile.
 void bucketSearch(const BoardGraph& g, std::int32_t maxWeight, bool zeros, std::int32_t* cost, int* prev) {
   thread_local Ring ring;
@@ -244,11 +313,8 @@ void bucketSearch(const BoardGraph& g, std::int32_t maxWeight, bool zeros, std::
   if (clean < n + 2) ring.ways.assign(n + 2, Way{kNoWay, -1});
   Way* const way = ring.ways.data();
   settleWithoutZeros(g, mask, buckets, ring.reached, way);
-  for (std::size_t i = 0; i < n; ++i) {
-    cost[i] = way[i].cost;
-    prev[i] = way[i].prev;
-    way[i] = Way{kNoWay, -1};
-  }
+  readOut(way, g.weights.data(), n, cost, prev);
+  cost[g.start] = 0;
   way[n] = way[n + 1] = Way{kNoWay, -1};
   ring.cleanWays = std::max(clean, n + 2);
 }

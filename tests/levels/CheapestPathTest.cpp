@@ -160,60 +160,65 @@ TEST(CheapestPath, AgreesWithTheQuadraticSearchWhereManyTilesShareACost) {
   }
 }
 
-// A board too large for the quadratic search, checked against what defines the answer when no
+// Boards too large for the quadratic search, checked against what defines the answer when no
 // tile but the start weighs 0: the start costs 0; every other tile costs its weight more than the
 // cheapest tile that links to it, and its previous tile is the lowest-numbered of those that
-// cost that; a tile no reached tile links to is unreached.
-TEST(CheapestPath, ALargeBoardMeetsTheEquationsOfTheCheapestWays) {
-  Board b(420);
+// cost that; a tile no reached tile links to is unreached. The board of over a million tiles keeps
+// its search state in large pages where the system has them; the smaller one after it reuses that
+// state.
+TEST(CheapestPath, LargeBoardsMeetTheEquationsOfTheCheapestWays) {
   engine::Random rnd(5);
-  const int n = b.side * b.side;
-  for (int i = 0; i < n; ++i) {
-    b.weights[static_cast<std::size_t>(i)] = rnd.range(1, 10);
-    b.hole[static_cast<std::size_t>(i)] = i != 0 && rnd.range(0, 10) == 0;
-    b.forced[static_cast<std::size_t>(i)] = rnd.range(0, 20) == 0 ? rnd.range(0, 4) : -1;
-  }
-  b.destination = n - 1;
-  b.hole[static_cast<std::size_t>(b.destination)] = false;
-  const BoardGraph g = b.graph();
-  const auto r = levels::findCheapestPath(g);
+  for (const int side : {420, 1030, 420}) {
+    SCOPED_TRACE(side);
+    Board b(side);
+    const int n = b.side * b.side;
+    for (int i = 0; i < n; ++i) {
+      b.weights[static_cast<std::size_t>(i)] = rnd.range(1, 10);
+      b.hole[static_cast<std::size_t>(i)] = i != 0 && rnd.range(0, 10) == 0;
+      b.forced[static_cast<std::size_t>(i)] = rnd.range(0, 20) == 0 ? rnd.range(0, 4) : -1;
+    }
+    b.destination = n - 1;
+    b.hole[static_cast<std::size_t>(b.destination)] = false;
+    const BoardGraph g = b.graph();
+    const auto r = levels::findCheapestPath(g);
 
-  constexpr std::int64_t none = levels::kNoWay;
-  std::vector<std::int64_t> best(static_cast<std::size_t>(n), none);
-  std::vector<int> lowest(static_cast<std::size_t>(n), -1);
-  for (int u = 0; u < n; ++u) {
-    const std::int32_t cu = r.costs[static_cast<std::size_t>(u)];
-    if (cu == levels::kNoWay) continue;
-    for (int v : g.links[static_cast<std::size_t>(u)]) {
-      if (v < 0) continue;
-      const auto vv = static_cast<std::size_t>(v);
-      const std::int64_t via = std::int64_t{cu} + g.weights[vv];
-      if (via < best[vv] || (via == best[vv] && u < lowest[vv])) {
-        best[vv] = via;
-        lowest[vv] = u;
+    constexpr std::int64_t none = levels::kNoWay;
+    std::vector<std::int64_t> best(static_cast<std::size_t>(n), none);
+    std::vector<int> lowest(static_cast<std::size_t>(n), -1);
+    for (int u = 0; u < n; ++u) {
+      const std::int32_t cu = r.costs[static_cast<std::size_t>(u)];
+      if (cu == levels::kNoWay) continue;
+      for (int v : g.links[static_cast<std::size_t>(u)]) {
+        if (v < 0) continue;
+        const auto vv = static_cast<std::size_t>(v);
+        const std::int64_t via = std::int64_t{cu} + g.weights[vv];
+        if (via < best[vv] || (via == best[vv] && u < lowest[vv])) {
+          best[vv] = via;
+          lowest[vv] = u;
+        }
       }
     }
-  }
-  int reached = 0;
-  for (int v = 0; v < n; ++v) {
-    const auto vv = static_cast<std::size_t>(v);
-    if (v == b.start) {
-      ASSERT_EQ(r.costs[vv], 0);
-      ASSERT_EQ(r.previous[vv], -1);
-      continue;
+    int reached = 0;
+    for (int v = 0; v < n; ++v) {
+      const auto vv = static_cast<std::size_t>(v);
+      if (v == b.start) {
+        ASSERT_EQ(r.costs[vv], 0);
+        ASSERT_EQ(r.previous[vv], -1);
+        continue;
+      }
+      ASSERT_EQ(r.costs[vv], best[vv]) << "tile " << v;
+      ASSERT_EQ(r.previous[vv], lowest[vv]) << "tile " << v;
+      reached += best[vv] != none;
     }
-    ASSERT_EQ(r.costs[vv], best[vv]) << "tile " << v;
-    ASSERT_EQ(r.previous[vv], lowest[vv]) << "tile " << v;
-    reached += best[vv] != none;
+    EXPECT_GT(reached, n / 2) << "most of the board should be reached, or the check says little";
+    ASSERT_TRUE(r.reachable());
+    int at = b.destination;
+    for (int p : r.path) {
+      ASSERT_EQ(p, r.previous[static_cast<std::size_t>(at)]);
+      at = p;
+    }
+    EXPECT_EQ(at, b.start);
   }
-  EXPECT_GT(reached, n / 2) << "most of the board should be reached, or the check says little";
-  ASSERT_TRUE(r.reachable());
-  int at = b.destination;
-  for (int p : r.path) {
-    ASSERT_EQ(p, r.previous[static_cast<std::size_t>(at)]);
-    at = p;
-  }
-  EXPECT_EQ(at, b.start);
 }
 
 // One answer solved into again and again, over boards large and small, solvable or not, with and
