@@ -14,7 +14,28 @@
 namespace engine {
 
 void BoxCollider::awake() { world().physics().addCollider(this); }
+void BoxCollider::onEnable() { changed(); }
+void BoxCollider::onDisable() { changed(); }
 void BoxCollider::onDestroy() { world().physics().removeCollider(this); }
+void BoxCollider::changed() {
+  if (slot_ != kNoSlot) world().physics().colliderChanged(*this);
+}
+
+namespace detail {
+ColliderVector& ColliderVector::operator=(const Vec3& v) {
+  if (static_cast<const Vec3&>(*this) == v) return *this;
+  static_cast<Vec3&>(*this) = v;
+  owner_->changed();
+  return *this;
+}
+
+ColliderFlag& ColliderFlag::operator=(bool value) {
+  if (value_ == value) return *this;
+  value_ = value;
+  owner_->changed();
+  return *this;
+}
+}  // namespace detail
 void Body::awake() { world().physics().addBody(this); }
 void Body::onDestroy() { world().physics().removeBody(this); }
 
@@ -100,6 +121,12 @@ struct Physics::State {
     Vec3 readSize{0.f};
     Vec3 readBoxCenter{0.f};  // the box then
     Vec3 readBoxHalf{0.f};
+    // Listed to be looked at by the next sync: its object moved, or its settings or state changed.
+    bool queued = false;
+    bool rebind = false;  // and its body is to be found again (bodies came or went)
+    // Under an object that follows a shared turn, whose moves are worked out only when read: its
+    // transform stamp is compared at every sync.
+    bool polled = false;
     // A collider of a moving body has a neighbourhood (see below).
     bool moving = false;
     bool stale = false;  // the grid holds an older box, brought up to date by flush()
@@ -142,7 +169,14 @@ struct Physics::State {
 
   std::vector<Slot> slots;
   std::vector<std::uint32_t> freeSlots;
-  std::unordered_map<const BoxCollider*, std::uint32_t> slotOf;
+  std::size_t colliders = 0;
+  // What a sync looks at besides the colliders of bodies: a frame costs what changed in it, not
+  // what exists.
+  std::vector<std::uint32_t> queuedSlots;
+  std::vector<std::uint32_t> polledSlots;
+  std::vector<std::uint32_t> visit;
+  std::vector<std::uint32_t> homed;          // the colliders that had a home at the last rebuild
+  std::size_t boxesMoved = 0;                // boxes changed since the ray region was last shrunk
   std::vector<BodyState> bodies;  // registration order
   std::unordered_map<const Body*, std::int32_t> bodyIndex;
   std::unordered_map<const GameObject*, std::int32_t> bodyOnObject;
@@ -190,9 +224,27 @@ struct Physics::State {
     return kNoBody;
   }
 
+  void queue(std::uint32_t id, bool rebindBody = false) {
+    Slot& s = slots[id];
+    if (rebindBody) s.rebind = true;
+    if (s.queued) return;
+    s.queued = true;
+    queuedSlots.push_back(id);
+  }
+
+  static bool underFollower(const GameObject& o) {
+    for (const GameObject* p = o.parent(); p != nullptr; p = p->parent())
+      if (p->followedTurn() != nullptr) return true;
+    return false;
+  }
+
   void sync() {
     const bool rebind = bodiesChanged;
     if (bodiesChanged) {
+      // Only the colliders under a body that came, those of one that went and those of bodies
+      // (whose indices move) can belong to another body now.
+      for (BodyState& b : bodies)
+        for (std::uint32_t id : b.slots) queue(id, true);
       std::erase_if(bodies, [](const BodyState& b) { return b.body == nullptr; });
       bodyIndex.clear();
       bodyOnObject.clear();
@@ -200,11 +252,14 @@ struct Physics::State {
         const auto index = static_cast<std::int32_t>(i);
         bodyIndex.emplace(bodies[i].body, index);
         bodyOnObject.emplace(&bodies[i].body->gameObject(), index);  // the first Body of an object
+        for (std::uint32_t id : bodies[i].slots) slots[id].body = index;
       }
       bodiesChanged = false;
     }
+    visit.clear();
     for (BodyState& b : bodies) {
       const GameObject& o = b.body->gameObject();
+      visit.insert(visit.end(), b.slots.begin(), b.slots.end());
       b.slots.clear();
       b.replaying = false;  // until this step's moves find it may
       b.position = o.position();
@@ -212,15 +267,25 @@ struct Physics::State {
       b.solid = false;
       b.maxTravel = kInfinity;
     }
+    for (std::uint32_t id : queuedSlots) slots[id].queued = false;
+    visit.insert(visit.end(), queuedSlots.begin(), queuedSlots.end());
+    visit.insert(visit.end(), polledSlots.begin(), polledSlots.end());
+    queuedSlots.clear();
+    // In slot order, as a look at every collider would go.
+    std::sort(visit.begin(), visit.end());
+    visit.erase(std::unique(visit.begin(), visit.end()), visit.end());
     bool boxesChanged = false;
     bool movingChanged = false;
-    for (std::size_t i = 0; i < slots.size(); ++i) {
+    for (std::size_t k = 0; k < visit.size(); ++k) {
       // Most of this loop waits for colliders and objects to come from memory: ask for them ahead.
-      if (i + 8 < slots.size() && slots[i + 8].collider) __builtin_prefetch(slots[i + 8].collider);
-      if (i + 4 < slots.size() && slots[i + 4].collider) __builtin_prefetch(&slots[i + 4].collider->gameObject());
-      Slot& s = slots[i];
+      if (k + 8 < visit.size() && slots[visit[k + 8]].collider) __builtin_prefetch(slots[visit[k + 8]].collider);
+      if (k + 4 < visit.size() && slots[visit[k + 4]].collider)
+        __builtin_prefetch(&slots[visit[k + 4]].collider->gameObject());
+      const std::uint32_t id = visit[k];
+      Slot& s = slots[id];
       if (!s.collider) continue;
-      const auto id = static_cast<std::uint32_t>(i);
+      const bool rebindSlot = s.rebind;
+      s.rebind = false;
       const GameObject& o = s.collider->gameObject();
       const bool wasActive = s.active;
       const bool wasTrigger = s.trigger;
@@ -232,13 +297,17 @@ struct Physics::State {
       // A moved object or ancestor has a new stamp; so has a reparented one, whose body may be
       // another.
       const std::uint64_t stamp = o.transformStamp();
-      const bool sameRead =
-          !rebind && s.readAt == stamp && s.readCenter == s.collider->center && s.readSize == s.collider->size;
+      const bool sameRead = !rebindSlot && s.readAt == stamp && s.readCenter == s.collider->center &&
+                            s.readSize == s.collider->size;
       const bool finite = isFinite(s.center) && isFinite(s.half);
       if (sameRead && s.body == kNoBody) {
         s.active = finite && s.collider->enabled() && o.activeInHierarchy();
         noteFlags();
         continue;
+      }
+      if (!sameRead && !s.polled && underFollower(o)) {
+        s.polled = true;
+        polledSlots.push_back(id);
       }
       // A body's collider whose object has not moved since it was read, and that the step has
       // not moved either, would read the same box and belong to the same body.
@@ -278,6 +347,7 @@ struct Physics::State {
         else grid.remove(id);
         if (!moving) ++fixedGeneration;
         boxesChanged = true;
+        ++boxesMoved;
       }
       if (s.active && b && !s.collider->isTrigger) {
         b->solid = true;
@@ -285,9 +355,14 @@ struct Physics::State {
       }
       noteFlags();
     }
-    // The unchanged static colliders were skipped above: none of them was or is moving.
+    // The colliders not looked at were not and are not moving.
     if (rebind) movingChanged = true;
-    if (boxesChanged) grid.recomputeBounds();
+    // The region rays are clipped to only grows meanwhile, which costs a ray nothing but empty
+    // cells: it is shrunk once as many boxes changed as the grid holds.
+    if (boxesChanged && boxesMoved >= grid.size() / 2) {
+      grid.recomputeBounds();
+      boxesMoved = 0;
+    }
     dirty = false;
     if (!homesValid || movingChanged) rebuildHomes();
     else
@@ -329,13 +404,20 @@ struct Physics::State {
     homes.clear();
     ++fixedGeneration;
     homesValid = true;
-    for (std::size_t i = 0; i < slots.size(); ++i) {
-      Slot& s = slots[i];
+    // Only colliders of bodies move, and only those that had a home hold lists.
+    for (std::uint32_t id : homed) {
+      Slot& s = slots[id];
       s.peers.clear();
       s.fixed.clear();
       s.fixedAt = 0;
-      if (!s.collider || !s.moving) continue;
-      const auto id = static_cast<std::uint32_t>(i);
+    }
+    homed.clear();
+    for (const BodyState& b : bodies)
+      for (std::uint32_t id : b.slots)
+        if (slots[id].collider && slots[id].moving) homed.push_back(id);
+    std::sort(homed.begin(), homed.end());
+    for (std::uint32_t id : homed) {
+      Slot& s = slots[id];
       if (!grid.contains(id) || !isFinite(s.center) || !isFinite(s.half)) {
         homesValid = false;
         break;
@@ -345,11 +427,10 @@ struct Physics::State {
     }
     if (!homesValid) {
       homes.clear();
-      for (Slot& s : slots) s.peers.clear();
+      for (std::uint32_t id : homed) slots[id].peers.clear();
       return;
     }
-    for (std::size_t i = 0; i < slots.size(); ++i)
-      if (slots[i].collider && slots[i].moving) findPeers(static_cast<std::uint32_t>(i), false);
+    for (std::uint32_t id : homed) findPeers(id, false);
   }
 
   bool byOrder(std::uint32_t x, std::uint32_t y) const { return slots[x].order < slots[y].order; }
@@ -777,9 +858,58 @@ std::optional<RayHit> Physics::raycast(const Vec3& origin, const Vec3& direction
   return RayHit{best->collider, &best->collider->gameObject(), origin + dir * bestDistance, bestNormal, bestDistance};
 }
 
+// The colliders of an object and of everything below it that holds colliders.
+template <class F>
+void Physics::forEachCollider(GameObject& root, F&& f) {
+  std::vector<GameObject*> stack{&root};
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    for (const auto& c : o->components())
+      if (auto* collider = GameObject::componentAs<BoxCollider>(c.get())) f(*collider);
+    for (GameObject* child : o->children())
+      if (child->physicsWatched_) stack.push_back(child);
+  }
+}
+
+bool Physics::registered(const BoxCollider& collider) const {
+  const State& s = *state_;
+  return collider.slot_ < s.slots.size() && s.slots[collider.slot_].collider == &collider;
+}
+
+void Physics::watch(GameObject& object) {
+  for (GameObject* o = &object; o != nullptr && !o->physicsWatched_; o = o->parent_) o->physicsWatched_ = true;
+}
+
+void Physics::colliderChanged(BoxCollider& collider) {
+  if (registered(collider)) state_->queue(collider.slot_);
+}
+
+void Physics::objectMoved(GameObject& object) {
+  State& s = *state_;
+  forEachCollider(object, [&](BoxCollider& c) {
+    if (registered(c)) s.queue(c.slot_);
+  });
+  // A new parent learns that something below it holds colliders.
+  if (object.parent_) watch(*object.parent_);
+}
+
+void Physics::objectFollowsTurn(GameObject& object) {
+  State& s = *state_;
+  forEachCollider(object, [&](BoxCollider& c) {
+    if (!registered(c) || &c.gameObject() == &object) return;
+    State::Slot& slot = s.slots[c.slot_];
+    if (!slot.polled) {
+      slot.polled = true;
+      s.polledSlots.push_back(c.slot_);
+    }
+    s.queue(c.slot_);
+  });
+}
+
 void Physics::addCollider(BoxCollider* collider) {
   State& s = *state_;
-  if (!collider || s.slotOf.count(collider)) return;
+  if (!collider || registered(*collider)) return;
   std::uint32_t id = 0;
   if (!s.freeSlots.empty()) {
     id = s.freeSlots.back();
@@ -792,15 +922,17 @@ void Physics::addCollider(BoxCollider* collider) {
   slot = {};
   slot.collider = collider;
   slot.order = s.nextOrder++;
-  s.slotOf.emplace(collider, id);
+  collider->slot_ = id;
+  ++s.colliders;
+  s.queue(id);
+  watch(collider->gameObject());
   s.dirty = true;
 }
 
 void Physics::removeCollider(BoxCollider* collider) {
   State& s = *state_;
-  auto it = s.slotOf.find(collider);
-  if (it == s.slotOf.end()) return;
-  const std::uint32_t id = it->second;
+  if (!collider || !registered(*collider)) return;
+  const std::uint32_t id = collider->slot_;
   std::vector<std::uint64_t> ended;
   std::vector<std::uint64_t> kept;
   for (std::uint64_t key : s.contacts) (keyFirst(key) == id || keySecond(key) == id ? ended : kept).push_back(key);
@@ -812,9 +944,11 @@ void Physics::removeCollider(BoxCollider* collider) {
   s.homesValid = false;
   State::Slot& slot = s.slots[id];
   if (slot.body != kNoBody) std::erase(s.bodies[static_cast<std::size_t>(slot.body)].slots, id);
+  if (slot.polled) std::erase(s.polledSlots, id);
   slot = {};
   s.freeSlots.push_back(id);
-  s.slotOf.erase(it);
+  --s.colliders;
+  collider->slot_ = BoxCollider::kNoSlot;
   report(events);
 }
 
@@ -824,6 +958,10 @@ void Physics::addBody(Body* body) {
   s.bodies.emplace_back();
   s.bodies.back().body = body;
   s.bodyIndex.emplace(body, static_cast<std::int32_t>(s.bodies.size() - 1));
+  // The colliders on its object and below may be its own now.
+  forEachCollider(body->gameObject(), [&](BoxCollider& c) {
+    if (registered(c)) s.queue(c.slot_, true);
+  });
   s.bodiesChanged = true;
   s.dirty = true;
 }
@@ -833,7 +971,10 @@ void Physics::removeBody(Body* body) {
   auto it = s.bodyIndex.find(body);
   if (it == s.bodyIndex.end()) return;
   State::BodyState& b = s.bodies[static_cast<std::size_t>(it->second)];
-  for (std::uint32_t id : b.slots) s.slots[id].body = kNoBody;
+  for (std::uint32_t id : b.slots) {
+    s.slots[id].body = kNoBody;
+    s.queue(id, true);
+  }
   b = {};
   s.bodyIndex.erase(it);
   s.bodiesChanged = true;
@@ -842,7 +983,7 @@ void Physics::removeBody(Body* body) {
 
 void Physics::clear() { state_ = std::make_unique<State>(); }
 
-std::size_t Physics::colliderCount() const { return state_->slotOf.size(); }
+std::size_t Physics::colliderCount() const { return state_->colliders; }
 std::size_t Physics::bodyCount() const { return state_->bodyIndex.size(); }
 std::size_t Physics::contactCount() const { return state_->contacts.size(); }
 
