@@ -355,6 +355,11 @@ struct Physics::State {
       }
       noteFlags();
     }
+    // A board's first sync looks at all its colliders, later ones at a few: the room goes back.
+    if (visit.capacity() > 4 * visit.size() + 1024) {
+      visit = {};
+      queuedSlots.shrink_to_fit();
+    }
     // The colliders not looked at were not and are not moving.
     if (rebind) movingChanged = true;
     // The region rays are clipped to only grows meanwhile, which costs a ray nothing but empty

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -49,7 +49,23 @@ class SpatialGrid {
   // Called for each entry of each cell a ray passes, nearest cell first, each entry once. Returns
   // the distance of the nearest hit found so far (+infinity for none): the walk stops once no
   // later cell can hold anything nearer.
-  using RayVisitor = std::function<float(Id)>;
+  //
+  // A reference to the caller's callable, which must outlive the walk: a ray cast per tile at
+  // setup would otherwise allocate a copy of its lambda each time.
+  class RayVisitor {
+   public:
+    template <class F>
+      requires(!std::is_same_v<std::remove_cvref_t<F>, RayVisitor>)
+    RayVisitor(F&& f)  // NOLINT: converts like a std::function would
+        : object_(static_cast<const void*>(&f)), call_([](const void* o, Id id) {
+            return (*static_cast<std::remove_reference_t<F>*>(const_cast<void*>(o)))(id);
+          }) {}
+    float operator()(Id id) const { return call_(object_, id); }
+
+   private:
+    const void* object_;
+    float (*call_)(const void*, Id);
+  };
 
   static constexpr std::int64_t kMaxCellsPerEntry = 256;
 
