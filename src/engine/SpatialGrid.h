@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/Math.h"
@@ -33,7 +32,9 @@ struct Aabb {
 };
 
 // A uniform grid of cubic cells over boxes, stored as a hash of the occupied cells, so that what
-// is near a box or along a ray is found without looking at every box.
+// is near a box or along a ray is found without looking at every box. The hash is one flat table
+// (open addressing) whose cells keep their first few entries in place: a board of a million tiles
+// fills millions of cells, which would otherwise each take a node and a list of their own.
 //
 // Entries are small dense integer ids chosen by the caller (the physics uses its collider slots).
 // Each entry is listed in every cell its box touches; moving an entry within the same cells only
@@ -107,19 +108,57 @@ class SpatialGrid {
     bool present = false;
     bool oversize = false;
   };
+  // A cell's entries: the first kInline in place, all of them on the heap beyond that.
+  class CellIds {
+   public:
+    CellIds() {}
+    CellIds(CellIds&& o) noexcept { take(o); }
+    CellIds& operator=(CellIds&& o) noexcept {
+      if (this != &o) {
+        release();
+        take(o);
+      }
+      return *this;
+    }
+    CellIds(const CellIds&) = delete;
+    CellIds& operator=(const CellIds&) = delete;
+    ~CellIds() { release(); }
+
+    const Id* begin() const { return capacity_ > kInline ? heap_ : inline_; }
+    const Id* end() const { return begin() + size_; }
+    bool empty() const { return size_ == 0; }
+    void push(Id id);
+    // The last entry takes the place of the one removed.
+    void remove(Id id);
+
+   private:
+    static constexpr std::uint32_t kInline = 4;
+    Id* data() { return capacity_ > kInline ? heap_ : inline_; }
+    void take(CellIds& o);
+    void release();
+    std::uint32_t size_ = 0;
+    std::uint32_t capacity_ = kInline;
+    union {
+      Id inline_[kInline];
+      Id* heap_;
+    };
+  };
+  static constexpr std::uint64_t kEmptyKey = ~std::uint64_t{0};  // no cell packs to it
   struct Cell {
-    glm::ivec3 coord{0};
-    std::vector<Id> ids;
+    std::uint64_t key = kEmptyKey;
+    CellIds ids;
   };
-  struct CellHash {
-    std::size_t operator()(std::uint64_t key) const;
-  };
+  static std::size_t hashOf(std::uint64_t key);
 
   glm::ivec3 cellOf(const Vec3& p) const;
-  // The cell of a key, or null: through a small cache of recent answers in front of the map,
-  // whose division-based buckets cost more than the rest of a query. Cells stay where they are
-  // in the map until erased, so the cache is dropped (by generation) only when a cell comes or goes.
+  // The cell of a key, or null: through a small cache of recent answers in front of the table.
+  // Cells stay where they are in the table until one comes or goes (a cell made may grow the
+  // table, one erased moves its followers up), so the cache is dropped (by generation) then.
   const Cell* findCell(std::uint64_t key) const;
+  const Cell* lookup(std::uint64_t key) const;
+  Cell& cellFor(std::uint64_t key);
+  void eraseCell(std::size_t at);
+  void growCells();
   void cellsChanged() { ++cacheGeneration_; }
   void link(Id id, const Entry& e);
   void unlink(Id id, const Entry& e);
@@ -128,7 +167,8 @@ class SpatialGrid {
   float cellSize_;
   float inverseCellSize_;
   std::vector<Entry> entries_;
-  std::unordered_map<std::uint64_t, Cell, CellHash> cells_;
+  std::vector<Cell> cells_;  // a power of two of places, or none
+  std::size_t cellsUsed_ = 0;
   std::vector<Id> oversize_;
   std::size_t count_ = 0;
   std::size_t cellEntries_ = 0;  // entries listed in cells (not oversize)
