@@ -866,15 +866,10 @@ std::optional<RayHit> Physics::raycast(const Vec3& origin, const Vec3& direction
 // The colliders of an object and of everything below it that holds colliders.
 template <class F>
 void Physics::forEachCollider(GameObject& root, F&& f) {
-  std::vector<GameObject*> stack{&root};
-  while (!stack.empty()) {
-    GameObject* o = stack.back();
-    stack.pop_back();
-    for (const auto& c : o->components())
-      if (auto* collider = GameObject::componentAs<BoxCollider>(c.get())) f(*collider);
-    for (GameObject* child : o->children())
-      if (child->physicsWatched_) stack.push_back(child);
-  }
+  for (const auto& c : root.components())
+    if (auto* collider = GameObject::componentAs<BoxCollider>(c.get())) f(*collider);
+  for (GameObject* child : root.children())
+    if (child->physicsWatched_) forEachCollider(*child, f);
 }
 
 bool Physics::registered(const BoxCollider& collider) const {

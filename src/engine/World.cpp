@@ -1,6 +1,8 @@
 #include "engine/World.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <stdexcept>
 
 namespace engine {
@@ -322,6 +324,7 @@ void World::destroyNow(GameObject& root) {
       if (c->life_) c->life_->alive = false;
     }
     o->markDead();
+    dead_.push_back(o);
   }
   if (root.parent_) std::erase(root.parent_->children_, &root);
   root.parent_ = nullptr;
@@ -352,7 +355,34 @@ void World::sweep() {
   std::erase_if(lateUpdaters_, gone);
   std::erase_if(startQueue_, gone);
   std::erase_if(resumed_, gone);
-  std::erase_if(objects_, [](const auto& o) { return !o->alive_; });
+  // The objects that went are found by id (objects are kept in creation order, and ids grow with
+  // it), so a frame in which something goes on a board of a million objects does not look at every
+  // one of them; only the places after the first gone are moved up.
+  if (!dead_.empty()) {
+    std::vector<std::size_t> at;
+    at.reserve(dead_.size());
+    for (const GameObject* d : dead_) {
+      const auto it = std::lower_bound(objects_.begin(), objects_.end(), d->id_,
+                                       [](const std::unique_ptr<GameObject>& o, std::uint64_t id) { return o->id_ < id; });
+      if (it != objects_.end() && it->get() == d) at.push_back(static_cast<std::size_t>(it - objects_.begin()));
+    }
+    dead_.clear();
+    std::sort(at.begin(), at.end());
+    at.erase(std::unique(at.begin(), at.end()), at.end());
+    if (!at.empty()) {
+      std::size_t write = at.front();
+      std::size_t next = 0;
+      for (std::size_t read = at.front(); read < objects_.size(); ++read) {
+        if (next < at.size() && at[next] == read) {
+          ++next;
+          objects_[read].reset();
+          continue;
+        }
+        objects_[write++] = std::move(objects_[read]);
+      }
+      objects_.resize(write);
+    }
+  }
   componentGraveyard_.clear();
   needsSweep_ = false;
 }
@@ -419,12 +449,37 @@ void World::runUpdates(bool late) {
   if (!resumed_.empty()) relist(late);
   const std::size_t count = list.size();
   bool dropped = false;
+  // A component listed before its class was found to have the engine's empty hook leaves without
+  // a look at its object: the call would do nothing but take it out. Whether a class is quiet is
+  // remembered for the pass, in a few places by class; a class only ever becomes quiet.
+  const unsigned quietBit = late ? kNoLateUpdate : kNoUpdate;
+  struct Known {
+    const void* key = nullptr;
+    bool quiet = false;
+  };
+  std::array<Known, 16> known{};
+  const auto quietClass = [&](const Component* c) {
+    if (c->typeKey_ == nullptr || quietClasses_.empty()) return false;
+    Known& k = known[(reinterpret_cast<std::uintptr_t>(c->typeKey_) >> 4) & 15u];
+    if (k.key != c->typeKey_) {
+      const auto it = quietClasses_.find(c->typeKey_);
+      k = {c->typeKey_, it != quietClasses_.end() && (it->second & quietBit) != 0};
+    }
+    return k.quiet;
+  };
   for (std::size_t i = 0; i < count; ++i) {
     Component* c = list[i];
     const auto unlist = [c, late] {
       if (late) c->lateListed_ = false;
       else c->listed_ = false;
     };
+    if (quietClass(c)) {
+      if (late) c->noLateUpdate_ = true;
+      else c->noUpdate_ = true;
+      unlist();
+      dropped = true;
+      continue;
+    }
     if (!c->isActiveAndEnabled()) {
       unlist();
       dropped = true;
@@ -436,6 +491,7 @@ void World::runUpdates(bool late) {
     if (late ? c->noLateUpdate_ : c->noUpdate_) {
       unlist();
       dropped = true;
+      known[(reinterpret_cast<std::uintptr_t>(c->typeKey_) >> 4) & 15u] = {};  // its class may be quiet now
     }
   }
   if (dropped) {

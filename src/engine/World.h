@@ -252,7 +252,8 @@ class World {
 
   std::uint64_t nextObjectId_ = 1;
   std::uint64_t nextComponentId_ = 1;
-  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<std::unique_ptr<GameObject>> objects_;  // in creation order
+  std::vector<GameObject*> dead_;                      // destroyed since the last sweep
   // The components whose update() / lateUpdate() may do something this frame, in creation order
   // (destroyed ones stay until the sweep): a component leaves its list the first time the
   // engine's empty hook runs for it, and while it is disabled.
