@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <iterator>
 #include <limits>
 #include <unordered_map>
@@ -127,10 +128,15 @@ struct Physics::State {
     // Under an object that follows a shared turn, whose moves are worked out only when read: its
     // transform stamp is compared at every sync.
     bool polled = false;
-    // A collider of a moving body has a neighbourhood (see below).
+    // A collider of a moving body has a neighbourhood (see below), kept apart: a board's
+    // colliders never move, and a slot stays small for the ray casts that walk them.
     bool moving = false;
     bool stale = false;  // the grid holds an older box, brought up to date by flush()
-    Aabb home;           // holds the box grown by kContactRelease while `moving`
+    std::uint32_t hood = kNoHood;  // into `hoods`, once it had one
+  };
+  static constexpr std::uint32_t kNoHood = ~std::uint32_t{0};
+  struct Hood {
+    Aabb home;                         // holds the box grown by kContactRelease while `moving`
     std::vector<std::uint32_t> fixed;  // colliders not moving whose box overlaps `home`, by order
     std::uint64_t fixedAt = 0;         // `fixedGeneration` when `fixed` was found; 0: never
     std::vector<std::uint32_t> peers;  // the other moving colliders whose home overlaps, by order
@@ -169,6 +175,8 @@ struct Physics::State {
 
   std::vector<Slot> slots;
   std::vector<std::uint32_t> freeSlots;
+  std::deque<Hood> hoods;  // a deque: a hood stays where it is while others are made
+  std::vector<std::uint32_t> freeHoods;
   std::size_t colliders = 0;
   // What a sync looks at besides the colliders of bodies: a frame costs what changed in it, not
   // what exists.
@@ -209,6 +217,29 @@ struct Physics::State {
   std::vector<std::uint64_t> ended;
 
   static Aabb boxOf(const Slot& s) { return Aabb::fromCenter(s.center, s.half); }
+
+  Hood& hoodOf(std::uint32_t id) {
+    Slot& s = slots[id];
+    if (s.hood == kNoHood) {
+      if (!freeHoods.empty()) {
+        s.hood = freeHoods.back();
+        freeHoods.pop_back();
+      } else {
+        s.hood = static_cast<std::uint32_t>(hoods.size());
+        hoods.emplace_back();
+      }
+    }
+    return hoods[s.hood];
+  }
+  Hood* hoodIf(std::uint32_t id) { return slots[id].hood == kNoHood ? nullptr : &hoods[slots[id].hood]; }
+  bool noPeers(std::uint32_t id) const { return slots[id].hood == kNoHood || hoods[slots[id].hood].peers.empty(); }
+  void releaseHood(std::uint32_t id) {
+    Slot& s = slots[id];
+    if (s.hood == kNoHood) return;
+    hoods[s.hood] = {};
+    freeHoods.push_back(s.hood);
+    s.hood = kNoHood;
+  }
 
   // Live check for ray casts: activation and non-colliding changes count at once.
   bool takesPartNow(const Slot& s) const {
@@ -411,10 +442,11 @@ struct Physics::State {
     homesValid = true;
     // Only colliders of bodies move, and only those that had a home hold lists.
     for (std::uint32_t id : homed) {
-      Slot& s = slots[id];
-      s.peers.clear();
-      s.fixed.clear();
-      s.fixedAt = 0;
+      if (Hood* h = hoodIf(id)) {
+        h->peers.clear();
+        h->fixed.clear();
+        h->fixedAt = 0;
+      }
     }
     homed.clear();
     for (const BodyState& b : bodies)
@@ -427,12 +459,14 @@ struct Physics::State {
         homesValid = false;
         break;
       }
-      s.home = boxOf(s).expanded(Physics::kContactRelease + kNeighbourhoodMargin);
-      homes.set(id, s.home);
+      Hood& h = hoodOf(id);
+      h.home = boxOf(s).expanded(Physics::kContactRelease + kNeighbourhoodMargin);
+      homes.set(id, h.home);
     }
     if (!homesValid) {
       homes.clear();
-      for (std::uint32_t id : homed) slots[id].peers.clear();
+      for (std::uint32_t id : homed)
+        if (Hood* h = hoodIf(id)) h->peers.clear();
       return;
     }
     for (std::uint32_t id : homed) findPeers(id, false);
@@ -441,20 +475,20 @@ struct Physics::State {
   bool byOrder(std::uint32_t x, std::uint32_t y) const { return slots[x].order < slots[y].order; }
 
   void findPeers(std::uint32_t id, bool tellThem) {
-    Slot& s = slots[id];
+    Hood& h = hoodOf(id);
     found.clear();
-    homes.query(s.home, found, id);
+    homes.query(h.home, found, id);
     std::erase(found, id);
     std::sort(found.begin(), found.end(), [this](std::uint32_t x, std::uint32_t y) { return byOrder(x, y); });
-    s.peers.assign(found.begin(), found.end());
+    h.peers.assign(found.begin(), found.end());
     if (!tellThem) return;
-    for (std::uint32_t j : s.peers) {
+    for (std::uint32_t j : h.peers) {
       if (slots[j].body != kNoBody) {
         BodyState& joined = bodies[static_cast<std::size_t>(slots[j].body)];
         joined.company = true;
         if (joined.replaying) replayBroken = true;
       }
-      auto& theirs = slots[j].peers;
+      auto& theirs = hoodOf(j).peers;
       theirs.insert(std::upper_bound(theirs.begin(), theirs.end(), id,
                                      [this](std::uint32_t x, std::uint32_t y) { return byOrder(x, y); }),
                     id);
@@ -463,35 +497,36 @@ struct Physics::State {
 
   // Keeps a moving collider inside its home, giving it a new one when it left.
   void keepHome(std::uint32_t id) {
-    Slot& s = slots[id];
+    const Slot& s = slots[id];
     if (!isFinite(s.center) || !isFinite(s.half)) {
       dropHomes();
       return;
     }
-    if (holds(s.home, boxOf(s).expanded(Physics::kContactRelease))) return;
-    for (std::uint32_t j : s.peers) std::erase(slots[j].peers, id);
-    s.home = boxOf(s).expanded(Physics::kContactRelease + kNeighbourhoodMargin);
-    homes.set(id, s.home);
+    Hood& h = hoodOf(id);
+    if (holds(h.home, boxOf(s).expanded(Physics::kContactRelease))) return;
+    for (std::uint32_t j : h.peers) std::erase(hoodOf(j).peers, id);
+    h.home = boxOf(s).expanded(Physics::kContactRelease + kNeighbourhoodMargin);
+    homes.set(id, h.home);
     findPeers(id, true);
-    s.fixedAt = 0;
+    h.fixedAt = 0;
   }
 
   // What a grid query for `region`, within the home of moving collider `id`, would find, in
   // registration order.
   void nearby(std::uint32_t id, const Aabb& region, std::vector<std::uint32_t>& out) {
-    Slot& s = slots[id];
-    if (s.fixedAt != fixedGeneration) {
+    Hood& h = hoodOf(id);
+    if (h.fixedAt != fixedGeneration) {
       found.clear();
-      grid.query(s.home, found);  // moving colliders' boxes there may be old: they are not kept
+      grid.query(h.home, found);  // moving colliders' boxes there may be old: they are not kept
       std::erase_if(found, [this](std::uint32_t x) { return slots[x].moving; });
       std::sort(found.begin(), found.end(), [this](std::uint32_t x, std::uint32_t y) { return byOrder(x, y); });
-      s.fixed.assign(found.begin(), found.end());
-      s.fixedAt = fixedGeneration;
+      h.fixed.assign(found.begin(), found.end());
+      h.fixedAt = fixedGeneration;
     }
-    auto f = s.fixed.begin();
-    auto p = s.peers.begin();
-    while (f != s.fixed.end() || p != s.peers.end()) {
-      const bool takeFixed = p == s.peers.end() || (f != s.fixed.end() && byOrder(*f, *p));
+    auto f = h.fixed.begin();
+    auto p = h.peers.begin();
+    while (f != h.fixed.end() || p != h.peers.end()) {
+      const bool takeFixed = p == h.peers.end() || (f != h.fixed.end() && byOrder(*f, *p));
       const std::uint32_t x = takeFixed ? *f++ : *p++;
       if (boxOf(slots[x]).overlaps(region)) out.push_back(x);
     }
@@ -608,7 +643,7 @@ struct Physics::State {
     }
   }
 
-  bool alone(const BodyState& b) const { return b.slots.size() == 1 && slots[b.slots[0]].peers.empty(); }
+  bool alone(const BodyState& b) const { return b.slots.size() == 1 && noPeers(b.slots[0]); }
 
   bool canReplay(const BodyState& b, const Vec3& pull, float dt, int substeps) const {
     const BodyState::Replay& r = b.replay;
@@ -945,6 +980,7 @@ void Physics::removeCollider(BoxCollider* collider) {
   State::Slot& slot = s.slots[id];
   if (slot.body != kNoBody) std::erase(s.bodies[static_cast<std::size_t>(slot.body)].slots, id);
   if (slot.polled) std::erase(s.polledSlots, id);
+  s.releaseHood(id);
   slot = {};
   s.freeSlots.push_back(id);
   --s.colliders;

@@ -358,7 +358,11 @@ void World::sweep() {
   // The objects that went are found by id (objects are kept in creation order, and ids grow with
   // it), so a frame in which something goes on a board of a million objects does not look at every
   // one of them; only the places after the first gone are moved up.
-  if (!dead_.empty()) {
+  if (dead_.size() > objects_.size() / 8) {
+    // Most of the scene went (a scene load, the end): one look at every object is cheaper.
+    dead_.clear();
+    std::erase_if(objects_, [](const auto& o) { return !o->alive_; });
+  } else if (!dead_.empty()) {
     std::vector<std::size_t> at;
     at.reserve(dead_.size());
     for (const GameObject* d : dead_) {
