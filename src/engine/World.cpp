@@ -114,7 +114,10 @@ void World::registerComponent(Component& c) {
 }
 
 void World::noteQuietClass(const Component& c, unsigned quiet) {
-  if (c.typeKey_ != nullptr) quietClasses_[c.typeKey_] |= quiet;
+  if (c.typeKey_ == nullptr) return;
+  unsigned& known = quietClasses_[c.typeKey_];
+  if ((known | quiet) != known) ++quietGeneration_;
+  known |= quiet;
 }
 
 std::size_t World::objectCount() const {
@@ -454,8 +457,11 @@ void World::runUpdates(bool late) {
   const std::size_t count = list.size();
   bool dropped = false;
   // A component listed before its class was found to have the engine's empty hook leaves without
-  // a look at its object: the call would do nothing but take it out. Whether a class is quiet is
-  // remembered for the pass, in a few places by class; a class only ever becomes quiet.
+  // a look at its object: the call would do nothing but take it out. That is asked only while
+  // some class became quiet since the last pass (a board's first frames), so later frames pay
+  // nothing for it. Whether a class is quiet is remembered for the pass, in a few places by
+  // class; a class only ever becomes quiet.
+  std::uint64_t& checked = late ? lateQuietChecked_ : quietChecked_;
   const unsigned quietBit = late ? kNoLateUpdate : kNoUpdate;
   struct Known {
     const void* key = nullptr;
@@ -463,7 +469,7 @@ void World::runUpdates(bool late) {
   };
   std::array<Known, 16> known{};
   const auto quietClass = [&](const Component* c) {
-    if (c->typeKey_ == nullptr || quietClasses_.empty()) return false;
+    if (checked == quietGeneration_ || c->typeKey_ == nullptr) return false;
     Known& k = known[(reinterpret_cast<std::uintptr_t>(c->typeKey_) >> 4) & 15u];
     if (k.key != c->typeKey_) {
       const auto it = quietClasses_.find(c->typeKey_);
@@ -498,6 +504,7 @@ void World::runUpdates(bool late) {
       known[(reinterpret_cast<std::uintptr_t>(c->typeKey_) >> 4) & 15u] = {};  // its class may be quiet now
     }
   }
+  checked = quietGeneration_;
   if (dropped) {
     std::erase_if(list, [late](const Component* c) { return !(late ? c->lateListed_ : c->listed_); });
     // A big scene's components mostly leave after their first frame: give their room back.
