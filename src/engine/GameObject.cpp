@@ -38,7 +38,7 @@ void GameObject::setTag(std::string_view tag) { tag_ = world_->intern(tag); }
 
 void GameObject::moved() {
   moved_ = ++world_->transformClock_;
-  if (physicsWatched_) world_->physics().objectMoved(*this);
+  if (physicsWatch_ != 0) world_->physics().objectMoved(*this);
 }
 
 std::uint64_t GameObject::parentsStamp() const {
@@ -62,7 +62,7 @@ void GameObject::followTurn(const SharedTurn* turn) {
   takeFollowedTurn();  // it keeps what it showed
   followed_ = turn;
   turnStale_ = turn != nullptr;
-  if (physicsWatched_ && turn != nullptr) world_->physics().objectFollowsTurn(*this);
+  if (physicsWatch_ != 0 && turn != nullptr) world_->physics().objectFollowsTurn(*this);
 }
 
 void GameObject::retakeFollowedTurn() {

@@ -229,7 +229,7 @@ class GameObject {
   bool destroyRequested_ = false;
   bool dying_ = false;  // its destruction is under way; it gets no more callbacks
   bool turnStale_ = false;  // a follower whose own turn was set, or that has just begun to follow
-  bool physicsWatched_ = false;  // holds colliders or has some below it: physics hears of its moves
+  std::uint8_t physicsWatch_ = 0;  // holds colliders or has some below it: physics hears of its moves
   Vec3 localPosition_{0.f};
   Quat localRotation_ = identityRotation();
   Vec3 localScale_{1.f};

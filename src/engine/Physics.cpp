@@ -318,6 +318,7 @@ struct Physics::State {
       const bool rebindSlot = s.rebind;
       s.rebind = false;
       const GameObject& o = s.collider->gameObject();
+      Physics::settled(s.collider->gameObject());
       const bool wasActive = s.active;
       const bool wasTrigger = s.trigger;
       // What a collider not moving takes part as belongs to what the moving ones are worked out against.
@@ -900,11 +901,14 @@ std::optional<RayHit> Physics::raycast(const Vec3& origin, const Vec3& direction
 
 // The colliders of an object and of everything below it that holds colliders.
 template <class F>
-void Physics::forEachCollider(GameObject& root, F&& f) {
-  for (const auto& c : root.components())
-    if (auto* collider = GameObject::componentAs<BoxCollider>(c.get())) f(*collider);
-  for (GameObject* child : root.children())
-    if (child->physicsWatched_) forEachCollider(*child, f);
+void Physics::forEachCollider(GameObject& root, F&& f, bool skipListed) {
+  const std::uint8_t watch = root.physicsWatch_;
+  if ((watch & kHoldsColliders) != 0 && !(skipListed && (watch & kAllListed) != 0))
+    for (const auto& c : root.components())
+      if (auto* collider = GameObject::componentAs<BoxCollider>(c.get())) f(*collider);
+  if ((watch & kCollidersBelow) != 0)
+    for (GameObject* child : root.children())
+      if (child->physicsWatch_ != 0) forEachCollider(*child, f, skipListed);
 }
 
 bool Physics::registered(const BoxCollider& collider) const {
@@ -913,8 +917,16 @@ bool Physics::registered(const BoxCollider& collider) const {
 }
 
 void Physics::watch(GameObject& object) {
-  for (GameObject* o = &object; o != nullptr && !o->physicsWatched_; o = o->parent_) o->physicsWatched_ = true;
+  object.physicsWatch_ |= kHoldsColliders;
+  watchAbove(object);
 }
+
+void Physics::watchAbove(GameObject& object) {
+  for (GameObject* p = object.parent_; p != nullptr && (p->physicsWatch_ & kCollidersBelow) == 0; p = p->parent_)
+    p->physicsWatch_ |= kCollidersBelow;
+}
+
+void Physics::settled(GameObject& object) { object.physicsWatch_ &= static_cast<std::uint8_t>(~kAllListed); }
 
 void Physics::colliderChanged(BoxCollider& collider) {
   if (registered(collider)) state_->queue(collider.slot_);
@@ -922,11 +934,14 @@ void Physics::colliderChanged(BoxCollider& collider) {
 
 void Physics::objectMoved(GameObject& object) {
   State& s = *state_;
-  forEachCollider(object, [&](BoxCollider& c) {
-    if (registered(c)) s.queue(c.slot_);
-  });
+  forEachCollider(
+      object,
+      [&](BoxCollider& c) {
+        if (registered(c)) s.queue(c.slot_);
+      },
+      true);
   // A new parent learns that something below it holds colliders.
-  if (object.parent_) watch(*object.parent_);
+  watchAbove(object);
 }
 
 void Physics::objectFollowsTurn(GameObject& object) {
@@ -960,7 +975,10 @@ void Physics::addCollider(BoxCollider* collider) {
   collider->slot_ = id;
   ++s.colliders;
   s.queue(id);
-  watch(collider->gameObject());
+  GameObject& object = collider->gameObject();
+  // Its first collider is listed now; a later one joins colliders that may have been read since.
+  if ((object.physicsWatch_ & kHoldsColliders) == 0) object.physicsWatch_ |= kAllListed;
+  watch(object);
   s.dirty = true;
 }
 

@@ -230,10 +230,19 @@ class Physics {
   void report(const std::vector<ContactEvent>& events) const;
   void colliderChanged(BoxCollider& collider);
   bool registered(const BoxCollider& collider) const;
-  // Marks the object and its ancestors as holding colliders, so that their moves are told.
+  // What an object's moves are told for (GameObject::physicsWatch_): it holds colliders; it has
+  // some below it; every collider on it is listed for the next step already (a tile placed after
+  // it was made need not be looked at again).
+  static constexpr std::uint8_t kHoldsColliders = 1;
+  static constexpr std::uint8_t kCollidersBelow = 2;
+  static constexpr std::uint8_t kAllListed = 4;
+  // Marks the object as holding colliders and its ancestors as having some below.
   static void watch(GameObject& object);
+  static void watchAbove(GameObject& object);
+  static void settled(GameObject& object);
+  // `skipListed`: leaves out the colliders of objects whose colliders are all listed already.
   template <class F>
-  static void forEachCollider(GameObject& root, F&& f);
+  static void forEachCollider(GameObject& root, F&& f, bool skipListed = false);
 
   ContactSink sink_;
   std::unique_ptr<State> state_;
