@@ -883,16 +883,18 @@ std::optional<RayHit> Physics::raycast(const Vec3& origin, const Vec3& direction
   Vec3 bestNormal(0.f);
   s.grid.walkRay(origin, dir, limit, [&](SpatialGrid::Id id) {
     const State::Slot& slot = s.slots[id];
-    if (slot.collider == ignore || !s.takesPartNow(slot)) return bestDistance;
-    if (slot.collider->isTrigger && !includeTriggers) return bestDistance;
+    if (slot.collider == ignore) return bestDistance;
+    // The box first: what the slot holds is at hand, whereas whether the collider takes part is
+    // asked of it and its object, which are seldom in the cache on a big board.
     float distance = 0.f;
     Vec3 normal(0.f);
     if (!rayEntersBox(origin, dir, State::boxOf(slot), distance, normal) || distance > limit) return bestDistance;
-    if (distance < bestDistance || (distance == bestDistance && best && slot.order < best->order)) {
-      bestDistance = distance;
-      best = &slot;
-      bestNormal = normal;
-    }
+    if (!(distance < bestDistance || (distance == bestDistance && best && slot.order < best->order))) return bestDistance;
+    if (!s.takesPartNow(slot)) return bestDistance;
+    if (slot.collider->isTrigger && !includeTriggers) return bestDistance;
+    bestDistance = distance;
+    best = &slot;
+    bestNormal = normal;
     return bestDistance;
   });
   if (!best) return std::nullopt;
