@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <deque>
 #include <iterator>
 #include <limits>
 #include <unordered_map>
@@ -175,7 +174,7 @@ struct Physics::State {
 
   std::vector<Slot> slots;
   std::vector<std::uint32_t> freeSlots;
-  std::deque<Hood> hoods;  // a deque: a hood stays where it is while others are made
+  std::vector<Hood> hoods;
   std::vector<std::uint32_t> freeHoods;
   std::size_t colliders = 0;
   // What a sync looks at besides the colliders of bodies: a frame costs what changed in it, not
@@ -346,6 +345,9 @@ struct Physics::State {
       const bool keep = sameRead && s.center == s.readBoxCenter && s.half == s.readBoxHalf && grid.contains(id) == finite;
       if (!keep) s.body = findBody(o);
       BodyState* b = s.body == kNoBody ? nullptr : &bodies[static_cast<std::size_t>(s.body)];
+      // The colliders of an object share its body, and a body's colliders are looked at by
+      // every sync: its moves (a body moves every frame) need not list them.
+      if (b) Physics::listedAlways(s.collider->gameObject());
       if (b) b->slots.push_back(id);
       const bool moving = b && b->moves;
       if (moving != s.moving) movingChanged = true;
@@ -489,7 +491,7 @@ struct Physics::State {
         joined.company = true;
         if (joined.replaying) replayBroken = true;
       }
-      auto& theirs = hoodOf(j).peers;
+      auto& theirs = hoods[slots[j].hood].peers;  // a moving collider's: it has a hood
       theirs.insert(std::upper_bound(theirs.begin(), theirs.end(), id,
                                      [this](std::uint32_t x, std::uint32_t y) { return byOrder(x, y); }),
                     id);
@@ -505,7 +507,7 @@ struct Physics::State {
     }
     Hood& h = hoodOf(id);
     if (holds(h.home, boxOf(s).expanded(Physics::kContactRelease))) return;
-    for (std::uint32_t j : h.peers) std::erase(hoodOf(j).peers, id);
+    for (std::uint32_t j : h.peers) std::erase(hoods[slots[j].hood].peers, id);
     h.home = boxOf(s).expanded(Physics::kContactRelease + kNeighbourhoodMargin);
     homes.set(id, h.home);
     findPeers(id, true);
@@ -929,6 +931,7 @@ void Physics::watchAbove(GameObject& object) {
 }
 
 void Physics::settled(GameObject& object) { object.physicsWatch_ &= static_cast<std::uint8_t>(~kAllListed); }
+void Physics::listedAlways(GameObject& object) { object.physicsWatch_ |= kAllListed; }
 
 void Physics::colliderChanged(BoxCollider& collider) {
   if (registered(collider)) state_->queue(collider.slot_);

@@ -240,6 +240,7 @@ class Physics {
   static void watch(GameObject& object);
   static void watchAbove(GameObject& object);
   static void settled(GameObject& object);
+  static void listedAlways(GameObject& object);
   // `skipListed`: leaves out the colliders of objects whose colliders are all listed already.
   template <class F>
   static void forEachCollider(GameObject& root, F&& f, bool skipListed = false);
