@@ -36,7 +36,10 @@ void GameObject::setName(std::string_view name) { name_ = world_->intern(name); 
 
 void GameObject::setTag(std::string_view tag) { tag_ = world_->intern(tag); }
 
-void GameObject::moved() { moved_ = ++world_->transformClock_; }
+void GameObject::moved() {
+  moved_ = ++world_->transformClock_;
+  if (physicsWatch_ != 0) world_->physics().objectMoved(*this);
+}
 
 std::uint64_t GameObject::parentsStamp() const {
   std::uint64_t stamp = 0;
@@ -59,6 +62,7 @@ void GameObject::followTurn(const SharedTurn* turn) {
   takeFollowedTurn();  // it keeps what it showed
   followed_ = turn;
   turnStale_ = turn != nullptr;
+  if (physicsWatch_ != 0 && turn != nullptr) world_->physics().objectFollowsTurn(*this);
 }
 
 void GameObject::retakeFollowedTurn() {

@@ -193,6 +193,7 @@ class GameObject {
  private:
   friend class World;
   friend class Component;
+  friend class Physics;
   GameObject(World& world, std::uint64_t id, std::string_view name);
 
   void attach(std::unique_ptr<Component> component);
@@ -228,6 +229,7 @@ class GameObject {
   bool destroyRequested_ = false;
   bool dying_ = false;  // its destruction is under way; it gets no more callbacks
   bool turnStale_ = false;  // a follower whose own turn was set, or that has just begun to follow
+  std::uint8_t physicsWatch_ = 0;  // holds colliders or has some below it: physics hears of its moves
   Vec3 localPosition_{0.f};
   Quat localRotation_ = identityRotation();
   Vec3 localScale_{1.f};

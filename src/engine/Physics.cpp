@@ -14,7 +14,28 @@
 namespace engine {
 
 void BoxCollider::awake() { world().physics().addCollider(this); }
+void BoxCollider::onEnable() { changed(); }
+void BoxCollider::onDisable() { changed(); }
 void BoxCollider::onDestroy() { world().physics().removeCollider(this); }
+void BoxCollider::changed() {
+  if (slot_ != kNoSlot) world().physics().colliderChanged(*this);
+}
+
+namespace detail {
+ColliderVector& ColliderVector::operator=(const Vec3& v) {
+  if (static_cast<const Vec3&>(*this) == v) return *this;
+  static_cast<Vec3&>(*this) = v;
+  owner_->changed();
+  return *this;
+}
+
+ColliderFlag& ColliderFlag::operator=(bool value) {
+  if (value_ == value) return *this;
+  value_ = value;
+  owner_->changed();
+  return *this;
+}
+}  // namespace detail
 void Body::awake() { world().physics().addBody(this); }
 void Body::onDestroy() { world().physics().removeBody(this); }
 
@@ -100,10 +121,21 @@ struct Physics::State {
     Vec3 readSize{0.f};
     Vec3 readBoxCenter{0.f};  // the box then
     Vec3 readBoxHalf{0.f};
-    // A collider of a moving body has a neighbourhood (see below).
+    // Listed to be looked at by the next sync: its object moved, or its settings or state changed.
+    bool queued = false;
+    bool rebind = false;  // and its body is to be found again (bodies came or went)
+    // Under an object that follows a shared turn, whose moves are worked out only when read: its
+    // transform stamp is compared at every sync.
+    bool polled = false;
+    // A collider of a moving body has a neighbourhood (see below), kept apart: a board's
+    // colliders never move, and a slot stays small for the ray casts that walk them.
     bool moving = false;
     bool stale = false;  // the grid holds an older box, brought up to date by flush()
-    Aabb home;           // holds the box grown by kContactRelease while `moving`
+    std::uint32_t hood = kNoHood;  // into `hoods`, once it had one
+  };
+  static constexpr std::uint32_t kNoHood = ~std::uint32_t{0};
+  struct Hood {
+    Aabb home;                         // holds the box grown by kContactRelease while `moving`
     std::vector<std::uint32_t> fixed;  // colliders not moving whose box overlaps `home`, by order
     std::uint64_t fixedAt = 0;         // `fixedGeneration` when `fixed` was found; 0: never
     std::vector<std::uint32_t> peers;  // the other moving colliders whose home overlaps, by order
@@ -142,7 +174,16 @@ struct Physics::State {
 
   std::vector<Slot> slots;
   std::vector<std::uint32_t> freeSlots;
-  std::unordered_map<const BoxCollider*, std::uint32_t> slotOf;
+  std::vector<Hood> hoods;
+  std::vector<std::uint32_t> freeHoods;
+  std::size_t colliders = 0;
+  // What a sync looks at besides the colliders of bodies: a frame costs what changed in it, not
+  // what exists.
+  std::vector<std::uint32_t> queuedSlots;
+  std::vector<std::uint32_t> polledSlots;
+  std::vector<std::uint32_t> visit;
+  std::vector<std::uint32_t> homed;          // the colliders that had a home at the last rebuild
+  std::size_t boxesMoved = 0;                // boxes changed since the ray region was last shrunk
   std::vector<BodyState> bodies;  // registration order
   std::unordered_map<const Body*, std::int32_t> bodyIndex;
   std::unordered_map<const GameObject*, std::int32_t> bodyOnObject;
@@ -176,6 +217,29 @@ struct Physics::State {
 
   static Aabb boxOf(const Slot& s) { return Aabb::fromCenter(s.center, s.half); }
 
+  Hood& hoodOf(std::uint32_t id) {
+    Slot& s = slots[id];
+    if (s.hood == kNoHood) {
+      if (!freeHoods.empty()) {
+        s.hood = freeHoods.back();
+        freeHoods.pop_back();
+      } else {
+        s.hood = static_cast<std::uint32_t>(hoods.size());
+        hoods.emplace_back();
+      }
+    }
+    return hoods[s.hood];
+  }
+  Hood* hoodIf(std::uint32_t id) { return slots[id].hood == kNoHood ? nullptr : &hoods[slots[id].hood]; }
+  bool noPeers(std::uint32_t id) const { return slots[id].hood == kNoHood || hoods[slots[id].hood].peers.empty(); }
+  void releaseHood(std::uint32_t id) {
+    Slot& s = slots[id];
+    if (s.hood == kNoHood) return;
+    hoods[s.hood] = {};
+    freeHoods.push_back(s.hood);
+    s.hood = kNoHood;
+  }
+
   // Live check for ray casts: activation and non-colliding changes count at once.
   bool takesPartNow(const Slot& s) const {
     if (!s.collider) return false;
@@ -190,9 +254,27 @@ struct Physics::State {
     return kNoBody;
   }
 
+  void queue(std::uint32_t id, bool rebindBody = false) {
+    Slot& s = slots[id];
+    if (rebindBody) s.rebind = true;
+    if (s.queued) return;
+    s.queued = true;
+    queuedSlots.push_back(id);
+  }
+
+  static bool underFollower(const GameObject& o) {
+    for (const GameObject* p = o.parent(); p != nullptr; p = p->parent())
+      if (p->followedTurn() != nullptr) return true;
+    return false;
+  }
+
   void sync() {
     const bool rebind = bodiesChanged;
     if (bodiesChanged) {
+      // Only the colliders under a body that came, those of one that went and those of bodies
+      // (whose indices move) can belong to another body now.
+      for (BodyState& b : bodies)
+        for (std::uint32_t id : b.slots) queue(id, true);
       std::erase_if(bodies, [](const BodyState& b) { return b.body == nullptr; });
       bodyIndex.clear();
       bodyOnObject.clear();
@@ -200,11 +282,14 @@ struct Physics::State {
         const auto index = static_cast<std::int32_t>(i);
         bodyIndex.emplace(bodies[i].body, index);
         bodyOnObject.emplace(&bodies[i].body->gameObject(), index);  // the first Body of an object
+        for (std::uint32_t id : bodies[i].slots) slots[id].body = index;
       }
       bodiesChanged = false;
     }
+    visit.clear();
     for (BodyState& b : bodies) {
       const GameObject& o = b.body->gameObject();
+      visit.insert(visit.end(), b.slots.begin(), b.slots.end());
       b.slots.clear();
       b.replaying = false;  // until this step's moves find it may
       b.position = o.position();
@@ -212,16 +297,27 @@ struct Physics::State {
       b.solid = false;
       b.maxTravel = kInfinity;
     }
+    for (std::uint32_t id : queuedSlots) slots[id].queued = false;
+    visit.insert(visit.end(), queuedSlots.begin(), queuedSlots.end());
+    visit.insert(visit.end(), polledSlots.begin(), polledSlots.end());
+    queuedSlots.clear();
+    // In slot order, as a look at every collider would go.
+    std::sort(visit.begin(), visit.end());
+    visit.erase(std::unique(visit.begin(), visit.end()), visit.end());
     bool boxesChanged = false;
     bool movingChanged = false;
-    for (std::size_t i = 0; i < slots.size(); ++i) {
+    for (std::size_t k = 0; k < visit.size(); ++k) {
       // Most of this loop waits for colliders and objects to come from memory: ask for them ahead.
-      if (i + 8 < slots.size() && slots[i + 8].collider) __builtin_prefetch(slots[i + 8].collider);
-      if (i + 4 < slots.size() && slots[i + 4].collider) __builtin_prefetch(&slots[i + 4].collider->gameObject());
-      Slot& s = slots[i];
+      if (k + 8 < visit.size() && slots[visit[k + 8]].collider) __builtin_prefetch(slots[visit[k + 8]].collider);
+      if (k + 4 < visit.size() && slots[visit[k + 4]].collider)
+        __builtin_prefetch(&slots[visit[k + 4]].collider->gameObject());
+      const std::uint32_t id = visit[k];
+      Slot& s = slots[id];
       if (!s.collider) continue;
-      const auto id = static_cast<std::uint32_t>(i);
+      const bool rebindSlot = s.rebind;
+      s.rebind = false;
       const GameObject& o = s.collider->gameObject();
+      Physics::settled(s.collider->gameObject());
       const bool wasActive = s.active;
       const bool wasTrigger = s.trigger;
       // What a collider not moving takes part as belongs to what the moving ones are worked out against.
@@ -232,19 +328,26 @@ struct Physics::State {
       // A moved object or ancestor has a new stamp; so has a reparented one, whose body may be
       // another.
       const std::uint64_t stamp = o.transformStamp();
-      const bool sameRead =
-          !rebind && s.readAt == stamp && s.readCenter == s.collider->center && s.readSize == s.collider->size;
+      const bool sameRead = !rebindSlot && s.readAt == stamp && s.readCenter == s.collider->center &&
+                            s.readSize == s.collider->size;
       const bool finite = isFinite(s.center) && isFinite(s.half);
       if (sameRead && s.body == kNoBody) {
         s.active = finite && s.collider->enabled() && o.activeInHierarchy();
         noteFlags();
         continue;
       }
+      if (!sameRead && !s.polled && underFollower(o)) {
+        s.polled = true;
+        polledSlots.push_back(id);
+      }
       // A body's collider whose object has not moved since it was read, and that the step has
       // not moved either, would read the same box and belong to the same body.
       const bool keep = sameRead && s.center == s.readBoxCenter && s.half == s.readBoxHalf && grid.contains(id) == finite;
       if (!keep) s.body = findBody(o);
       BodyState* b = s.body == kNoBody ? nullptr : &bodies[static_cast<std::size_t>(s.body)];
+      // The colliders of an object share its body, and a body's colliders are looked at by
+      // every sync: its moves (a body moves every frame) need not list them.
+      if (b) Physics::listedAlways(s.collider->gameObject());
       if (b) b->slots.push_back(id);
       const bool moving = b && b->moves;
       if (moving != s.moving) movingChanged = true;
@@ -278,6 +381,7 @@ struct Physics::State {
         else grid.remove(id);
         if (!moving) ++fixedGeneration;
         boxesChanged = true;
+        ++boxesMoved;
       }
       if (s.active && b && !s.collider->isTrigger) {
         b->solid = true;
@@ -285,9 +389,19 @@ struct Physics::State {
       }
       noteFlags();
     }
-    // The unchanged static colliders were skipped above: none of them was or is moving.
+    // A board's first sync looks at all its colliders, later ones at a few: the room goes back.
+    if (visit.capacity() > 4 * visit.size() + 1024) {
+      visit = {};
+      queuedSlots.shrink_to_fit();
+    }
+    // The colliders not looked at were not and are not moving.
     if (rebind) movingChanged = true;
-    if (boxesChanged) grid.recomputeBounds();
+    // The region rays are clipped to only grows meanwhile, which costs a ray nothing but empty
+    // cells: it is shrunk once as many boxes changed as the grid holds.
+    if (boxesChanged && boxesMoved >= grid.size() / 2) {
+      grid.recomputeBounds();
+      boxesMoved = 0;
+    }
     dirty = false;
     if (!homesValid || movingChanged) rebuildHomes();
     else
@@ -329,46 +443,55 @@ struct Physics::State {
     homes.clear();
     ++fixedGeneration;
     homesValid = true;
-    for (std::size_t i = 0; i < slots.size(); ++i) {
-      Slot& s = slots[i];
-      s.peers.clear();
-      s.fixed.clear();
-      s.fixedAt = 0;
-      if (!s.collider || !s.moving) continue;
-      const auto id = static_cast<std::uint32_t>(i);
+    // Only colliders of bodies move, and only those that had a home hold lists.
+    for (std::uint32_t id : homed) {
+      if (Hood* h = hoodIf(id)) {
+        h->peers.clear();
+        h->fixed.clear();
+        h->fixedAt = 0;
+      }
+    }
+    homed.clear();
+    for (const BodyState& b : bodies)
+      for (std::uint32_t id : b.slots)
+        if (slots[id].collider && slots[id].moving) homed.push_back(id);
+    std::sort(homed.begin(), homed.end());
+    for (std::uint32_t id : homed) {
+      Slot& s = slots[id];
       if (!grid.contains(id) || !isFinite(s.center) || !isFinite(s.half)) {
         homesValid = false;
         break;
       }
-      s.home = boxOf(s).expanded(Physics::kContactRelease + kNeighbourhoodMargin);
-      homes.set(id, s.home);
+      Hood& h = hoodOf(id);
+      h.home = boxOf(s).expanded(Physics::kContactRelease + kNeighbourhoodMargin);
+      homes.set(id, h.home);
     }
     if (!homesValid) {
       homes.clear();
-      for (Slot& s : slots) s.peers.clear();
+      for (std::uint32_t id : homed)
+        if (Hood* h = hoodIf(id)) h->peers.clear();
       return;
     }
-    for (std::size_t i = 0; i < slots.size(); ++i)
-      if (slots[i].collider && slots[i].moving) findPeers(static_cast<std::uint32_t>(i), false);
+    for (std::uint32_t id : homed) findPeers(id, false);
   }
 
   bool byOrder(std::uint32_t x, std::uint32_t y) const { return slots[x].order < slots[y].order; }
 
   void findPeers(std::uint32_t id, bool tellThem) {
-    Slot& s = slots[id];
+    Hood& h = hoodOf(id);
     found.clear();
-    homes.query(s.home, found, id);
+    homes.query(h.home, found, id);
     std::erase(found, id);
     std::sort(found.begin(), found.end(), [this](std::uint32_t x, std::uint32_t y) { return byOrder(x, y); });
-    s.peers.assign(found.begin(), found.end());
+    h.peers.assign(found.begin(), found.end());
     if (!tellThem) return;
-    for (std::uint32_t j : s.peers) {
+    for (std::uint32_t j : h.peers) {
       if (slots[j].body != kNoBody) {
         BodyState& joined = bodies[static_cast<std::size_t>(slots[j].body)];
         joined.company = true;
         if (joined.replaying) replayBroken = true;
       }
-      auto& theirs = slots[j].peers;
+      auto& theirs = hoods[slots[j].hood].peers;  // a moving collider's: it has a hood
       theirs.insert(std::upper_bound(theirs.begin(), theirs.end(), id,
                                      [this](std::uint32_t x, std::uint32_t y) { return byOrder(x, y); }),
                     id);
@@ -377,35 +500,36 @@ struct Physics::State {
 
   // Keeps a moving collider inside its home, giving it a new one when it left.
   void keepHome(std::uint32_t id) {
-    Slot& s = slots[id];
+    const Slot& s = slots[id];
     if (!isFinite(s.center) || !isFinite(s.half)) {
       dropHomes();
       return;
     }
-    if (holds(s.home, boxOf(s).expanded(Physics::kContactRelease))) return;
-    for (std::uint32_t j : s.peers) std::erase(slots[j].peers, id);
-    s.home = boxOf(s).expanded(Physics::kContactRelease + kNeighbourhoodMargin);
-    homes.set(id, s.home);
+    Hood& h = hoodOf(id);
+    if (holds(h.home, boxOf(s).expanded(Physics::kContactRelease))) return;
+    for (std::uint32_t j : h.peers) std::erase(hoods[slots[j].hood].peers, id);
+    h.home = boxOf(s).expanded(Physics::kContactRelease + kNeighbourhoodMargin);
+    homes.set(id, h.home);
     findPeers(id, true);
-    s.fixedAt = 0;
+    h.fixedAt = 0;
   }
 
   // What a grid query for `region`, within the home of moving collider `id`, would find, in
   // registration order.
   void nearby(std::uint32_t id, const Aabb& region, std::vector<std::uint32_t>& out) {
-    Slot& s = slots[id];
-    if (s.fixedAt != fixedGeneration) {
+    Hood& h = hoodOf(id);
+    if (h.fixedAt != fixedGeneration) {
       found.clear();
-      grid.query(s.home, found);  // moving colliders' boxes there may be old: they are not kept
+      grid.query(h.home, found);  // moving colliders' boxes there may be old: they are not kept
       std::erase_if(found, [this](std::uint32_t x) { return slots[x].moving; });
       std::sort(found.begin(), found.end(), [this](std::uint32_t x, std::uint32_t y) { return byOrder(x, y); });
-      s.fixed.assign(found.begin(), found.end());
-      s.fixedAt = fixedGeneration;
+      h.fixed.assign(found.begin(), found.end());
+      h.fixedAt = fixedGeneration;
     }
-    auto f = s.fixed.begin();
-    auto p = s.peers.begin();
-    while (f != s.fixed.end() || p != s.peers.end()) {
-      const bool takeFixed = p == s.peers.end() || (f != s.fixed.end() && byOrder(*f, *p));
+    auto f = h.fixed.begin();
+    auto p = h.peers.begin();
+    while (f != h.fixed.end() || p != h.peers.end()) {
+      const bool takeFixed = p == h.peers.end() || (f != h.fixed.end() && byOrder(*f, *p));
       const std::uint32_t x = takeFixed ? *f++ : *p++;
       if (boxOf(slots[x]).overlaps(region)) out.push_back(x);
     }
@@ -522,7 +646,7 @@ struct Physics::State {
     }
   }
 
-  bool alone(const BodyState& b) const { return b.slots.size() == 1 && slots[b.slots[0]].peers.empty(); }
+  bool alone(const BodyState& b) const { return b.slots.size() == 1 && noPeers(b.slots[0]); }
 
   bool canReplay(const BodyState& b, const Vec3& pull, float dt, int substeps) const {
     const BodyState::Replay& r = b.replay;
@@ -761,25 +885,86 @@ std::optional<RayHit> Physics::raycast(const Vec3& origin, const Vec3& direction
   Vec3 bestNormal(0.f);
   s.grid.walkRay(origin, dir, limit, [&](SpatialGrid::Id id) {
     const State::Slot& slot = s.slots[id];
-    if (slot.collider == ignore || !s.takesPartNow(slot)) return bestDistance;
-    if (slot.collider->isTrigger && !includeTriggers) return bestDistance;
+    if (slot.collider == ignore) return bestDistance;
+    // The box first: what the slot holds is at hand, whereas whether the collider takes part is
+    // asked of it and its object, which are seldom in the cache on a big board.
     float distance = 0.f;
     Vec3 normal(0.f);
     if (!rayEntersBox(origin, dir, State::boxOf(slot), distance, normal) || distance > limit) return bestDistance;
-    if (distance < bestDistance || (distance == bestDistance && best && slot.order < best->order)) {
-      bestDistance = distance;
-      best = &slot;
-      bestNormal = normal;
-    }
+    if (!(distance < bestDistance || (distance == bestDistance && best && slot.order < best->order))) return bestDistance;
+    if (!s.takesPartNow(slot)) return bestDistance;
+    if (slot.collider->isTrigger && !includeTriggers) return bestDistance;
+    bestDistance = distance;
+    best = &slot;
+    bestNormal = normal;
     return bestDistance;
   });
   if (!best) return std::nullopt;
   return RayHit{best->collider, &best->collider->gameObject(), origin + dir * bestDistance, bestNormal, bestDistance};
 }
 
+// The colliders of an object and of everything below it that holds colliders.
+template <class F>
+void Physics::forEachCollider(GameObject& root, F&& f, bool skipListed) {
+  const std::uint8_t watch = root.physicsWatch_;
+  if ((watch & kHoldsColliders) != 0 && !(skipListed && (watch & kAllListed) != 0))
+    for (const auto& c : root.components())
+      if (auto* collider = GameObject::componentAs<BoxCollider>(c.get())) f(*collider);
+  if ((watch & kCollidersBelow) != 0)
+    for (GameObject* child : root.children())
+      if (child->physicsWatch_ != 0) forEachCollider(*child, f, skipListed);
+}
+
+bool Physics::registered(const BoxCollider& collider) const {
+  const State& s = *state_;
+  return collider.slot_ < s.slots.size() && s.slots[collider.slot_].collider == &collider;
+}
+
+void Physics::watch(GameObject& object) {
+  object.physicsWatch_ |= kHoldsColliders;
+  watchAbove(object);
+}
+
+void Physics::watchAbove(GameObject& object) {
+  for (GameObject* p = object.parent_; p != nullptr && (p->physicsWatch_ & kCollidersBelow) == 0; p = p->parent_)
+    p->physicsWatch_ |= kCollidersBelow;
+}
+
+void Physics::settled(GameObject& object) { object.physicsWatch_ &= static_cast<std::uint8_t>(~kAllListed); }
+void Physics::listedAlways(GameObject& object) { object.physicsWatch_ |= kAllListed; }
+
+void Physics::colliderChanged(BoxCollider& collider) {
+  if (registered(collider)) state_->queue(collider.slot_);
+}
+
+void Physics::objectMoved(GameObject& object) {
+  State& s = *state_;
+  forEachCollider(
+      object,
+      [&](BoxCollider& c) {
+        if (registered(c)) s.queue(c.slot_);
+      },
+      true);
+  // A new parent learns that something below it holds colliders.
+  watchAbove(object);
+}
+
+void Physics::objectFollowsTurn(GameObject& object) {
+  State& s = *state_;
+  forEachCollider(object, [&](BoxCollider& c) {
+    if (!registered(c) || &c.gameObject() == &object) return;
+    State::Slot& slot = s.slots[c.slot_];
+    if (!slot.polled) {
+      slot.polled = true;
+      s.polledSlots.push_back(c.slot_);
+    }
+    s.queue(c.slot_);
+  });
+}
+
 void Physics::addCollider(BoxCollider* collider) {
   State& s = *state_;
-  if (!collider || s.slotOf.count(collider)) return;
+  if (!collider || registered(*collider)) return;
   std::uint32_t id = 0;
   if (!s.freeSlots.empty()) {
     id = s.freeSlots.back();
@@ -792,15 +977,20 @@ void Physics::addCollider(BoxCollider* collider) {
   slot = {};
   slot.collider = collider;
   slot.order = s.nextOrder++;
-  s.slotOf.emplace(collider, id);
+  collider->slot_ = id;
+  ++s.colliders;
+  s.queue(id);
+  GameObject& object = collider->gameObject();
+  // Its first collider is listed now; a later one joins colliders that may have been read since.
+  if ((object.physicsWatch_ & kHoldsColliders) == 0) object.physicsWatch_ |= kAllListed;
+  watch(object);
   s.dirty = true;
 }
 
 void Physics::removeCollider(BoxCollider* collider) {
   State& s = *state_;
-  auto it = s.slotOf.find(collider);
-  if (it == s.slotOf.end()) return;
-  const std::uint32_t id = it->second;
+  if (!collider || !registered(*collider)) return;
+  const std::uint32_t id = collider->slot_;
   std::vector<std::uint64_t> ended;
   std::vector<std::uint64_t> kept;
   for (std::uint64_t key : s.contacts) (keyFirst(key) == id || keySecond(key) == id ? ended : kept).push_back(key);
@@ -812,9 +1002,12 @@ void Physics::removeCollider(BoxCollider* collider) {
   s.homesValid = false;
   State::Slot& slot = s.slots[id];
   if (slot.body != kNoBody) std::erase(s.bodies[static_cast<std::size_t>(slot.body)].slots, id);
+  if (slot.polled) std::erase(s.polledSlots, id);
+  s.releaseHood(id);
   slot = {};
   s.freeSlots.push_back(id);
-  s.slotOf.erase(it);
+  --s.colliders;
+  collider->slot_ = BoxCollider::kNoSlot;
   report(events);
 }
 
@@ -824,6 +1017,10 @@ void Physics::addBody(Body* body) {
   s.bodies.emplace_back();
   s.bodies.back().body = body;
   s.bodyIndex.emplace(body, static_cast<std::int32_t>(s.bodies.size() - 1));
+  // The colliders on its object and below may be its own now.
+  forEachCollider(body->gameObject(), [&](BoxCollider& c) {
+    if (registered(c)) s.queue(c.slot_, true);
+  });
   s.bodiesChanged = true;
   s.dirty = true;
 }
@@ -833,7 +1030,10 @@ void Physics::removeBody(Body* body) {
   auto it = s.bodyIndex.find(body);
   if (it == s.bodyIndex.end()) return;
   State::BodyState& b = s.bodies[static_cast<std::size_t>(it->second)];
-  for (std::uint32_t id : b.slots) s.slots[id].body = kNoBody;
+  for (std::uint32_t id : b.slots) {
+    s.slots[id].body = kNoBody;
+    s.queue(id, true);
+  }
   b = {};
   s.bodyIndex.erase(it);
   s.bodiesChanged = true;
@@ -842,7 +1042,7 @@ void Physics::removeBody(Body* body) {
 
 void Physics::clear() { state_ = std::make_unique<State>(); }
 
-std::size_t Physics::colliderCount() const { return state_->slotOf.size(); }
+std::size_t Physics::colliderCount() const { return state_->colliders; }
 std::size_t Physics::bodyCount() const { return state_->bodyIndex.size(); }
 std::size_t Physics::contactCount() const { return state_->contacts.size(); }
 

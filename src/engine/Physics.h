@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,6 +15,44 @@ namespace engine {
 class GameObject;
 class World;
 
+class BoxCollider;
+
+namespace detail {
+// A setting of a collider, read as the value it holds. Physics reads a collider's box again only
+// when something it is made of changed, so a new value tells it: assign a setting whole
+// (`size = {1.f, 2.f, 1.f}`, `size *= 2.f`), since a single coordinate written alone
+// (`size.x = 2.f`) goes unseen.
+class ColliderVector : public Vec3 {
+ public:
+  ColliderVector(BoxCollider& owner, const Vec3& value) : Vec3(value), owner_(&owner) {}
+  ColliderVector(const ColliderVector&) = delete;
+  ColliderVector& operator=(const ColliderVector& v) { return *this = static_cast<const Vec3&>(v); }
+  ColliderVector& operator=(const Vec3& v);
+  ColliderVector& operator+=(const Vec3& v) { return *this = static_cast<const Vec3&>(*this) + v; }
+  ColliderVector& operator-=(const Vec3& v) { return *this = static_cast<const Vec3&>(*this) - v; }
+  ColliderVector& operator*=(const Vec3& v) { return *this = static_cast<const Vec3&>(*this) * v; }
+  ColliderVector& operator*=(float f) { return *this = static_cast<const Vec3&>(*this) * f; }
+  ColliderVector& operator/=(const Vec3& v) { return *this = static_cast<const Vec3&>(*this) / v; }
+  ColliderVector& operator/=(float f) { return *this = static_cast<const Vec3&>(*this) / f; }
+
+ private:
+  BoxCollider* owner_;
+};
+
+class ColliderFlag {
+ public:
+  ColliderFlag(BoxCollider& owner, bool value) : owner_(&owner), value_(value) {}
+  ColliderFlag(const ColliderFlag&) = delete;
+  ColliderFlag& operator=(const ColliderFlag& f) { return *this = static_cast<bool>(f); }
+  ColliderFlag& operator=(bool value);
+  operator bool() const { return value_; }
+
+ private:
+  BoxCollider* owner_;
+  bool value_;
+};
+}  // namespace detail
+
 // An axis-aligned box in world space, centred on the object's position plus `center`, sized by
 // `size` times the object's world scale. The object's rotation does not turn it.
 //
@@ -22,13 +61,23 @@ class World;
 // it is static.
 class BoxCollider : public Component {
  public:
-  Vec3 center{0.f};
-  Vec3 size{1.f};
-  bool isTrigger = false;  // reports contacts but never pushes
+  detail::ColliderVector center{*this, Vec3(0.f)};
+  detail::ColliderVector size{*this, Vec3(1.f)};
+  detail::ColliderFlag isTrigger{*this, false};  // reports contacts but never pushes
 
  protected:
   void awake() override;
+  void onEnable() override;
+  void onDisable() override;
   void onDestroy() override;
+
+ private:
+  friend class Physics;
+  friend class detail::ColliderVector;
+  friend class detail::ColliderFlag;
+  void changed();
+  static constexpr std::uint32_t kNoSlot = ~std::uint32_t{0};
+  std::uint32_t slot_ = kNoSlot;  // where the world's physics keeps it
 };
 
 // Makes its object's colliders move: gravity, resolution against other colliders. A kinematic
@@ -71,8 +120,10 @@ struct ContactEvent {
 // of colliders.
 //
 // A step (`step(dt)`), in this order:
-//   - Reads every collider's box from its object (transforms set by code count from here on) and
-//     refreshes the grid where a box changed cells.
+//   - Reads the box again of each collider whose object (or an ancestor) moved, whose settings,
+//     enabled or active state changed, or that belongs to a body (transforms set by code count
+//     from here on), and refreshes the grid where a box changed cells. Colliders where nothing
+//     changed cost the step nothing.
 //   - Moves: when dt > 0, each moving body (dynamic, enabled, active) gets velocity += gravity
 //     * dt when it uses gravity, then moves by velocity * dt in equal sub-steps shared by all
 //     bodies, as many as the fastest needs for none to travel more than the smallest half extent
@@ -162,6 +213,12 @@ class Physics {
   // Forgets everything without reporting (a scene load).
   void clear();
 
+  // What keeps a frame's cost to what changed: the object (and so everything under it) moved or
+  // changed parent; the object began or stopped following a shared turn. The world's objects call
+  // these for objects that hold colliders or have some below them.
+  void objectMoved(GameObject& object);
+  void objectFollowsTurn(GameObject& object);
+
   std::size_t colliderCount() const;
   std::size_t bodyCount() const;
   // Collider pairs touching after the last step.
@@ -169,7 +226,24 @@ class Physics {
 
  private:
   struct State;
+  friend class BoxCollider;
   void report(const std::vector<ContactEvent>& events) const;
+  void colliderChanged(BoxCollider& collider);
+  bool registered(const BoxCollider& collider) const;
+  // What an object's moves are told for (GameObject::physicsWatch_): it holds colliders; it has
+  // some below it; every collider on it is listed for the next step already (a tile placed after
+  // it was made need not be looked at again).
+  static constexpr std::uint8_t kHoldsColliders = 1;
+  static constexpr std::uint8_t kCollidersBelow = 2;
+  static constexpr std::uint8_t kAllListed = 4;
+  // Marks the object as holding colliders and its ancestors as having some below.
+  static void watch(GameObject& object);
+  static void watchAbove(GameObject& object);
+  static void settled(GameObject& object);
+  static void listedAlways(GameObject& object);
+  // `skipListed`: leaves out the colliders of objects whose colliders are all listed already.
+  template <class F>
+  static void forEachCollider(GameObject& root, F&& f, bool skipListed = false);
 
   ContactSink sink_;
   std::unique_ptr<State> state_;

@@ -9,60 +9,155 @@ Scheduler::~Scheduler() { clear(); }
 void Scheduler::invoke(std::uint64_t owner, std::string name, float delaySeconds, std::function<void()> fn) {
   const std::uint64_t seq = nextSeq_++;
   const double due = clock_->time + static_cast<double>(delaySeconds);
-  byName_[{owner, name}].insert(seq);
-  byOwner_[owner].insert(seq);
-  due_.insert({due, seq});
-  calls_.emplace(seq, Call{owner, std::move(name), due, std::move(fn)});
+  std::uint32_t index = 0;
+  if (!freeCalls_.empty()) {
+    index = freeCalls_.back();
+    freeCalls_.pop_back();
+  } else {
+    index = static_cast<std::uint32_t>(calls_.size());
+    calls_.emplace_back();
+  }
+  Call& call = calls_[index];
+  call.owner = owner;
+  call.seq = seq;
+  call.due = due;
+  call.name = std::move(name);
+  call.fn = std::move(fn);
+  call.prev = kNone;
+  auto [head, fresh] = byOwner_.try_emplace(owner, index);
+  call.next = fresh ? kNone : head->second;
+  if (!fresh) {
+    calls_[head->second].prev = index;
+    head->second = index;
+  }
+  ++pending_;
+  due_.push_back({due, seq, index});
+  std::push_heap(due_.begin(), due_.end(), later);
 }
 
-void Scheduler::eraseCall(std::uint64_t seq) {
-  auto it = calls_.find(seq);
-  if (it == calls_.end()) return;
-  const Call& call = it->second;
-  due_.erase({call.due, seq});
-  if (auto n = byName_.find({call.owner, call.name}); n != byName_.end()) {
-    n->second.erase(seq);
-    if (n->second.empty()) byName_.erase(n);
+void Scheduler::eraseCall(std::uint32_t index) {
+  Call& call = calls_[index];
+  if (call.seq == 0) return;
+  if (call.prev != kNone) {
+    calls_[call.prev].next = call.next;
+  } else if (call.next != kNone) {
+    byOwner_[call.owner] = call.next;
+  } else {
+    byOwner_.erase(call.owner);
   }
-  if (auto o = byOwner_.find(call.owner); o != byOwner_.end()) {
-    o->second.erase(seq);
-    if (o->second.empty()) byOwner_.erase(o);
+  if (call.next != kNone) calls_[call.next].prev = call.prev;
+  call.seq = 0;
+  call.name.clear();
+  call.fn = nullptr;
+  freeCalls_.push_back(index);
+  --pending_;
+  // The heap keeps the entries of cancelled calls until they come up; when they outnumber the
+  // pending ones it is made again of those alone.
+  if (due_.size() > 64 && due_.size() > 4 * pending_) {
+    std::erase_if(due_, [this](const Due& d) { return !pending(d); });
+    std::make_heap(due_.begin(), due_.end(), later);
   }
-  calls_.erase(it);
+}
+
+void Scheduler::popDue() {
+  std::pop_heap(due_.begin(), due_.end(), later);
+  due_.pop_back();
 }
 
 void Scheduler::cancel(std::uint64_t owner, std::string_view name) {
-  auto n = byName_.find({owner, std::string(name)});
-  if (n == byName_.end()) return;
-  const std::set<std::uint64_t> seqs = n->second;
-  for (std::uint64_t seq : seqs) eraseCall(seq);
+  auto o = byOwner_.find(owner);
+  if (o == byOwner_.end()) return;
+  for (std::uint32_t i = o->second; i != kNone;) {
+    const std::uint32_t next = calls_[i].next;
+    if (calls_[i].name == name) eraseCall(i);
+    i = next;
+  }
 }
 
 void Scheduler::cancelAll(std::uint64_t owner) {
   auto o = byOwner_.find(owner);
   if (o == byOwner_.end()) return;
-  const std::set<std::uint64_t> seqs = o->second;
-  for (std::uint64_t seq : seqs) eraseCall(seq);
+  for (std::uint32_t i = o->second; i != kNone;) {
+    const std::uint32_t next = calls_[i].next;
+    eraseCall(i);
+    i = next;
+  }
 }
 
 bool Scheduler::isInvoking(std::uint64_t owner, std::string_view name) const {
-  return byName_.count({owner, std::string(name)}) != 0;
+  auto o = byOwner_.find(owner);
+  if (o == byOwner_.end()) return false;
+  for (std::uint32_t i = o->second; i != kNone; i = calls_[i].next)
+    if (calls_[i].name == name) return true;
+  return false;
 }
 
 bool Scheduler::isInvoking(std::uint64_t owner) const { return byOwner_.count(owner) != 0; }
 
 void Scheduler::runDueCalls() {
+  runDue();
+  // A board's thousands of calls at setup run once: the room they took goes back.
+  if (calls_.size() > 256 && 4 * pending_ < calls_.size()) compact();
+}
+
+void Scheduler::compact() {
+  std::vector<Call> kept;
+  kept.reserve(pending_);
+  due_.clear();
+  byOwner_.clear();
+  for (Call& call : calls_) {
+    if (call.seq == 0) continue;
+    const auto index = static_cast<std::uint32_t>(kept.size());
+    call.prev = kNone;
+    auto [head, fresh] = byOwner_.try_emplace(call.owner, index);
+    call.next = fresh ? kNone : head->second;
+    if (!fresh) {
+      kept[head->second].prev = index;
+      head->second = index;
+    }
+    due_.push_back({call.due, call.seq, index});
+    kept.push_back(std::move(call));
+  }
+  std::make_heap(due_.begin(), due_.end(), later);
+  due_.shrink_to_fit();
+  calls_ = std::move(kept);
+  freeCalls_.clear();
+  freeCalls_.shrink_to_fit();
+}
+
+void Scheduler::runDue() {
   // Calls scheduled while this pass runs get a sequence number at or above this one and wait
   // for the next frame, so a call that schedules itself with no delay cannot loop forever.
   const std::uint64_t passLimit = nextSeq_;
   const double now = clock_->time + kTimeEpsilon;
-  for (;;) {
-    auto it = std::find_if(due_.begin(), due_.end(), [&](const auto& d) { return d.second < passLimit; });
-    if (it == due_.end() || it->first > now) break;
-    const std::uint64_t seq = it->second;
-    std::function<void()> fn = std::move(calls_.at(seq).fn);
+  // Those come up from the heap among the due ones: they are set aside, and put back after the
+  // pass however it ends.
+  std::vector<Due> waiting;
+  struct PutBack {
+    Scheduler& s;
+    std::vector<Due>& waiting;
+    ~PutBack() {
+      for (const Due& d : waiting) {
+        s.due_.push_back(d);
+        std::push_heap(s.due_.begin(), s.due_.end(), later);
+      }
+    }
+  } putBack{*this, waiting};
+  while (!due_.empty()) {
+    const Due top = due_.front();
+    if (!pending(top)) {
+      popDue();
+      continue;
+    }
+    if (top.due > now) break;
+    popDue();
+    if (top.seq >= passLimit) {
+      waiting.push_back(top);
+      continue;
+    }
+    std::function<void()> fn = std::move(calls_[top.call].fn);
     // Taken out before it runs: inside the call, the pending query no longer counts it.
-    eraseCall(seq);
+    eraseCall(top.call);
     fn();
   }
 }
@@ -78,6 +173,7 @@ RoutineId Scheduler::startRoutine(std::uint64_t owner, Routine routine) {
   state->root.promise().state = state.get();
   RoutineState& s = *state;
   routines_.push_back(std::move(state));
+  ++routinesOf_[owner];
   resume(s);
   return s.id;
 }
@@ -94,7 +190,10 @@ void Scheduler::resume(RoutineState& s) {
 }
 
 void Scheduler::destroyState(RoutineState& s) {
-  if (s.root) s.root.destroy();
+  if (s.root) {
+    s.root.destroy();
+    if (auto o = routinesOf_.find(s.ownerId); o != routinesOf_.end() && --o->second == 0) routinesOf_.erase(o);
+  }
   s.root = {};
   s.leaf = {};
   s.wait = RoutineWait::None;
@@ -142,6 +241,8 @@ void Scheduler::stopRoutine(RoutineId id) {
 }
 
 void Scheduler::stopRoutines(std::uint64_t owner) {
+  // Called for every component that goes or is deactivated: most have no routine.
+  if (routinesOf_.count(owner) == 0) return;
   for (auto& s : routines_) {
     if (s->ownerId != owner || !s->root) continue;
     if (s->running) s->stopRequested = true;
@@ -162,8 +263,9 @@ std::size_t Scheduler::runningRoutines() const {
 
 void Scheduler::clear() {
   calls_.clear();
+  freeCalls_.clear();
+  pending_ = 0;
   due_.clear();
-  byName_.clear();
   byOwner_.clear();
   for (auto& s : routines_) {
     if (s->running) s->stopRequested = true;

@@ -2,11 +2,10 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -46,7 +45,7 @@ class Scheduler {
   void cancelAll(std::uint64_t owner);
   bool isInvoking(std::uint64_t owner, std::string_view name) const;
   bool isInvoking(std::uint64_t owner) const;
-  std::size_t pendingCalls() const { return calls_.size(); }
+  std::size_t pendingCalls() const { return pending_; }
 
   // Runs the calls that are due now, in order of due time, then of scheduling.
   void runDueCalls();
@@ -62,15 +61,33 @@ class Scheduler {
   void clear();
 
  private:
+  // Pending calls live in one flat store, reused as they go, with a heap of due times and a list
+  // per owner threaded through the store: scheduling a call allocates nothing once the store has
+  // grown, whereas a tree node per index would cost a few allocations each time.
+  static constexpr std::uint32_t kNone = ~std::uint32_t{0};
   struct Call {
-    std::uint64_t owner;
+    std::uint64_t owner = 0;
+    std::uint64_t seq = 0;  // 0: a free place
+    double due = 0.0;
     std::string name;
-    double due;
     std::function<void()> fn;
+    std::uint32_t prev = kNone;  // the owner's other calls
+    std::uint32_t next = kNone;
   };
-  using NameKey = std::pair<std::uint64_t, std::string>;
+  struct Due {
+    double due;
+    std::uint64_t seq;
+    std::uint32_t call;
+  };
+  // The heap's order keeps the earliest due time on top, then the earliest scheduled.
+  static bool later(const Due& a, const Due& b) { return a.due != b.due ? a.due > b.due : a.seq > b.seq; }
 
-  void eraseCall(std::uint64_t seq);
+  void eraseCall(std::uint32_t index);
+  bool pending(const Due& d) const { return d.call < calls_.size() && calls_[d.call].seq == d.seq; }
+  void popDue();
+  void runDue();
+  // Moves the pending calls to the front of a store of their size.
+  void compact();
   void resume(RoutineState& state);
   bool ready(const RoutineState& state) const;
   void destroyState(RoutineState& state);
@@ -78,14 +95,16 @@ class Scheduler {
 
   const Time* clock_;
   std::uint64_t nextSeq_ = 1;
-  std::map<std::uint64_t, Call> calls_;                        // by scheduling order
-  std::set<std::pair<double, std::uint64_t>> due_;             // (due time, seq)
-  std::map<NameKey, std::set<std::uint64_t>> byName_;
-  std::map<std::uint64_t, std::set<std::uint64_t>> byOwner_;
+  std::vector<Call> calls_;
+  std::vector<std::uint32_t> freeCalls_;
+  std::size_t pending_ = 0;
+  std::vector<Due> due_;  // a heap; entries of calls cancelled since are dropped when met
+  std::unordered_map<std::uint64_t, std::uint32_t> byOwner_;  // the owner's latest call
 
   std::uint64_t nextRoutineId_ = 1;
   std::vector<std::unique_ptr<RoutineState>> routines_;
   bool routinesDirty_ = false;
+  std::unordered_map<std::uint64_t, std::uint32_t> routinesOf_;  // routines not yet ended, by owner
 };
 
 }  // namespace engine

@@ -25,9 +25,51 @@ bool within(const glm::ivec3& c, const glm::ivec3& lo, const glm::ivec3& hi) {
   return c.x >= lo.x && c.x <= hi.x && c.y >= lo.y && c.y <= hi.y && c.z >= lo.z && c.z <= hi.z;
 }
 
+glm::ivec3 unpackCell(std::uint64_t key) {
+  auto part = [](std::uint64_t bits) { return static_cast<std::int32_t>(bits & 0x1FFFFFu) - (kCellLimit + 1); };
+  return {part(key >> 42), part(key >> 21), part(key)};
+}
+
 }  // namespace
 
-std::size_t SpatialGrid::CellHash::operator()(std::uint64_t key) const {
+void SpatialGrid::CellIds::push(Id id) {
+  if (size_ == capacity_) {
+    const std::uint32_t grown = capacity_ * 2;
+    Id* moved = new Id[grown];
+    std::copy(begin(), end(), moved);
+    const std::uint32_t size = size_;
+    release();
+    heap_ = moved;
+    capacity_ = grown;
+    size_ = size;
+  }
+  data()[size_++] = id;
+}
+
+void SpatialGrid::CellIds::remove(Id id) {
+  Id* ids = data();
+  Id* at = std::find(ids, ids + size_, id);
+  if (at == ids + size_) return;
+  *at = ids[size_ - 1];
+  --size_;
+}
+
+void SpatialGrid::CellIds::take(CellIds& o) {
+  size_ = o.size_;
+  capacity_ = o.capacity_;
+  if (capacity_ > kInline) heap_ = o.heap_;
+  else std::copy(o.inline_, o.inline_ + size_, inline_);
+  o.size_ = 0;
+  o.capacity_ = kInline;
+}
+
+void SpatialGrid::CellIds::release() {
+  if (capacity_ > kInline) delete[] heap_;
+  size_ = 0;
+  capacity_ = kInline;
+}
+
+std::size_t SpatialGrid::hashOf(std::uint64_t key) {
   // splitmix64 finaliser: neighbouring cells differ in a few low bits of each field.
   key += 0x9E3779B97F4A7C15ull;
   key = (key ^ (key >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -55,9 +97,68 @@ glm::ivec3 SpatialGrid::cellOf(const Vec3& p) const {
 const SpatialGrid::Cell* SpatialGrid::findCell(std::uint64_t key) const {
   CachedCell& line = cellCache_[(key ^ (key >> 19) ^ (key >> 40)) & (kCachedCells - 1)];
   if (line.generation == cacheGeneration_ && line.key == key) return line.cell;
-  const auto it = cells_.find(key);
-  line = {key, it == cells_.end() ? nullptr : &it->second, cacheGeneration_};
+  line = {key, lookup(key), cacheGeneration_};
   return line.cell;
+}
+
+const SpatialGrid::Cell* SpatialGrid::lookup(std::uint64_t key) const {
+  if (cells_.empty()) return nullptr;
+  const std::size_t mask = cells_.size() - 1;
+  for (std::size_t i = hashOf(key) & mask;; i = (i + 1) & mask) {
+    const Cell& c = cells_[i];
+    if (c.key == key) return &c;
+    if (c.key == kEmptyKey) return nullptr;
+  }
+}
+
+void SpatialGrid::growCells() {
+  std::vector<Cell> old = std::move(cells_);
+  cells_ = std::vector<Cell>(old.empty() ? 64 : old.size() * 2);
+  const std::size_t mask = cells_.size() - 1;
+  for (Cell& c : old) {
+    if (c.key == kEmptyKey) continue;
+    std::size_t i = hashOf(c.key) & mask;
+    while (cells_[i].key != kEmptyKey) i = (i + 1) & mask;
+    cells_[i].key = c.key;
+    cells_[i].ids = std::move(c.ids);
+  }
+}
+
+SpatialGrid::Cell& SpatialGrid::cellFor(std::uint64_t key) {
+  if (!cells_.empty()) {
+    const std::size_t mask = cells_.size() - 1;
+    for (std::size_t i = hashOf(key) & mask; cells_[i].key != kEmptyKey; i = (i + 1) & mask)
+      if (cells_[i].key == key) return cells_[i];
+  }
+  // At most three quarters full, so that a search meets an empty place soon.
+  if (4 * (cellsUsed_ + 1) > 3 * cells_.size()) growCells();
+  cellsChanged();
+  const std::size_t mask = cells_.size() - 1;
+  std::size_t i = hashOf(key) & mask;
+  while (cells_[i].key != kEmptyKey) i = (i + 1) & mask;
+  cells_[i].key = key;
+  ++cellsUsed_;
+  return cells_[i];
+}
+
+void SpatialGrid::eraseCell(std::size_t at) {
+  // Linear probing without markers of erased places: the cells after it that could sit here move
+  // up, so that every search still meets its cell before an empty place.
+  const std::size_t mask = cells_.size() - 1;
+  std::size_t hole = at;
+  for (std::size_t j = (at + 1) & mask; cells_[j].key != kEmptyKey; j = (j + 1) & mask) {
+    const std::size_t home = hashOf(cells_[j].key) & mask;
+    // The cell at j stays when its home lies cyclically in (hole, j].
+    const bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
+    if (stays) continue;
+    cells_[hole].key = cells_[j].key;
+    cells_[hole].ids = std::move(cells_[j].ids);
+    hole = j;
+  }
+  cells_[hole].key = kEmptyKey;
+  cells_[hole].ids = CellIds();
+  --cellsUsed_;
+  cellsChanged();
 }
 
 std::uint32_t SpatialGrid::nextStamp() const {
@@ -76,12 +177,7 @@ void SpatialGrid::link(Id id, const Entry& e) {
   for (int x = e.lo.x; x <= e.hi.x; ++x)
     for (int y = e.lo.y; y <= e.hi.y; ++y)
       for (int z = e.lo.z; z <= e.hi.z; ++z) {
-        const glm::ivec3 c{x, y, z};
-        const auto [at, made] = cells_.try_emplace(packCell(c));
-        if (made) cellsChanged();
-        Cell& cell = at->second;
-        cell.coord = c;
-        cell.ids.push_back(id);
+        cellFor(packCell({x, y, z})).ids.push(id);
       }
   if (cellEntries_++ == 0) bounds_ = e.box;
   else bounds_.merge(e.box);
@@ -95,18 +191,11 @@ void SpatialGrid::unlink(Id id, const Entry& e) {
   for (int x = e.lo.x; x <= e.hi.x; ++x)
     for (int y = e.lo.y; y <= e.hi.y; ++y)
       for (int z = e.lo.z; z <= e.hi.z; ++z) {
-        auto it = cells_.find(packCell({x, y, z}));
-        if (it == cells_.end()) continue;
-        auto& ids = it->second.ids;
-        auto at = std::find(ids.begin(), ids.end(), id);
-        if (at != ids.end()) {
-          *at = ids.back();
-          ids.pop_back();
-        }
-        if (ids.empty()) {
-          cells_.erase(it);
-          cellsChanged();
-        }
+        const Cell* found = lookup(packCell({x, y, z}));
+        if (found == nullptr) continue;
+        const auto at = static_cast<std::size_t>(found - cells_.data());
+        cells_[at].ids.remove(id);
+        if (cells_[at].ids.empty()) eraseCell(at);
       }
   --cellEntries_;
 }
@@ -147,6 +236,7 @@ void SpatialGrid::remove(Id id) {
 void SpatialGrid::clear() {
   entries_.clear();
   cells_.clear();
+  cellsUsed_ = 0;
   cellsChanged();
   oversize_.clear();
   stamps_.clear();
@@ -173,17 +263,17 @@ void SpatialGrid::query(const Aabb& region, std::vector<Id>& out, Id around) con
     if (entries_[id].box.overlaps(region)) out.push_back(id);
   };
   for (Id id : oversize_) consider(id);
-  if (cells_.empty()) return;
+  if (cellsUsed_ == 0) return;
   // An entry's own box needs no new cell range: it has one.
   const Entry* self = nullptr;
   if (around != kNoId && contains(around) && !entries_[around].oversize && entries_[around].box == region)
     self = &entries_[around];
   const glm::ivec3 lo = self ? self->lo : cellOf(region.min);
   const glm::ivec3 hi = self ? self->hi : cellOf(region.max);
-  if (cellCount(lo, hi) > static_cast<std::int64_t>(cells_.size())) {
+  if (cellCount(lo, hi) > static_cast<std::int64_t>(cellsUsed_)) {
     // A region larger than what is occupied: walking the occupied cells is cheaper.
-    for (const auto& [key, cell] : cells_)
-      if (within(cell.coord, lo, hi))
+    for (const Cell& cell : cells_)
+      if (cell.key != kEmptyKey && within(unpackCell(cell.key), lo, hi))
         for (Id id : cell.ids) consider(id);
     return;
   }

@@ -3,8 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <unordered_map>
+#include <type_traits>
 #include <vector>
 
 #include "engine/Math.h"
@@ -33,7 +32,9 @@ struct Aabb {
 };
 
 // A uniform grid of cubic cells over boxes, stored as a hash of the occupied cells, so that what
-// is near a box or along a ray is found without looking at every box.
+// is near a box or along a ray is found without looking at every box. The hash is one flat table
+// (open addressing) whose cells keep their first few entries in place: a board of a million tiles
+// fills millions of cells, which would otherwise each take a node and a list of their own.
 //
 // Entries are small dense integer ids chosen by the caller (the physics uses its collider slots).
 // Each entry is listed in every cell its box touches; moving an entry within the same cells only
@@ -49,7 +50,23 @@ class SpatialGrid {
   // Called for each entry of each cell a ray passes, nearest cell first, each entry once. Returns
   // the distance of the nearest hit found so far (+infinity for none): the walk stops once no
   // later cell can hold anything nearer.
-  using RayVisitor = std::function<float(Id)>;
+  //
+  // A reference to the caller's callable, which must outlive the walk: a ray cast per tile at
+  // setup would otherwise allocate a copy of its lambda each time.
+  class RayVisitor {
+   public:
+    template <class F>
+      requires(!std::is_same_v<std::remove_cvref_t<F>, RayVisitor>)
+    RayVisitor(F&& f)  // NOLINT: converts like a std::function would
+        : object_(static_cast<const void*>(&f)), call_([](const void* o, Id id) {
+            return (*static_cast<std::remove_reference_t<F>*>(const_cast<void*>(o)))(id);
+          }) {}
+    float operator()(Id id) const { return call_(object_, id); }
+
+   private:
+    const void* object_;
+    float (*call_)(const void*, Id);
+  };
 
   static constexpr std::int64_t kMaxCellsPerEntry = 256;
 
@@ -91,19 +108,57 @@ class SpatialGrid {
     bool present = false;
     bool oversize = false;
   };
+  // A cell's entries: the first kInline in place, all of them on the heap beyond that.
+  class CellIds {
+   public:
+    CellIds() {}
+    CellIds(CellIds&& o) noexcept { take(o); }
+    CellIds& operator=(CellIds&& o) noexcept {
+      if (this != &o) {
+        release();
+        take(o);
+      }
+      return *this;
+    }
+    CellIds(const CellIds&) = delete;
+    CellIds& operator=(const CellIds&) = delete;
+    ~CellIds() { release(); }
+
+    const Id* begin() const { return capacity_ > kInline ? heap_ : inline_; }
+    const Id* end() const { return begin() + size_; }
+    bool empty() const { return size_ == 0; }
+    void push(Id id);
+    // The last entry takes the place of the one removed.
+    void remove(Id id);
+
+   private:
+    static constexpr std::uint32_t kInline = 4;
+    Id* data() { return capacity_ > kInline ? heap_ : inline_; }
+    void take(CellIds& o);
+    void release();
+    std::uint32_t size_ = 0;
+    std::uint32_t capacity_ = kInline;
+    union {
+      Id inline_[kInline];
+      Id* heap_;
+    };
+  };
+  static constexpr std::uint64_t kEmptyKey = ~std::uint64_t{0};  // no cell packs to it
   struct Cell {
-    glm::ivec3 coord{0};
-    std::vector<Id> ids;
+    std::uint64_t key = kEmptyKey;
+    CellIds ids;
   };
-  struct CellHash {
-    std::size_t operator()(std::uint64_t key) const;
-  };
+  static std::size_t hashOf(std::uint64_t key);
 
   glm::ivec3 cellOf(const Vec3& p) const;
-  // The cell of a key, or null: through a small cache of recent answers in front of the map,
-  // whose division-based buckets cost more than the rest of a query. Cells stay where they are
-  // in the map until erased, so the cache is dropped (by generation) only when a cell comes or goes.
+  // The cell of a key, or null: through a small cache of recent answers in front of the table.
+  // Cells stay where they are in the table until one comes or goes (a cell made may grow the
+  // table, one erased moves its followers up), so the cache is dropped (by generation) then.
   const Cell* findCell(std::uint64_t key) const;
+  const Cell* lookup(std::uint64_t key) const;
+  Cell& cellFor(std::uint64_t key);
+  void eraseCell(std::size_t at);
+  void growCells();
   void cellsChanged() { ++cacheGeneration_; }
   void link(Id id, const Entry& e);
   void unlink(Id id, const Entry& e);
@@ -112,7 +167,8 @@ class SpatialGrid {
   float cellSize_;
   float inverseCellSize_;
   std::vector<Entry> entries_;
-  std::unordered_map<std::uint64_t, Cell, CellHash> cells_;
+  std::vector<Cell> cells_;  // a power of two of places, or none
+  std::size_t cellsUsed_ = 0;
   std::vector<Id> oversize_;
   std::size_t count_ = 0;
   std::size_t cellEntries_ = 0;  // entries listed in cells (not oversize)

@@ -1,6 +1,8 @@
 #include "engine/World.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <stdexcept>
 
 namespace engine {
@@ -112,7 +114,10 @@ void World::registerComponent(Component& c) {
 }
 
 void World::noteQuietClass(const Component& c, unsigned quiet) {
-  if (c.typeKey_ != nullptr) quietClasses_[c.typeKey_] |= quiet;
+  if (c.typeKey_ == nullptr) return;
+  unsigned& known = quietClasses_[c.typeKey_];
+  if ((known | quiet) != known) ++quietGeneration_;
+  known |= quiet;
 }
 
 std::size_t World::objectCount() const {
@@ -322,6 +327,7 @@ void World::destroyNow(GameObject& root) {
       if (c->life_) c->life_->alive = false;
     }
     o->markDead();
+    dead_.push_back(o);
   }
   if (root.parent_) std::erase(root.parent_->children_, &root);
   root.parent_ = nullptr;
@@ -352,7 +358,38 @@ void World::sweep() {
   std::erase_if(lateUpdaters_, gone);
   std::erase_if(startQueue_, gone);
   std::erase_if(resumed_, gone);
-  std::erase_if(objects_, [](const auto& o) { return !o->alive_; });
+  // The objects that went are found by id (objects are kept in creation order, and ids grow with
+  // it), so a frame in which something goes on a board of a million objects does not look at every
+  // one of them; only the places after the first gone are moved up.
+  if (dead_.size() > objects_.size() / 8) {
+    // Most of the scene went (a scene load, the end): one look at every object is cheaper.
+    dead_.clear();
+    std::erase_if(objects_, [](const auto& o) { return !o->alive_; });
+  } else if (!dead_.empty()) {
+    std::vector<std::size_t> at;
+    at.reserve(dead_.size());
+    for (const GameObject* d : dead_) {
+      const auto it = std::lower_bound(objects_.begin(), objects_.end(), d->id_,
+                                       [](const std::unique_ptr<GameObject>& o, std::uint64_t id) { return o->id_ < id; });
+      if (it != objects_.end() && it->get() == d) at.push_back(static_cast<std::size_t>(it - objects_.begin()));
+    }
+    dead_.clear();
+    std::sort(at.begin(), at.end());
+    at.erase(std::unique(at.begin(), at.end()), at.end());
+    if (!at.empty()) {
+      std::size_t write = at.front();
+      std::size_t next = 0;
+      for (std::size_t read = at.front(); read < objects_.size(); ++read) {
+        if (next < at.size() && at[next] == read) {
+          ++next;
+          objects_[read].reset();
+          continue;
+        }
+        objects_[write++] = std::move(objects_[read]);
+      }
+      objects_.resize(write);
+    }
+  }
   componentGraveyard_.clear();
   needsSweep_ = false;
 }
@@ -419,12 +456,40 @@ void World::runUpdates(bool late) {
   if (!resumed_.empty()) relist(late);
   const std::size_t count = list.size();
   bool dropped = false;
+  // A component listed before its class was found to have the engine's empty hook leaves without
+  // a look at its object: the call would do nothing but take it out. That is asked only while
+  // some class became quiet since the last pass (a board's first frames), so later frames pay
+  // nothing for it. Whether a class is quiet is remembered for the pass, in a few places by
+  // class; a class only ever becomes quiet.
+  std::uint64_t& checked = late ? lateQuietChecked_ : quietChecked_;
+  const unsigned quietBit = late ? kNoLateUpdate : kNoUpdate;
+  struct Known {
+    const void* key = nullptr;
+    bool quiet = false;
+  };
+  std::array<Known, 16> known{};
+  const auto quietClass = [&](const Component* c) {
+    if (checked == quietGeneration_ || c->typeKey_ == nullptr) return false;
+    Known& k = known[(reinterpret_cast<std::uintptr_t>(c->typeKey_) >> 4) & 15u];
+    if (k.key != c->typeKey_) {
+      const auto it = quietClasses_.find(c->typeKey_);
+      k = {c->typeKey_, it != quietClasses_.end() && (it->second & quietBit) != 0};
+    }
+    return k.quiet;
+  };
   for (std::size_t i = 0; i < count; ++i) {
     Component* c = list[i];
     const auto unlist = [c, late] {
       if (late) c->lateListed_ = false;
       else c->listed_ = false;
     };
+    if (quietClass(c)) {
+      if (late) c->noLateUpdate_ = true;
+      else c->noUpdate_ = true;
+      unlist();
+      dropped = true;
+      continue;
+    }
     if (!c->isActiveAndEnabled()) {
       unlist();
       dropped = true;
@@ -436,8 +501,10 @@ void World::runUpdates(bool late) {
     if (late ? c->noLateUpdate_ : c->noUpdate_) {
       unlist();
       dropped = true;
+      known[(reinterpret_cast<std::uintptr_t>(c->typeKey_) >> 4) & 15u] = {};  // its class may be quiet now
     }
   }
+  checked = quietGeneration_;
   if (dropped) {
     std::erase_if(list, [late](const Component* c) { return !(late ? c->lateListed_ : c->listed_); });
     // A big scene's components mostly leave after their first frame: give their room back.

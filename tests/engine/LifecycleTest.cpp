@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "Recorder.h"
 #include "engine/HeadlessRuntime.h"
@@ -326,6 +328,72 @@ TEST(Lifecycle, DestructionHappensAtTheEndOfTheDueFrameAndRefsEmpty) {
   }
   EXPECT_EQ(frames, 14);  // frames 3 to 16
   EXPECT_EQ(world.objectCount(), 0u);
+}
+
+// Objects going a few at a time, whole subtrees and single children, some destroyed twice, some
+// made in the same frame: the world keeps the rest in creation order, finds only them, and lets
+// the memory of the gone go (a Probe on each tells when its object's components are freed).
+TEST(Lifecycle, DestroyedObjectsLeaveTheRestInCreationOrder) {
+  struct Probe : engine::Component {
+    explicit Probe(std::vector<std::string>& freed) : freed_(&freed) {}
+    ~Probe() override { freed_->push_back(gameObject().name()); }
+    std::vector<std::string>* freed_;
+  };
+  std::vector<std::string> freed;
+  std::vector<std::string> expected;
+  World world;
+  std::vector<GameObject*> roots;
+  for (int i = 0; i < 300; ++i) {
+    GameObject& o = world.createObject("o" + std::to_string(i));
+    o.addComponent<Probe>(freed);
+    o.setTag(i % 2 == 0 ? "even" : "odd");
+    expected.push_back(o.name());
+    if (i % 10 == 0) {
+      GameObject& child = world.createObject("c" + std::to_string(i), &o);
+      child.addComponent<Probe>(freed);
+      expected.push_back(child.name());
+    }
+    roots.push_back(&o);
+  }
+  const auto names = [&world] {
+    std::vector<std::string> out;
+    for (const GameObject* o : world.allObjects()) out.push_back(o->name());
+    return out;
+  };
+  world.step(kDt);
+  for (int round = 0; round < 6; ++round) {
+    std::vector<std::string> gone;
+    for (int i = round; i < 300; i += 7 + round) {
+      GameObject* o = roots[static_cast<std::size_t>(i)];
+      if (o == nullptr) continue;
+      world.destroy(*o);
+      if (i % 3 == 0) world.destroy(*o);  // asked twice: goes once
+      gone.push_back(o->name());
+      if (i % 10 == 0) gone.push_back("c" + std::to_string(i));
+      roots[static_cast<std::size_t>(i)] = nullptr;
+    }
+    // Made in the frame of the destructions, at the end of the creation order.
+    GameObject& late = world.createObject("late" + std::to_string(round));
+    expected.push_back(late.name());
+    std::erase_if(expected, [&](const std::string& n) { return std::find(gone.begin(), gone.end(), n) != gone.end(); });
+    freed.clear();
+    world.step(kDt);
+    EXPECT_EQ(names(), expected) << "round " << round;
+    std::sort(freed.begin(), freed.end());
+    std::sort(gone.begin(), gone.end());
+    EXPECT_EQ(freed, gone) << "round " << round;
+    EXPECT_EQ(world.objectCount(), expected.size());
+  }
+  // What is left is still found by name and tag, in creation order.
+  EXPECT_EQ(world.find("o0"), nullptr);
+  EXPECT_EQ(world.find(expected.front()), world.allObjects().front());
+  std::vector<std::string> oddLeft;
+  for (const std::string& n : expected)
+    if (n[0] == 'o' && std::stoi(n.substr(1)) % 2 == 1) oddLeft.push_back(n);
+  std::vector<std::string> oddFound;
+  for (const GameObject* o : world.findAllWithTag("odd")) oddFound.push_back(o->name());
+  ASSERT_FALSE(oddLeft.empty());
+  EXPECT_EQ(oddFound, oddLeft);
 }
 
 TEST(Lifecycle, FindSkipsInactiveObjectsAndLooksUpByTagAndName) {

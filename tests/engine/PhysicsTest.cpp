@@ -689,6 +689,126 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const GameObject& hero, float restY) { EXPECT_GT(hero.position().y, restY + 3.f); }}),
     CaseName{});
 
+// What a static collider is made of changes without the collider being touched: its parent
+// moves, its settings are written, a shared turn swings what it hangs from. A body resting on it
+// follows at the next steps, and a ray cast after a step meets the box where it now is.
+struct StaticChangeCase {
+  const char* name;
+  std::function<void(World&, GameObject& pivot, GameObject& tile)> change;
+  float expectedLift;  // how far the body ends above where it rested; NaN: it falls away
+  friend void PrintTo(const StaticChangeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PhysicsStaticChange : public ::testing::TestWithParam<StaticChangeCase> {};
+
+TEST_P(PhysicsStaticChange, ABodyRestingOnTheColliderFollowsIt) {
+  HeadlessRuntime rt;
+  World& w = rt.world();
+  engine::SharedTurn turn(w);
+  w.globals<engine::SharedTurn*>() = &turn;
+  const Vec3 size{8.f, kTileSize.y, 8.f};
+  // The tile hangs 30 units off a pivot, so that turning the pivot swings it away.
+  GameObject& pivot = w.createObject("pivot");
+  pivot.setPosition({-30.f, 0.f, 0.f});
+  GameObject& tile = w.createObject("tile", &pivot);
+  tile.setLocalPosition({30.f, 0.f, 0.f});
+  tile.addComponent<BoxCollider>().size = size;
+  makeStatic(w, "far", {-200.f, -3.f, 0.f});  // the world holds more than the tile
+  const float restY = restingY(tile, size, 1.f);
+  GameObject& hero = makeBody(w, "hero", {0.f, restY, 0.f});
+  rt.runSeconds(1.0);
+  ASSERT_NEAR(hero.position().y, restY, 1e-3f);
+  GetParam().change(w, pivot, tile);
+  rt.runSeconds(1.0);
+  const float lift = GetParam().expectedLift;
+  if (std::isnan(lift)) {
+    EXPECT_LT(hero.position().y, restY - 2.f);
+  } else {
+    EXPECT_NEAR(hero.position().y, restY + lift, 1e-3f);
+    // A ray straight down from above meets the tile's top where the body now rests on it.
+    const auto hit = w.physics().raycast({2.f, 20.f, 2.f}, {0.f, -1.f, 0.f}, 40.f);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->object, &tile);
+    EXPECT_NEAR(hit->point.y, restY + lift - 0.5f, 1e-3f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PhysicsStaticChange,
+    ::testing::Values(
+        StaticChangeCase{"ItsParentRaised", [](World&, GameObject& pivot, GameObject&) { pivot.setPosition({-30.f, 0.4f, 0.f}); },
+                         0.4f},
+        StaticChangeCase{"ItsParentScaledUpright",
+                         [](World&, GameObject& pivot, GameObject&) { pivot.setLocalScale({1.f, 3.f, 1.f}); },
+                         kTileSize.y},  // three times as thick about the same centre
+        StaticChangeCase{"ItsSizeWrittenWhole",
+                         [](World&, GameObject&, GameObject& tile) {
+                           tile.getComponent<BoxCollider>()->size = {8.f, kTileSize.y + 0.6f, 8.f};
+                         },
+                         0.3f},
+        StaticChangeCase{"ItsSizeScaledInPlace",
+                         [](World&, GameObject&, GameObject& tile) { tile.getComponent<BoxCollider>()->size *= 3.f; },
+                         kTileSize.y},
+        StaticChangeCase{"ItsCentreRaised",
+                         [](World&, GameObject&, GameObject& tile) {
+                           tile.getComponent<BoxCollider>()->center += Vec3(0.f, 0.25f, 0.f);
+                         },
+                         0.25f},
+        StaticChangeCase{"ItsColliderDisabled",
+                         [](World&, GameObject&, GameObject& tile) { tile.getComponent<BoxCollider>()->setEnabled(false); },
+                         std::nanf("")},
+        StaticChangeCase{"ItsParentDeactivated", [](World&, GameObject& pivot, GameObject&) { pivot.setActive(false); },
+                         std::nanf("")},
+        StaticChangeCase{"MovedUnderANewParentThatRises",
+                         [](World& w, GameObject&, GameObject& tile) {
+                           GameObject& lift = w.createObject("lift");
+                           tile.setParent(&lift);
+                           w.step(kFrame);  // read once under it; the lift's own move comes later
+                           lift.setPosition({0.f, 0.5f, 0.f});
+                         },
+                         0.5f},
+        StaticChangeCase{"SwungAwayByTheTurnItsParentFollows",
+                         [](World& w, GameObject& pivot, GameObject&) {
+                           engine::SharedTurn& turn = *w.globals<engine::SharedTurn*>();
+                           pivot.followTurn(&turn);
+                           turn.set(engine::angleAxisDegrees(90.f, {0.f, 1.f, 0.f}));
+                         },
+                         std::nanf("")},
+        StaticChangeCase{"MovedUnderAFollowerOfATurnThatThenTurns",
+                         [](World& w, GameObject&, GameObject& tile) {
+                           engine::SharedTurn& turn = *w.globals<engine::SharedTurn*>();
+                           turn.set(engine::angleAxisDegrees(0.f, {0.f, 1.f, 0.f}));
+                           GameObject& follower = w.createObject("follower");
+                           follower.setPosition({-30.f, 0.f, 0.f});
+                           follower.followTurn(&turn);
+                           tile.setParent(&follower);
+                           w.step(kFrame);  // the tile is read where it is, under the follower
+                           turn.set(engine::angleAxisDegrees(90.f, {0.f, 1.f, 0.f}));
+                         },
+                         std::nanf("")},
+        StaticChangeCase{"GivenABodyOfItsOwn",
+                         [](World&, GameObject&, GameObject& tile) { tile.addComponent<Body>(); },
+                         std::nanf("")}),
+    CaseName{});
+
+// Two static colliders never touch; a Body given to one of them, even one that never moves,
+// makes its colliders and those below it the body's from the next step on.
+TEST(PhysicsStaticChange, ABodyGivenToAnObjectTakesTheCollidersAlreadyOnItAndBelow) {
+  std::vector<Contact> log;
+  HeadlessRuntime rt;
+  World& w = rt.world();
+  GameObject& wall = makeStatic(w, "wall", {0.f, 0.f, 0.f}, {1.f, 1.f, 1.f});
+  wall.addComponent<ContactLog>(log);
+  GameObject& cart = makeStatic(w, "cart", {1.f, 0.f, 0.f}, {1.f, 1.f, 1.f});
+  GameObject& load = makeStatic(w, "load", {0.f, 1.f, 0.f}, {1.f, 1.f, 1.f});
+  load.setParent(&cart);
+  rt.runSeconds(0.5);
+  EXPECT_THAT(texts(log), IsEmpty());
+  cart.addComponent<Body>().kinematic = true;
+  rt.stepFrame();
+  EXPECT_THAT(texts(log), ElementsAre("begin wall cart", "begin wall load"));
+}
+
 // A body arriving faster than a frame's worth of neighbourhood meets a resting one within the
 // step in which it first comes near: the two never end a frame inside each other.
 TEST(PhysicsAtRest, ARestingBodyHitWithinOneStepIsPushedLikeAnyOther) {

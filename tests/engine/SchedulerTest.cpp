@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "Recorder.h"
 #include "engine/HeadlessRuntime.h"
+#include "engine/Scheduler.h"
 
 using engine::GameObject;
 using engine::Routine;
@@ -191,6 +197,134 @@ TEST_F(SchedulerFixture, ARoutineMayStopItselfAndAnExceptionReachesTheFrame) {
   EXPECT_THROW(world.step(kDt), std::runtime_error);
   EXPECT_EQ(world.scheduler().runningRoutines(), 0u);
   EXPECT_NO_THROW(world.step(kDt));
+}
+
+}  // namespace
+
+namespace {
+
+// Thousands of calls scheduled, cancelled by name and by owner, and run, some of them scheduling
+// and cancelling others while the pass runs, against a plain list kept by the rules: due calls
+// run in order of due time, then of scheduling; one scheduled during a pass waits for the next.
+struct Pending {
+  std::uint64_t owner;
+  std::string name;
+  double due;
+  std::uint64_t seq;
+  int label;
+};
+
+class Model {
+ public:
+  std::vector<Pending> calls;
+  std::uint64_t nextSeq = 1;
+
+  void invoke(std::uint64_t owner, const std::string& name, double due, int label) {
+    calls.push_back({owner, name, due, nextSeq++, label});
+  }
+  void cancel(std::uint64_t owner, const std::string& name) {
+    std::erase_if(calls, [&](const Pending& p) { return p.owner == owner && p.name == name; });
+  }
+  void cancelAll(std::uint64_t owner) {
+    std::erase_if(calls, [&](const Pending& p) { return p.owner == owner; });
+  }
+  bool invoking(std::uint64_t owner, const std::string& name) const {
+    return std::any_of(calls.begin(), calls.end(), [&](const Pending& p) { return p.owner == owner && p.name == name; });
+  }
+  bool invoking(std::uint64_t owner) const {
+    return std::any_of(calls.begin(), calls.end(), [&](const Pending& p) { return p.owner == owner; });
+  }
+  // The next call to run at `now` in a pass begun with `passLimit`, taken out; -1 for none.
+  int takeNext(double now, std::uint64_t passLimit) {
+    auto best = calls.end();
+    for (auto it = calls.begin(); it != calls.end(); ++it) {
+      if (it->seq >= passLimit || it->due > now) continue;
+      if (best == calls.end() || it->due < best->due || (it->due == best->due && it->seq < best->seq)) best = it;
+    }
+    if (best == calls.end()) return -1;
+    const int label = best->label;
+    calls.erase(best);
+    return label;
+  }
+};
+
+TEST(SchedulerModel, RunsCancelsAndReportsExactlyAsThePlainRulesSay) {
+  engine::Time clock;
+  engine::Scheduler scheduler(clock);
+  Model model;
+  std::uint64_t rng = 12345;
+  auto next = [&rng](std::uint64_t bound) {
+    rng = rng * 6364136223846793005ull + 1442695040888963407ull;
+    return (rng >> 33) % bound;
+  };
+  const std::string names[] = {"muovi", "fine", "trovaVicini"};
+  constexpr int kSpawned = 1 << 24;  // a call made by a running call: its maker's label plus this
+  constexpr std::uint64_t kOwners = 40;
+  // What a running call does: some schedule another at once, some cancel calls of a name.
+  auto spawns = [](int label) { return label % 7 == 0; };
+  auto cancels = [](int label) { return label % 11 == 0; };
+  auto ownerOf = [](int label) { return static_cast<std::uint64_t>(label % kOwners); };
+
+  std::vector<int> ran;
+  std::function<void(int)> run = [&](int label) {
+    ran.push_back(label);
+    if (spawns(label)) scheduler.invoke(ownerOf(label), names[label % 3], 0.f, [&run, label] { run(label + kSpawned); });
+    if (cancels(label)) scheduler.cancel(ownerOf(label), names[(label + 1) % 3]);
+  };
+  int labels = 0;
+  for (int frame = 0; frame < 400; ++frame) {
+    // A burst now and then, as a board's setup schedules a call per tile.
+    const int burst = frame % 100 == 0 ? 700 : static_cast<int>(next(12));
+    for (int k = 0; k < burst; ++k) {
+      const std::uint64_t owner = next(kOwners);
+      const std::string& name = names[next(3)];
+      switch (next(10)) {
+        case 0:
+          scheduler.cancel(owner, name);
+          model.cancel(owner, name);
+          break;
+        case 1:
+          scheduler.cancelAll(owner);
+          model.cancelAll(owner);
+          break;
+        default: {  // delays on the frame grid and off it, so that due times tie and differ; a few long ones
+          const float delay = static_cast<float>(next(next(10) == 0 ? 300 : 90)) / (next(2) == 0 ? 30.f : 47.f);
+          const int label = labels++;
+          scheduler.invoke(owner, name, delay, [&run, label] { run(label); });
+          model.invoke(owner, name, clock.time + static_cast<double>(delay), label);
+        }
+      }
+    }
+    if (frame % 100 == 1) {
+      // Most owners go at once, as a scene's objects do, leaving the calls of a few.
+      for (std::uint64_t owner = 0; owner < kOwners; ++owner) {
+        if (owner % 4 == 0) continue;
+        scheduler.cancelAll(owner);
+        model.cancelAll(owner);
+      }
+    }
+    for (std::uint64_t owner = 0; owner < kOwners; ++owner) {
+      ASSERT_EQ(scheduler.isInvoking(owner), model.invoking(owner)) << "frame " << frame << " owner " << owner;
+      for (const std::string& name : names)
+        ASSERT_EQ(scheduler.isInvoking(owner, name), model.invoking(owner, name)) << "frame " << frame;
+    }
+    ASSERT_EQ(scheduler.pendingCalls(), model.calls.size()) << "frame " << frame;
+
+    ran.clear();
+    scheduler.runDueCalls();
+    std::vector<int> expected;
+    const std::uint64_t passLimit = model.nextSeq;
+    const double now = clock.time + engine::kTimeEpsilon;
+    for (int label = model.takeNext(now, passLimit); label >= 0; label = model.takeNext(now, passLimit)) {
+      expected.push_back(label);
+      if (spawns(label)) model.invoke(ownerOf(label), names[label % 3], clock.time, label + kSpawned);
+      if (cancels(label)) model.cancel(ownerOf(label), names[(label + 1) % 3]);
+    }
+    ASSERT_EQ(ran, expected) << "frame " << frame;
+    clock.time += 1.0 / 30.0;
+    ++clock.frame;
+  }
+  EXPECT_EQ(scheduler.pendingCalls(), model.calls.size());
 }
 
 }  // namespace

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "engine/SpatialGrid.h"
+
+namespace {
+
+using engine::Aabb;
+using engine::SpatialGrid;
+using engine::Vec3;
+
+// Whether the segment from `origin` along the unit `dir` for `length` passes through the box.
+bool segmentCrosses(const Vec3& origin, const Vec3& dir, float length, const Aabb& box) {
+  float enter = 0.f;
+  float exit = length;
+  for (int k = 0; k < 3; ++k) {
+    if (dir[k] == 0.f) {
+      if (origin[k] < box.min[k] || origin[k] > box.max[k]) return false;
+      continue;
+    }
+    float a = (box.min[k] - origin[k]) / dir[k];
+    float b = (box.max[k] - origin[k]) / dir[k];
+    if (a > b) std::swap(a, b);
+    enter = std::max(enter, a);
+    exit = std::min(exit, b);
+  }
+  return enter <= exit;
+}
+
+// Boxes set, moved across cells, grown past the in-place room of a cell, removed and set again,
+// while the table of cells grows and closes up after erased cells: every query finds exactly the
+// boxes a look at all of them finds, and every ray walk meets every box the ray passes through.
+TEST(SpatialGrid, FindsWhatALookAtEveryBoxFindsWhileBoxesComeMoveAndGo) {
+  SpatialGrid grid(4.f);
+  std::uint64_t rng = 99;
+  auto uniform = [&rng](float lo, float hi) {
+    rng = rng * 6364136223846793005ull + 1442695040888963407ull;
+    return lo + (hi - lo) * static_cast<float>((rng >> 40) & 0xFFFFFF) / static_cast<float>(0xFFFFFF);
+  };
+  constexpr SpatialGrid::Id kIds = 600;
+  std::vector<bool> present(kIds, false);
+  std::vector<Aabb> boxes(kIds);
+  auto randomBox = [&](bool crowded) {
+    // Crowded boxes pile many entries into the same few cells.
+    const float spread = crowded ? 6.f : 120.f;
+    const Vec3 centre{uniform(-spread, spread), uniform(-2.f, 2.f), uniform(-spread, spread)};
+    const float r = uniform(0.1f, 5.f);
+    return Aabb::fromCenter(centre, Vec3(r, uniform(0.1f, 1.f), r));
+  };
+  auto brute = [&](const Aabb& region) {
+    std::vector<SpatialGrid::Id> out;
+    for (SpatialGrid::Id id = 0; id < kIds; ++id)
+      if (present[id] && boxes[id].overlaps(region)) out.push_back(id);
+    return out;
+  };
+
+  for (int round = 0; round < 40; ++round) {
+    for (int k = 0; k < 300; ++k) {
+      const auto id = static_cast<SpatialGrid::Id>(uniform(0.f, static_cast<float>(kIds) - 0.01f));
+      if (present[id] && uniform(0.f, 1.f) < 0.3f) {
+        grid.remove(id);
+        present[id] = false;
+      } else {
+        boxes[id] = present[id] && uniform(0.f, 1.f) < 0.5f
+                        ? Aabb{boxes[id].min + Vec3(0.7f, 0.f, -0.4f), boxes[id].max + Vec3(0.7f, 0.f, -0.4f)}
+                        : randomBox(round % 3 == 0);
+        grid.set(id, boxes[id]);
+        present[id] = true;
+      }
+    }
+    ASSERT_EQ(grid.size(), static_cast<std::size_t>(std::count(present.begin(), present.end(), true)));
+    for (int q = 0; q < 60; ++q) {
+      // Small regions walk cells; regions larger than what is occupied walk the occupied cells.
+      const float r = q % 10 == 0 ? 400.f : uniform(0.f, 12.f);
+      const Vec3 c{uniform(-130.f, 130.f), 0.f, uniform(-130.f, 130.f)};
+      const Aabb region = Aabb::fromCenter(c, Vec3(r, 3.f, r));
+      std::vector<SpatialGrid::Id> found;
+      grid.query(region, found);
+      std::sort(found.begin(), found.end());
+      ASSERT_EQ(found, brute(region)) << "round " << round << " query " << q;
+    }
+    for (int q = 0; q < 30; ++q) {
+      const Vec3 origin{uniform(-130.f, 130.f), uniform(-1.f, 1.f), uniform(-130.f, 130.f)};
+      Vec3 dir{uniform(-1.f, 1.f), uniform(-0.05f, 0.05f), uniform(-1.f, 1.f)};
+      dir /= std::max(1e-3f, std::sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z));
+      const float length = 150.f;
+      // Asking for no early stop, the walk must meet each box the segment passes through.
+      std::vector<SpatialGrid::Id> met;
+      grid.walkRay(origin, dir, length, [&](SpatialGrid::Id id) {
+        met.push_back(id);
+        return std::numeric_limits<float>::infinity();
+      });
+      std::sort(met.begin(), met.end());
+      ASSERT_TRUE(std::adjacent_find(met.begin(), met.end()) == met.end()) << "each entry once";
+      for (SpatialGrid::Id id = 0; id < kIds; ++id) {
+        if (!present[id]) continue;
+        // With room for rounding at the faces.
+        if (segmentCrosses(origin, dir, length, boxes[id].expanded(-1e-3f))) {
+          EXPECT_TRUE(std::binary_search(met.begin(), met.end(), id)) << "round " << round << " id " << id;
+        }
+      }
+    }
+  }
+  // Emptied entirely, it finds nothing, and filled again it works as before.
+  for (SpatialGrid::Id id = 0; id < kIds; ++id) grid.remove(id);
+  std::vector<SpatialGrid::Id> none;
+  grid.query(Aabb::fromCenter(Vec3(0.f), Vec3(500.f)), none);
+  EXPECT_TRUE(none.empty());
+  grid.set(7, Aabb::fromCenter(Vec3(1.f), Vec3(1.f)));
+  grid.query(Aabb::fromCenter(Vec3(0.f), Vec3(0.5f)), none);
+  EXPECT_EQ(none, std::vector<SpatialGrid::Id>{7});
+}
+
+}  // namespace
