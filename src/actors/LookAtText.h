@@ -30,10 +30,10 @@ namespace actors {
 class LookAtText : public engine::Component {
  public:
   engine::Ref<engine::GameObject> transCamera;  // the object tagged "MainCamera", found at start
-  bool isLblEnergiaPersa = false;                 // this is the energy-loss label
   engine::Ref<engine::ui::Label> lblEnergPersa;   // its own text (energy-loss label only)
   engine::Ref<engine::GameObject> lblRectPos;     // what places it: its own object (same)
   engine::Vec3 posIniz{0.f};                      // its local position at start (same)
+  bool isLblEnergiaPersa = false;                 // this is the energy-loss label
 
   // Shows "-quantita" in full red at the start position, from where it rises and fades again.
   // Does nothing on a label that is not the energy-loss label.
@@ -51,10 +51,12 @@ class LookAtText : public engine::Component {
   void join();
   void leave();
 
+  // Beside posIniz and isLblEnergiaPersa, where it takes no room of its own: a board carries a
+  // label on every tile.
+  bool begun_ = false;  // start() has run
   Sharing* sharing_ = nullptr;   // the camera's turn this label follows, while it does
   LookAtText* prev_ = nullptr;   // the other labels that follow it
   LookAtText* next_ = nullptr;
-  bool begun_ = false;        // start() has run
   // The energy-loss label turns itself, each frame the camera or the label moved.
   struct OwnTurn {
     engine::Quat cameraTurn;   // the camera's turn it took

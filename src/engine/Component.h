@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/Ref.h"
 #include "engine/Routine.h"
@@ -25,6 +26,14 @@ template <class T>
 constexpr const void* typeKeyOf() {
   return &TypeKey<T>::key;
 }
+// Whether a component class (or a base between it and Component) overrides update() and
+// lateUpdate(): naming the hook through a class derived from it finds the engine's own when
+// nothing overrides it. Never made, only looked into.
+template <class T>
+struct HookProbe : T {
+  static constexpr bool ownUpdate = !std::is_same_v<decltype(&HookProbe::update), void (Component::*)()>;
+  static constexpr bool ownLateUpdate = !std::is_same_v<decltype(&HookProbe::lateUpdate), void (Component::*)()>;
+};
 }  // namespace detail
 
 // A behaviour bound to an object. The world calls its hooks in the frame order of the engine:
@@ -76,6 +85,10 @@ class Component {
   void resumeUpdates();
 
   Component() = default;
+
+  // Gives `part`, a component this one owns and draws or runs with itself but that is attached to
+  // no object (a renderer's overlay), this one's object; std::logic_error while this one is on none.
+  void adoptPart(Component& part) const;
 
   virtual void awake() {}
   virtual void onEnable() {}

@@ -121,6 +121,13 @@ class GameObject {
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *owned;
     owned->typeKey_ = detail::typeKeyOf<T>();
+    // A class that keeps the engine's empty hooks never joins their passes: a board's million
+    // slabs, columns and colliders made in one frame are not listed for a pass they would leave
+    // at its first run. (A final class is not looked into; its first pass tells.)
+    if constexpr (!std::is_final_v<T>) {
+      owned->noUpdate_ = !detail::HookProbe<T>::ownUpdate;
+      owned->noLateUpdate_ = !detail::HookProbe<T>::ownLateUpdate;
+    }
     attach(std::move(owned));
     return ref;
   }

@@ -4,6 +4,17 @@
 
 namespace engine {
 
+Renderer::~Renderer() = default;
+
+Renderer& Renderer::addOverlay(std::string meshName, Color tint) {
+  if (!overlay_) {
+    auto made = std::make_unique<Renderer>(std::move(meshName), tint);
+    adoptPart(*made);
+    overlay_ = std::move(made);
+  }
+  return *overlay_;
+}
+
 void ParticleSystem::play() {
   playing_ = true;
   elapsed_ = 0.f;

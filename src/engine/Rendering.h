@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "engine/Color.h"
@@ -10,13 +11,27 @@ namespace engine {
 
 // What a front end draws for an object: a named mesh in a colour. The game paints tiles by
 // changing the colour; the front end decides what the mesh looks like.
+//
+// A renderer may carry a second model drawn where its own is, with a mesh and colour of its own
+// (a tile's face over its slab): an object more for it would cost a board of a million tiles a
+// million objects. The overlay is a renderer that belongs to this one: its object is this one's,
+// it is drawn while it and this one are shown and enabled, and it is not a component of the
+// object (getComponent and World::findComponents do not list it).
 class Renderer : public Component {
  public:
   explicit Renderer(std::string meshName = {}, Color tint = Color::white()) : mesh(std::move(meshName)), color(tint) {}
+  ~Renderer() override;
 
   std::string mesh;
   Color color;
   bool visible = true;
+
+  // The overlay, made with this mesh and colour the first time; later calls return it as it is.
+  Renderer& addOverlay(std::string meshName, Color tint = Color::white());
+  Renderer* overlay() const { return overlay_.get(); }
+
+ private:
+  std::unique_ptr<Renderer> overlay_;
 };
 
 enum class LightKind { Directional, Point, Spot };

@@ -30,9 +30,9 @@ class GameManager;
 // finds itself by short ray casts 1 s after it first becomes active.
 //
 // The colour the game paints (coloraPiastrella) stays on the slab's renderer, where the rules and
-// the tools read it. What the player sees on the tile's face is drawn by a face of its own (a
-// child renderer the tile makes when it has a slab), chosen from that colour and the tile's state
-// by aspettoFaccia: the weight's colour while the tile is unpainted, the goal's pad on the
+// the tools read it. What the player sees on the tile's face is drawn by a face of its own (the
+// slab renderer's overlay, which the tile adds when it has a slab), chosen from that colour and
+// the tile's state by aspettoFaccia: the weight's colour while the tile is unpainted, the goal's pad on the
 // destination, a trodden look where the player's character has stood.
 class Piastrella : public engine::Component {
  public:
@@ -76,7 +76,7 @@ class Piastrella : public engine::Component {
   std::int32_t idPiastrella = 0;
   engine::Color colLBLprec = engine::Color::white();
   bool calpestata = false;                       // the player's character has stood on it
-  engine::Renderer* meshFaccia = nullptr;        // the face drawn over the slab (see aspettoFaccia)
+  engine::Renderer* meshFaccia = nullptr;        // the face drawn over the slab, its overlay (see aspettoFaccia)
 
   void trovaVicini();
   // The centre of the neighbour that way, or the zero vector when there is none or (unless
