@@ -9,6 +9,7 @@
 
 #include "engine/Component.h"
 #include "engine/Math.h"
+#include "engine/PackedList.h"
 #include "engine/Ref.h"
 
 namespace engine {
@@ -110,7 +111,7 @@ class GameObject {
   void setParent(GameObject* parent, bool keepWorldTransform = true);
   std::size_t childCount() const { return children_.size(); }
   GameObject& child(std::size_t index) const { return *children_.at(index); }
-  const std::vector<GameObject*>& children() const { return children_; }
+  const PackedList<GameObject*>& children() const { return children_; }
   // A direct child by name, or a path of names separated by "/".
   GameObject* findChild(std::string_view path) const;
 
@@ -195,7 +196,7 @@ class GameObject {
     return nullptr;
   }
 
-  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  const PackedList<std::unique_ptr<Component>>& components() const { return components_; }
 
  private:
   friend class World;
@@ -241,8 +242,8 @@ class GameObject {
   std::uint64_t moved_ = 0;  // the world's transform clock when this object's own transform changed
   const SharedTurn* followed_ = nullptr;  // a follower's moved_ tells when it last took the turn
   GameObject* parent_ = nullptr;
-  std::vector<GameObject*> children_;
-  std::vector<std::unique_ptr<Component>> components_;
+  PackedList<GameObject*> children_;
+  PackedList<std::unique_ptr<Component>> components_;
   mutable std::shared_ptr<Lifetime> life_;
 };
 

@@ -325,7 +325,7 @@ void World::destroyNow(GameObject& root) {
     }
     o->markDead();
   }
-  if (root.parent_) std::erase(root.parent_->children_, &root);
+  if (root.parent_) eraseValue(root.parent_->children_, &root);
   root.parent_ = nullptr;
   needsSweep_ = true;  // the memory goes in the sweep, once nothing iterates over it
 }
