@@ -84,7 +84,7 @@ void Piastrella::awake() {
   // million tiles would otherwise carry a million objects more. It has no body of its own, so
   // rays and contacts meet the slab alone.
   if (meshPiastrella && !meshFaccia) {
-    meshFaccia = &meshPiastrella->addOverlay(std::string(kMeshFaccia));
+    meshFaccia = &meshPiastrella->addOverlay(kMeshFaccia);
     aggiornaFaccia();
   }
 }
@@ -92,7 +92,7 @@ void Piastrella::awake() {
 void Piastrella::aggiornaFaccia() {
   if (!meshFaccia || !meshPiastrella) return;
   const AspettoFaccia a = aspettoFaccia(meshPiastrella->color, isDestinazione, calpestata, pesoPiastrella, visibilitaPeso_);
-  if (meshFaccia->mesh != a.mesh) meshFaccia->mesh = std::string(a.mesh);
+  if (meshFaccia->mesh != a.mesh) meshFaccia->mesh = a.mesh;
   meshFaccia->color = a.colore;
 }
 
