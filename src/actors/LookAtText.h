@@ -51,18 +51,30 @@ class LookAtText : public engine::Component {
   void join();
   void leave();
 
-  // Beside posIniz and isLblEnergiaPersa, where it takes no room of its own: a board carries a
-  // label on every tile.
-  bool begun_ = false;  // start() has run
-  Sharing* sharing_ = nullptr;   // the camera's turn this label follows, while it does
-  LookAtText* prev_ = nullptr;   // the other labels that follow it
-  LookAtText* next_ = nullptr;
   // The energy-loss label turns itself, each frame the camera or the label moved.
   struct OwnTurn {
     engine::Quat cameraTurn;   // the camera's turn it took
     std::uint64_t placedAt = 0;  // the label's transform stamp after it turned
   };
-  std::unique_ptr<OwnTurn> ownTurn_;  // made when it first turns
+
+  // Beside posIniz and isLblEnergiaPersa, where they take no room of their own: a board carries
+  // a label on every tile.
+  bool begun_ = false;        // start() has run
+  bool turnsItself_ = false;  // ownTurn_ is made and in use; the label follows no shared turn
+  Sharing* sharing_ = nullptr;   // the camera's turn this label follows, while it does
+  // A label either follows a shared turn, linked with the other labels that follow it, or turns
+  // itself: the two never meet in one label, so they share the room.
+  union {
+    LookAtText* prev_ = nullptr;  // the other labels that follow it
+    OwnTurn* ownTurn_;            // owned while turnsItself_
+  };
+  LookAtText* next_ = nullptr;
+
+ public:
+  LookAtText() = default;
+  ~LookAtText() override;
+  LookAtText(const LookAtText&) = delete;
+  LookAtText& operator=(const LookAtText&) = delete;
 };
 
 // Keeps its object's up axis (+y) pointed at the camera (the object tagged "MainCamera"), so a
