@@ -108,7 +108,10 @@ class Component {
 
   GameObject* owner_ = nullptr;
   std::uint64_t id_ = 0;
-  // Flags, one bit each: a board has millions of components.
+  const void* typeKey_ = nullptr;  // of the class it was made as
+  mutable std::shared_ptr<Lifetime> life_;  // follows destroyQueued_ once made
+  // Flags, one bit each: a board has millions of components. Last, so that a derived class's
+  // first small fields (a renderer's colour) take the room after them.
   bool enabled_ : 1 = true;
   bool awoken_ : 1 = false;
   bool started_ : 1 = false;
@@ -118,8 +121,6 @@ class Component {
   bool noLateUpdate_ : 1 = false;  // lateUpdate() is
   bool listed_ : 1 = true;         // in the world's update list
   bool lateListed_ : 1 = true;     // in its late update list
-  const void* typeKey_ = nullptr;  // of the class it was made as
-  mutable std::shared_ptr<Lifetime> life_;  // follows destroyQueued_ once made
 };
 
 }  // namespace engine

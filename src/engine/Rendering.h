@@ -47,12 +47,13 @@ class MeshName {
 // object (getComponent and World::findComponents do not list it).
 class Renderer : public Component {
  public:
-  explicit Renderer(MeshName meshName = {}, Color tint = Color::white()) : mesh(meshName), color(tint) {}
+  explicit Renderer(MeshName meshName = {}, Color tint = Color::white()) : color(tint), mesh(meshName) {}
   ~Renderer() override;
 
-  MeshName mesh;
-  Color color;
+  // The small fields first, in the room the component leaves after its own: 88 bytes in all.
   bool visible = true;
+  Color color;
+  MeshName mesh;
 
   // The overlay, made with this mesh and colour the first time; later calls return it as it is.
   Renderer& addOverlay(MeshName meshName, Color tint = Color::white());
