@@ -79,7 +79,6 @@ void Piastrella::awake() {
   meshPiastrella = getComponent<engine::Renderer>();
   if (gameObject().childCount() > 1) meshColonnaPistrella = gameObject().child(1).getComponent<engine::Renderer>();
   if (!lblPesoPiastrella) lblPesoPiastrella = gameObject().getComponentInChildren<engine::ui::Label>(true);
-  collider_ = getComponent<engine::BoxCollider>();
   // The face is drawn over the slab, in its place, as the slab renderer's overlay: a board of a
   // million tiles would otherwise carry a million objects more. It has no body of its own, so
   // rays and contacts meet the slab alone.
@@ -123,9 +122,11 @@ GameManager* Piastrella::gameManager() const {
 }
 
 void Piastrella::trovaVicini() {
+  // The rays start inside the tile's own body, which they pass through.
+  const engine::BoxCollider* corpo = getComponent<engine::BoxCollider>();
   for (VICINI d : {VICINI::AVANTI, VICINI::DIETRO, VICINI::DESTRA, VICINI::SINISTRA}) {
     const auto slot = static_cast<std::size_t>(d);
-    const auto hit = world().physics().raycast(centro(), kDirections[slot], kRaggioVicini, collider_);
+    const auto hit = world().physics().raycast(centro(), kDirections[slot], kRaggioVicini, corpo);
     if (!hit || (forzaDirezione != d && forzaDirezione != VICINI::NESSUNO)) {
       pVicine[slot] = nullptr;
       continue;

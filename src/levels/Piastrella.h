@@ -63,21 +63,27 @@ class Piastrella : public engine::Component {
   static AspettoFaccia aspettoFaccia(const engine::Color& colore, bool destinazione, bool calpestata, std::int32_t peso,
                                      float visibilitaPeso = 1.f);
 
-  // Laid out without gaps between the fields: a board carries a million tiles.
+  // Laid out without gaps between the fields, the flags first in the room the component leaves
+  // after its own: a board carries a million tiles.
+  bool occupata = false;
+  bool isDestinazione = false;
+  bool isPartenza = false;
+  bool calpestata = false;                       // the player's character has stood on it
+  std::int32_t pesoPiastrella = 0;
+  VICINI forzaDirezione = VICINI::NESSUNO;
+  std::int32_t idPiastrella = 0;
+
+ private:
+  float visibilitaPeso_ = 1.f;  // see setVisibilitaPeso
+
+ public:
+  engine::Color colLBLprec = engine::Color::white();
   std::array<engine::Ref<Piastrella>, 4> pVicine;  // by VICINI 0..3; a destroyed tile reads as empty
   engine::Renderer* meshPiastrella = nullptr;
   engine::Renderer* meshColonnaPistrella = nullptr;
   engine::Renderer* meshFaccia = nullptr;        // the face drawn over the slab, its overlay (see aspettoFaccia)
   engine::ui::Label* lblPesoPiastrella = nullptr;
   std::string strPeso;
-  engine::Color colLBLprec = engine::Color::white();
-  std::int32_t pesoPiastrella = 0;
-  VICINI forzaDirezione = VICINI::NESSUNO;
-  std::int32_t idPiastrella = 0;
-  bool occupata = false;
-  bool isDestinazione = false;
-  bool isPartenza = false;
-  bool calpestata = false;                       // the player's character has stood on it
 
   void trovaVicini();
   // The centre of the neighbour that way, or the zero vector when there is none or (unless
@@ -111,8 +117,6 @@ class Piastrella : public engine::Component {
   void aggiornaFaccia();
   void placeArrow(std::string_view token);
 
-  engine::BoxCollider* collider_ = nullptr;
-  float visibilitaPeso_ = 1.f;
 };
 
 }  // namespace levels
