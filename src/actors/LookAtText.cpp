@@ -40,6 +40,10 @@ struct LabelSharings {
 
 }  // namespace
 
+LookAtText::~LookAtText() {
+  if (turnsItself_) delete ownTurn_;
+}
+
 void LookAtText::start() {
   begun_ = true;
   transCamera = world().findWithTag("MainCamera");
@@ -61,7 +65,7 @@ void LookAtText::onDisable() { leave(); }
 
 void LookAtText::join() {
   engine::GameObject* cam = transCamera.get();
-  if (sharing_ != nullptr || cam == nullptr) return;
+  if (sharing_ != nullptr || turnsItself_ || cam == nullptr) return;
   auto& all = world().globals<LabelSharings>().all;
   std::erase_if(all, [](const auto& s) { return s->first == nullptr && !s->camera; });
   auto it = std::find_if(all.begin(), all.end(), [cam](const auto& s) { return s->camera.get() == cam; });
@@ -110,11 +114,16 @@ void LookAtText::update() {
   // Without a camera it keeps its turn, and the energy-loss label still rises and fades.
   if (const engine::GameObject* cam = transCamera.get()) {
     const engine::Quat turn = cam->rotation();
-    if (!ownTurn_ || turn != ownTurn_->cameraTurn || self.transformStamp() != ownTurn_->placedAt) {
+    const bool first = !turnsItself_;
+    if (first) {
+      leave();  // it turns itself from now on, whatever it followed
+      ownTurn_ = new OwnTurn();
+      turnsItself_ = true;
+    }
+    if (first || turn != ownTurn_->cameraTurn || self.transformStamp() != ownTurn_->placedAt) {
       // A turn is a unit quaternion: its conjugate undoes it, with no division.
       const engine::GameObject* parent = self.parent();
       self.setLocalRotation(parent ? glm::conjugate(parent->rotation()) * turn : turn);
-      if (!ownTurn_) ownTurn_ = std::make_unique<OwnTurn>();
       ownTurn_->cameraTurn = turn;
       ownTurn_->placedAt = self.transformStamp();
     }

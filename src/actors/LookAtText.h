@@ -30,10 +30,10 @@ namespace actors {
 class LookAtText : public engine::Component {
  public:
   engine::Ref<engine::GameObject> transCamera;  // the object tagged "MainCamera", found at start
-  bool isLblEnergiaPersa = false;                 // this is the energy-loss label
   engine::Ref<engine::ui::Label> lblEnergPersa;   // its own text (energy-loss label only)
   engine::Ref<engine::GameObject> lblRectPos;     // what places it: its own object (same)
   engine::Vec3 posIniz{0.f};                      // its local position at start (same)
+  bool isLblEnergiaPersa = false;                 // this is the energy-loss label
 
   // Shows "-quantita" in full red at the start position, from where it rises and fades again.
   // Does nothing on a label that is not the energy-loss label.
@@ -51,16 +51,30 @@ class LookAtText : public engine::Component {
   void join();
   void leave();
 
-  Sharing* sharing_ = nullptr;   // the camera's turn this label follows, while it does
-  LookAtText* prev_ = nullptr;   // the other labels that follow it
-  LookAtText* next_ = nullptr;
-  bool begun_ = false;        // start() has run
   // The energy-loss label turns itself, each frame the camera or the label moved.
   struct OwnTurn {
     engine::Quat cameraTurn;   // the camera's turn it took
     std::uint64_t placedAt = 0;  // the label's transform stamp after it turned
   };
-  std::unique_ptr<OwnTurn> ownTurn_;  // made when it first turns
+
+  // Beside posIniz and isLblEnergiaPersa, where they take no room of their own: a board carries
+  // a label on every tile.
+  bool begun_ = false;        // start() has run
+  bool turnsItself_ = false;  // ownTurn_ is made and in use; the label follows no shared turn
+  Sharing* sharing_ = nullptr;   // the camera's turn this label follows, while it does
+  // A label either follows a shared turn, linked with the other labels that follow it, or turns
+  // itself: the two never meet in one label, so they share the room.
+  union {
+    LookAtText* prev_ = nullptr;  // the other labels that follow it
+    OwnTurn* ownTurn_;            // owned while turnsItself_
+  };
+  LookAtText* next_ = nullptr;
+
+ public:
+  LookAtText() = default;
+  ~LookAtText() override;
+  LookAtText(const LookAtText&) = delete;
+  LookAtText& operator=(const LookAtText&) = delete;
 };
 
 // Keeps its object's up axis (+y) pointed at the camera (the object tagged "MainCamera"), so a

@@ -1,10 +1,15 @@
 #include "engine/Component.h"
 
+#include <stdexcept>
+
 #include "engine/World.h"
 
 namespace engine {
 
-Component::~Component() = default;
+// A Ref to a component that was never attached (a renderer's overlay) empties with it too.
+Component::~Component() {
+  if (life_) life_->alive = false;
+}
 
 // The class the component was made as does not override the hook: no component of it ever
 // needs the pass.
@@ -15,6 +20,11 @@ void Component::update() {
 void Component::lateUpdate() {
   noLateUpdate_ = true;
   world().noteQuietClass(*this, World::kNoLateUpdate);
+}
+
+void Component::adoptPart(Component& part) const {
+  if (owner_ == nullptr) throw std::logic_error("a component takes parts once it is on an object");
+  part.owner_ = owner_;
 }
 
 World& Component::world() const { return owner_->world(); }

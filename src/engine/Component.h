@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/Ref.h"
 #include "engine/Routine.h"
@@ -25,6 +26,14 @@ template <class T>
 constexpr const void* typeKeyOf() {
   return &TypeKey<T>::key;
 }
+// Whether a component class (or a base between it and Component) overrides update() and
+// lateUpdate(): naming the hook through a class derived from it finds the engine's own when
+// nothing overrides it. Never made, only looked into.
+template <class T>
+struct HookProbe : T {
+  static constexpr bool ownUpdate = !std::is_same_v<decltype(&HookProbe::update), void (Component::*)()>;
+  static constexpr bool ownLateUpdate = !std::is_same_v<decltype(&HookProbe::lateUpdate), void (Component::*)()>;
+};
 }  // namespace detail
 
 // A behaviour bound to an object. The world calls its hooks in the frame order of the engine:
@@ -77,6 +86,10 @@ class Component {
 
   Component() = default;
 
+  // Gives `part`, a component this one owns and draws or runs with itself but that is attached to
+  // no object (a renderer's overlay), this one's object; std::logic_error while this one is on none.
+  void adoptPart(Component& part) const;
+
   virtual void awake() {}
   virtual void onEnable() {}
   virtual void start() {}
@@ -95,7 +108,10 @@ class Component {
 
   GameObject* owner_ = nullptr;
   std::uint64_t id_ = 0;
-  // Flags, one bit each: a board has millions of components.
+  const void* typeKey_ = nullptr;  // of the class it was made as
+  mutable std::shared_ptr<Lifetime> life_;  // follows destroyQueued_ once made
+  // Flags, one bit each: a board has millions of components. Last, so that a derived class's
+  // first small fields (a renderer's colour) take the room after them.
   bool enabled_ : 1 = true;
   bool awoken_ : 1 = false;
   bool started_ : 1 = false;
@@ -105,8 +121,6 @@ class Component {
   bool noLateUpdate_ : 1 = false;  // lateUpdate() is
   bool listed_ : 1 = true;         // in the world's update list
   bool lateListed_ : 1 = true;     // in its late update list
-  const void* typeKey_ = nullptr;  // of the class it was made as
-  mutable std::shared_ptr<Lifetime> life_;  // follows destroyQueued_ once made
 };
 
 }  // namespace engine

@@ -175,7 +175,7 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldTransform) {
   const Vec3 pos = position();
   const Quat rot = rotation();
   const Vec3 scale = lossyScale();
-  if (parent_) std::erase(parent_->children_, this);
+  if (parent_) eraseValue(parent_->children_, this);
   parent_ = newParent;
   if (parent_) parent_->children_.push_back(this);
   moved();

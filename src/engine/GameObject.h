@@ -9,6 +9,7 @@
 
 #include "engine/Component.h"
 #include "engine/Math.h"
+#include "engine/PackedList.h"
 #include "engine/Ref.h"
 
 namespace engine {
@@ -110,7 +111,7 @@ class GameObject {
   void setParent(GameObject* parent, bool keepWorldTransform = true);
   std::size_t childCount() const { return children_.size(); }
   GameObject& child(std::size_t index) const { return *children_.at(index); }
-  const std::vector<GameObject*>& children() const { return children_; }
+  const PackedList<GameObject*>& children() const { return children_; }
   // A direct child by name, or a path of names separated by "/".
   GameObject* findChild(std::string_view path) const;
 
@@ -121,6 +122,13 @@ class GameObject {
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *owned;
     owned->typeKey_ = detail::typeKeyOf<T>();
+    // A class that keeps the engine's empty hooks never joins their passes: a board's million
+    // slabs, columns and colliders made in one frame are not listed for a pass they would leave
+    // at its first run. (A final class is not looked into; its first pass tells.)
+    if constexpr (!std::is_final_v<T>) {
+      owned->noUpdate_ = !detail::HookProbe<T>::ownUpdate;
+      owned->noLateUpdate_ = !detail::HookProbe<T>::ownLateUpdate;
+    }
     attach(std::move(owned));
     return ref;
   }
@@ -188,7 +196,7 @@ class GameObject {
     return nullptr;
   }
 
-  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  const PackedList<std::unique_ptr<Component>>& components() const { return components_; }
 
  private:
   friend class World;
@@ -236,8 +244,8 @@ class GameObject {
   std::uint64_t moved_ = 0;  // the world's transform clock when this object's own transform changed
   const SharedTurn* followed_ = nullptr;  // a follower's moved_ tells when it last took the turn
   GameObject* parent_ = nullptr;
-  std::vector<GameObject*> children_;
-  std::vector<std::unique_ptr<Component>> components_;
+  PackedList<GameObject*> children_;
+  PackedList<std::unique_ptr<Component>> components_;
   mutable std::shared_ptr<Lifetime> life_;
 };
 

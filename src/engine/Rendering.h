@@ -1,6 +1,9 @@
 #pragma once
 
+#include <memory>
+#include <ostream>
 #include <string>
+#include <string_view>
 
 #include "engine/Color.h"
 #include "engine/Component.h"
@@ -8,15 +11,56 @@
 
 namespace engine {
 
+// The name of a mesh a renderer draws, kept once per process however many renderers draw it: a
+// board has millions of renderers and a handful of mesh names. It reads as the text it is.
+class MeshName {
+ public:
+  MeshName() = default;
+  MeshName(std::string_view name);  // NOLINT: implicit on purpose, a name stands for its text
+  MeshName(const char* name) : MeshName(std::string_view(name)) {}          // NOLINT: as above
+  MeshName(const std::string& name) : MeshName(std::string_view(name)) {}   // NOLINT: as above
+
+  const std::string& str() const { return *text_; }
+  operator const std::string&() const { return *text_; }  // NOLINT: as above
+  operator std::string_view() const { return *text_; }    // NOLINT: as above
+  const char* c_str() const { return text_->c_str(); }
+  bool empty() const { return text_->empty(); }
+
+  friend bool operator==(const MeshName& a, const MeshName& b) { return a.text_ == b.text_; }
+  friend bool operator==(const MeshName& a, std::string_view b) { return *a.text_ == b; }
+  friend bool operator==(const MeshName& a, const char* b) { return *a.text_ == b; }
+  friend bool operator==(const MeshName& a, const std::string& b) { return *a.text_ == b; }
+  friend std::ostream& operator<<(std::ostream& out, const MeshName& n) { return out << *n.text_; }
+
+ private:
+  static const std::string kEmpty;
+  const std::string* text_ = &kEmpty;
+};
+
 // What a front end draws for an object: a named mesh in a colour. The game paints tiles by
 // changing the colour; the front end decides what the mesh looks like.
+//
+// A renderer may carry a second model drawn where its own is, with a mesh and colour of its own
+// (a tile's face over its slab): an object more for it would cost a board of a million tiles a
+// million objects. The overlay is a renderer that belongs to this one: its object is this one's,
+// it is drawn while it and this one are shown and enabled, and it is not a component of the
+// object (getComponent and World::findComponents do not list it).
 class Renderer : public Component {
  public:
-  explicit Renderer(std::string meshName = {}, Color tint = Color::white()) : mesh(std::move(meshName)), color(tint) {}
+  explicit Renderer(MeshName meshName = {}, Color tint = Color::white()) : color(tint), mesh(meshName) {}
+  ~Renderer() override;
 
-  std::string mesh;
-  Color color;
+  // The small fields first, in the room the component leaves after its own: 88 bytes in all.
   bool visible = true;
+  Color color;
+  MeshName mesh;
+
+  // The overlay, made with this mesh and colour the first time; later calls return it as it is.
+  Renderer& addOverlay(MeshName meshName, Color tint = Color::white());
+  Renderer* overlay() const { return overlay_.get(); }
+
+ private:
+  std::unique_ptr<Renderer> overlay_;
 };
 
 enum class LightKind { Directional, Point, Spot };

@@ -95,10 +95,12 @@ GameObject& World::createObject(std::string name, GameObject* parent) {
 
 void World::registerComponent(Component& c) {
   c.id_ = nextComponentId_++;
-  // A class whose update() or lateUpdate() is known to be the engine's empty one never joins
-  // that pass: a board's slabs, columns, colliders and texts are not called once a frame.
+  // A class whose update() or lateUpdate() is known to be the engine's empty one (seen at
+  // addComponent, or by the hook's first run) never joins that pass: a board's slabs, columns,
+  // colliders and texts are not called once a frame.
   const auto known = quietClasses_.find(c.typeKey_);
-  const unsigned quiet = known == quietClasses_.end() ? 0u : known->second;
+  const unsigned quiet = (known == quietClasses_.end() ? 0u : known->second) | (c.noUpdate_ ? kNoUpdate : 0u) |
+                         (c.noLateUpdate_ ? kNoLateUpdate : 0u);
   if ((quiet & kNoUpdate) != 0) {
     c.noUpdate_ = true;
     c.listed_ = false;
@@ -329,7 +331,7 @@ void World::destroyNow(GameObject& root) {
     o->markDead();
     dead_.push_back(o);
   }
-  if (root.parent_) std::erase(root.parent_->children_, &root);
+  if (root.parent_) eraseValue(root.parent_->children_, &root);
   root.parent_ = nullptr;
   needsSweep_ = true;  // the memory goes in the sweep, once nothing iterates over it
 }

@@ -1,6 +1,8 @@
 #include "levels/Piastrella.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "engine/Log.h"
 #include "engine/Physics.h"
@@ -21,6 +23,29 @@ constexpr float kAltezzaFaccia = 0.27f;   // just over the slab's top face (its 
 constexpr float kDistanzaFreccia = 0.35f;  // the painted arrow's middle, toward the way out
 
 float inUnoZero(float v) { return std::clamp(v, 0.f, 1.f); }
+
+constexpr float kAttesaVicini = 1.f;  // a tile looks for its neighbours this long after it starts
+constexpr std::string_view kNomeRicerca = "trovaVicini";
+
+// The tiles that started in one frame look for their neighbours in one delayed call rather than
+// one each: a board of a million tiles would otherwise keep a million pending calls. The call runs
+// their searches in the order they started, at the time each tile's own call would have run, and
+// skips a tile destroyed before then, as its own call would have been cancelled.
+struct GruppoRicerca {
+  std::vector<engine::Ref<Piastrella>> piastrelle;
+  bool iniziato = false;
+};
+
+// The group the tiles starting now may join. A tile joins it only while nothing else was
+// scheduled or cancelled since the last tile joined (the pending calls are as many as then) and
+// the group's call is due when the tile's own would be: so every other call keeps its place
+// before or after the searches. The call belongs to no component (id 0, which none has), so the
+// tile that opened the group may be destroyed without the others losing their search.
+struct RicercheVicini {
+  std::weak_ptr<GruppoRicerca> aperto;
+  double scadenza = 0.0;
+  std::size_t chiamateInAttesa = 0;
+};
 
 }  // namespace
 
@@ -54,11 +79,11 @@ void Piastrella::awake() {
   meshPiastrella = getComponent<engine::Renderer>();
   if (gameObject().childCount() > 1) meshColonnaPistrella = gameObject().child(1).getComponent<engine::Renderer>();
   if (!lblPesoPiastrella) lblPesoPiastrella = gameObject().getComponentInChildren<engine::ui::Label>(true);
-  collider_ = getComponent<engine::BoxCollider>();
-  // The face is only drawn: it has no body, so rays and contacts meet the slab alone.
+  // The face is drawn over the slab, in its place, as the slab renderer's overlay: a board of a
+  // million tiles would otherwise carry a million objects more. It has no body of its own, so
+  // rays and contacts meet the slab alone.
   if (meshPiastrella && !meshFaccia) {
-    engine::GameObject& faccia = world().createObject("Faccia", &gameObject());
-    meshFaccia = &faccia.addComponent<engine::Renderer>(std::string(kMeshFaccia));
+    meshFaccia = &meshPiastrella->addOverlay(kMeshFaccia);
     aggiornaFaccia();
   }
 }
@@ -66,11 +91,28 @@ void Piastrella::awake() {
 void Piastrella::aggiornaFaccia() {
   if (!meshFaccia || !meshPiastrella) return;
   const AspettoFaccia a = aspettoFaccia(meshPiastrella->color, isDestinazione, calpestata, pesoPiastrella, visibilitaPeso_);
-  if (meshFaccia->mesh != a.mesh) meshFaccia->mesh = std::string(a.mesh);
+  if (meshFaccia->mesh != a.mesh) meshFaccia->mesh = a.mesh;
   meshFaccia->color = a.colore;
 }
 
-void Piastrella::start() { invoke("trovaVicini", 1.f, [this] { trovaVicini(); }); }
+void Piastrella::start() {
+  engine::Scheduler& scheduler = world().scheduler();
+  RicercheVicini& ricerche = world().globals<RicercheVicini>();
+  const double scadenza = world().time().time + static_cast<double>(kAttesaVicini);
+  std::shared_ptr<GruppoRicerca> gruppo = ricerche.aperto.lock();
+  if (!gruppo || gruppo->iniziato || ricerche.scadenza != scadenza || scheduler.pendingCalls() != ricerche.chiamateInAttesa) {
+    gruppo = std::make_shared<GruppoRicerca>();
+    scheduler.invoke(0, std::string(kNomeRicerca), kAttesaVicini, [gruppo] {
+      gruppo->iniziato = true;
+      for (const engine::Ref<Piastrella>& p : gruppo->piastrelle)
+        if (Piastrella* piastrella = p.get()) piastrella->trovaVicini();
+    });
+    ricerche.aperto = gruppo;
+    ricerche.scadenza = scadenza;
+  }
+  gruppo->piastrelle.emplace_back(this);
+  ricerche.chiamateInAttesa = scheduler.pendingCalls();
+}
 
 Vec3 Piastrella::centro() const { return gameObject().position(); }
 
@@ -80,9 +122,11 @@ GameManager* Piastrella::gameManager() const {
 }
 
 void Piastrella::trovaVicini() {
+  // The rays start inside the tile's own body, which they pass through.
+  const engine::BoxCollider* corpo = getComponent<engine::BoxCollider>();
   for (VICINI d : {VICINI::AVANTI, VICINI::DIETRO, VICINI::DESTRA, VICINI::SINISTRA}) {
     const auto slot = static_cast<std::size_t>(d);
-    const auto hit = world().physics().raycast(centro(), kDirections[slot], kRaggioVicini, collider_);
+    const auto hit = world().physics().raycast(centro(), kDirections[slot], kRaggioVicini, corpo);
     if (!hit || (forzaDirezione != d && forzaDirezione != VICINI::NESSUNO)) {
       pVicine[slot] = nullptr;
       continue;

@@ -30,9 +30,9 @@ class GameManager;
 // finds itself by short ray casts 1 s after it first becomes active.
 //
 // The colour the game paints (coloraPiastrella) stays on the slab's renderer, where the rules and
-// the tools read it. What the player sees on the tile's face is drawn by a face of its own (a
-// child renderer the tile makes when it has a slab), chosen from that colour and the tile's state
-// by aspettoFaccia: the weight's colour while the tile is unpainted, the goal's pad on the
+// the tools read it. What the player sees on the tile's face is drawn by a face of its own (the
+// slab renderer's overlay, which the tile adds when it has a slab), chosen from that colour and
+// the tile's state by aspettoFaccia: the weight's colour while the tile is unpainted, the goal's pad on the
 // destination, a trodden look where the player's character has stood.
 class Piastrella : public engine::Component {
  public:
@@ -63,20 +63,27 @@ class Piastrella : public engine::Component {
   static AspettoFaccia aspettoFaccia(const engine::Color& colore, bool destinazione, bool calpestata, std::int32_t peso,
                                      float visibilitaPeso = 1.f);
 
-  std::array<engine::Ref<Piastrella>, 4> pVicine;  // by VICINI 0..3; a destroyed tile reads as empty
-  engine::Renderer* meshPiastrella = nullptr;
-  engine::Renderer* meshColonnaPistrella = nullptr;
+  // Laid out without gaps between the fields, the flags first in the room the component leaves
+  // after its own: a board carries a million tiles.
   bool occupata = false;
   bool isDestinazione = false;
   bool isPartenza = false;
-  std::int32_t pesoPiastrella = 0;
-  engine::ui::Label* lblPesoPiastrella = nullptr;
-  VICINI forzaDirezione = VICINI::NESSUNO;
-  std::string strPeso;
-  std::int32_t idPiastrella = 0;
-  engine::Color colLBLprec = engine::Color::white();
   bool calpestata = false;                       // the player's character has stood on it
-  engine::Renderer* meshFaccia = nullptr;        // the face drawn over the slab (see aspettoFaccia)
+  std::int32_t pesoPiastrella = 0;
+  VICINI forzaDirezione = VICINI::NESSUNO;
+  std::int32_t idPiastrella = 0;
+
+ private:
+  float visibilitaPeso_ = 1.f;  // see setVisibilitaPeso
+
+ public:
+  engine::Color colLBLprec = engine::Color::white();
+  std::array<engine::Ref<Piastrella>, 4> pVicine;  // by VICINI 0..3; a destroyed tile reads as empty
+  engine::Renderer* meshPiastrella = nullptr;
+  engine::Renderer* meshColonnaPistrella = nullptr;
+  engine::Renderer* meshFaccia = nullptr;        // the face drawn over the slab, its overlay (see aspettoFaccia)
+  engine::ui::Label* lblPesoPiastrella = nullptr;
+  std::string strPeso;
 
   void trovaVicini();
   // The centre of the neighbour that way, or the zero vector when there is none or (unless
@@ -110,8 +117,6 @@ class Piastrella : public engine::Component {
   void aggiornaFaccia();
   void placeArrow(std::string_view token);
 
-  engine::BoxCollider* collider_ = nullptr;
-  float visibilitaPeso_ = 1.f;
 };
 
 }  // namespace levels

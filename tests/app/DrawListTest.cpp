@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -145,3 +146,47 @@ TEST(ViewFrustum, ASphereCountsAsSoonAsAnyOfItReachesTheView) {
 }
 
 }  // namespace
+
+// A tile's face is its slab renderer's overlay: drawn as a renderer of its own in the slab's place,
+// with its own mesh and colour, only while both are shown, and left out with the slab when the slab
+// lies outside the view.
+TEST(DrawList, AnOverlayIsDrawnInItsRenderersPlaceWhileBothAreShown) {
+  struct Case {
+    const char* what;
+    bool slabShown;
+    bool overlayShown;
+    glm::vec3 at;
+    std::vector<std::string> meshes;
+  };
+  const Case cases[] = {
+      {"both shown", true, true, {0.f, 0.f, 20.f}, {"slab", "tileFace"}},
+      {"the overlay hidden", true, false, {0.f, 0.f, 20.f}, {"slab"}},
+      {"the slab hidden", false, true, {0.f, 0.f, 20.f}, {}},
+      {"behind the camera", true, true, {0.f, 0.f, -20.f}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene scene;
+    engine::GameObject& tile = scene.add("tile", "slab", c.at);
+    auto& slab = *tile.getComponent<engine::Renderer>();
+    engine::Renderer& face = slab.addOverlay("tileFace", engine::Color::red());
+    EXPECT_EQ(&slab.addOverlay("other"), &face) << "one overlay, as it was made";
+    EXPECT_EQ(face.mesh, "tileFace");
+    EXPECT_EQ(&face.gameObject(), &tile);
+    EXPECT_EQ(tile.getComponents<engine::Renderer>().size(), 1u) << "not a component of the object";
+    slab.visible = c.slabShown;
+    face.visible = c.overlayShown;
+    MeshDrawList list;
+    scene.submitted(list);
+    std::vector<std::string> meshes;
+    for (const auto& d : list.draws()) {
+      meshes.push_back(d.renderer->mesh);
+      ASSERT_FALSE(d.partToWorld.empty());
+      EXPECT_EQ(d.partToWorld.front(), tile.localToWorldMatrix()) << "in the slab's place";
+    }
+    std::sort(meshes.begin(), meshes.end());
+    EXPECT_EQ(meshes, c.meshes);
+    for (const auto& d : list.draws())
+      EXPECT_EQ(d.renderer->color, d.renderer == &face ? engine::Color::red() : engine::Color::white()) << d.renderer->mesh;
+  }
+}

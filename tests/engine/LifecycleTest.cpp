@@ -208,6 +208,45 @@ class Pausing : public engine::Component {
   Journal* journal_;
 };
 
+// Per-frame hooks a class takes from a base between it and Component, or overrides in a final
+// class, are called every frame; a class keeping the engine's empty ones is not.
+struct CountsUpdates : engine::Component {
+  int updates = 0;
+
+ protected:
+  void update() override { ++updates; }
+};
+struct TakesUpdateFromItsBase : CountsUpdates {};
+struct CountsLateUpdates final : engine::Component {
+  int lateUpdates = 0;
+
+ protected:
+  void lateUpdate() override { ++lateUpdates; }
+};
+struct FinalAndUpdating final : CountsUpdates {};
+
+TEST(Lifecycle, HooksTakenFromABaseOrOverriddenInAFinalClassAreCalledEveryFrame) {
+  World world;
+  TakesUpdateFromItsBase* derived = nullptr;
+  CountsLateUpdates* late = nullptr;
+  FinalAndUpdating* sealed = nullptr;
+  world.construct([&] {
+    GameObject& o = world.createObject("o");
+    derived = &o.addComponent<TakesUpdateFromItsBase>();
+    late = &o.addComponent<CountsLateUpdates>();
+    sealed = &o.addComponent<FinalAndUpdating>();
+  });
+  for (int i = 0; i < 3; ++i) world.step(kDt);
+  EXPECT_EQ(derived->updates, 3);
+  EXPECT_EQ(late->lateUpdates, 3);
+  EXPECT_EQ(sealed->updates, 3);
+  // Made during play, once the classes are known, they are called from their first frame too.
+  TakesUpdateFromItsBase& another = world.createObject("p").addComponent<TakesUpdateFromItsBase>();
+  world.step(kDt);
+  world.step(kDt);
+  EXPECT_EQ(another.updates, 2);
+}
+
 TEST(Lifecycle, APausedComponentGetsNoUpdatesUntilItResumesAndThenKeepsItsPlace) {
   Journal j;
   World world;

@@ -101,7 +101,8 @@ TEST(TileFace, OnTheBoardTheSlabKeepsThePaintedColourAndTheFaceShowsTheLook) {
   b.until(4.0);  // the character has landed, the solver has painted the goal
   for (int i = 0; i < 4; ++i) {
     ASSERT_NE(b.tile(i).meshFaccia, nullptr) << i;
-    EXPECT_EQ(b.tile(i).meshFaccia->gameObject().parent(), &b.tile(i).gameObject()) << "the face goes where the tile goes";
+    EXPECT_EQ(&b.tile(i).meshFaccia->gameObject(), &b.tile(i).gameObject()) << "the face goes where the tile goes";
+    EXPECT_EQ(b.tile(i).meshPiastrella->overlay(), b.tile(i).meshFaccia) << "drawn over the slab, in its place";
   }
   EXPECT_EQ(b.tile(0).meshPiastrella->color, Color::yellow()) << "the start, landed on, is painted yellow";
   EXPECT_EQ(b.face(0).mesh, Piastrella::kMeshCalpestata);

@@ -36,8 +36,7 @@ void MeshDrawList::collect(const engine::World& world, const glm::mat4& view, co
   culled_ = 0;
   const ViewFrustum frustum(projection * view);
   std::size_t found = 0;
-  for (engine::Renderer* r : world.findComponents<engine::Renderer>()) {
-    if (!r->visible || !r->enabled()) continue;
+  const auto add = [&](const engine::Renderer* r) {
     const engine::GameObject& o = r->gameObject();
     if (count_ == draws_.size()) draws_.emplace_back();
     MeshDraw& d = draws_[count_];
@@ -60,13 +59,19 @@ void MeshDrawList::collect(const engine::World& world, const glm::mat4& view, co
       else d.bounds = box;
       any = true;
     }
-    if (!any) continue;
+    if (!any) return;
     if (!frustum.intersects(d.bounds)) {
       ++culled_;
-      continue;
+      return;
     }
     d.depth = -(view * glm::vec4(d.bounds.centre(), 1.f)).z;
     ++count_;
+  };
+  for (engine::Renderer* r : world.findComponents<engine::Renderer>()) {
+    if (!r->visible || !r->enabled()) continue;
+    add(r);
+    // A renderer's overlay is drawn where its object is, as a renderer of its own.
+    if (const engine::Renderer* overlay = r->overlay(); overlay != nullptr && overlay->visible && overlay->enabled()) add(overlay);
   }
   // Nearest first; objects as far as each other keep the order the world made them in.
   std::sort(draws_.begin(), draws_.begin() + static_cast<std::ptrdiff_t>(count_), [](const MeshDraw& a, const MeshDraw& b) {

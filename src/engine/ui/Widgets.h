@@ -31,10 +31,11 @@ class Label : public Graphic {
  public:
   explicit Label(std::string initialText = {}, float size = 32.f, TextAlign alignment = TextAlign::Center);
 
+  // First, in the room the graphic leaves after its own fields: every tile of a board has a label.
+  bool wrap = true;  // break lines at the rectangle's width; otherwise text may run past it
   std::string text;
   float fontSize;  // canvas pixels
   TextAlign align;
-  bool wrap = true;  // break lines at the rectangle's width; otherwise text may run past it
 };
 
 enum class FillDirection { None, LeftToRight, RightToLeft, BottomToTop, TopToBottom, Radial };
