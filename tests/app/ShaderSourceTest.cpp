@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "VirtualDisplay.h"
+#include "GlContextTest.h"
 #include "app/render/FrameRenderer.h"
 #include "app/render/ShaderSource.h"
 
@@ -73,29 +73,14 @@ std::string compileLog(GLenum kind, const std::string& source, GLuint& shader) {
   return std::string("does not compile: ") + (log[0] != '\0' ? log : "(no log)");
 }
 
-class EsContext : public testing::Test {
+class EsContext : public test_support::GlContextTest {
  protected:
+  EsContext() : GlContextTest(Api::Es30) {}
   void SetUp() override {
-    std::string why;
-    if (!test_support::ensureDisplay(why)) GTEST_SKIP() << why;
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    window_ = SDL_CreateWindow("es", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    ASSERT_NE(window_, nullptr) << SDL_GetError();
-    context_ = SDL_GL_CreateContext(window_);
-    ASSERT_NE(context_, nullptr) << "no OpenGL ES 3.0 context: " << SDL_GetError();
+    GlContextTest::SetUp();
+    if (!ready()) return;
     ASSERT_TRUE(epoxy_is_desktop_gl() == 0) << "the context is not an ES one";
   }
-  void TearDown() override {
-    if (context_ != nullptr) SDL_GL_DeleteContext(context_);
-    if (window_ != nullptr) SDL_DestroyWindow(window_);
-    SDL_GL_ResetAttributes();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  }
-  SDL_Window* window_ = nullptr;
-  SDL_GLContext context_ = nullptr;
 };
 
 TEST_F(EsContext, EveryShaderOfTheGameBuildsAsGlslEs300) {

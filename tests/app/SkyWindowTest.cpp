@@ -13,7 +13,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "VirtualDisplay.h"
+#include "GlContextTest.h"
 #include "app/render/FrameRenderer.h"
 #include "app/render/Text.h"
 #include "engine/Material.h"
@@ -29,19 +29,11 @@ namespace {
 using app::render::FrameRenderer;
 using engine::Vec3;
 
-class SkyWindow : public testing::Test {
+class SkyWindow : public test_support::GlContextTest {
  protected:
   void SetUp() override {
-    std::string why;
-    if (!test_support::ensureDisplay(why)) GTEST_SKIP() << why;
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    window_ = SDL_CreateWindow("sky", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    ASSERT_NE(window_, nullptr) << SDL_GetError();
-    context_ = SDL_GL_CreateContext(window_);
-    ASSERT_NE(context_, nullptr) << SDL_GetError();
+    GlContextTest::SetUp();
+    if (!ready()) return;
     renderer_ = std::make_unique<FrameRenderer>(text_, app::render::SpriteSource{});
     std::string error;
     ASSERT_TRUE(renderer_->init(engine::Resources(PASSO_ASSETS_DIR), error)) << error;
@@ -54,10 +46,7 @@ class SkyWindow : public testing::Test {
   }
   void TearDown() override {
     renderer_.reset();
-    if (context_ != nullptr) SDL_GL_DeleteContext(context_);
-    if (window_ != nullptr) SDL_DestroyWindow(window_);
-    SDL_GL_ResetAttributes();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    GlContextTest::TearDown();
   }
 
   // The sun `height` degrees over the horizon (negative: below), the camera looking `pitch`
@@ -122,8 +111,6 @@ class SkyWindow : public testing::Test {
             static_cast<int>((0.5f - ndc.y * 0.5f) * static_cast<float>(size_.y))};
   }
 
-  SDL_Window* window_ = nullptr;
-  SDL_GLContext context_ = nullptr;
   app::render::TextRenderer text_;
   std::unique_ptr<FrameRenderer> renderer_;
   engine::World world_;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "VirtualDisplay.h"
+#include "GlContextTest.h"
 #include "app/render/FrameRenderer.h"
 #include "app/render/Gl.h"
 #include "app/render/Text.h"
@@ -24,32 +24,19 @@ namespace {
 using app::render::TextAtlas;
 using app::render::TextHAlign;
 
-class TextAtlasWindow : public testing::Test {
+class TextAtlasWindow : public test_support::GlContextTest {
  protected:
   void SetUp() override {
-    std::string why;
-    if (!test_support::ensureDisplay(why)) GTEST_SKIP() << why;
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    window_ = SDL_CreateWindow("atlas", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    ASSERT_NE(window_, nullptr) << SDL_GetError();
-    context_ = SDL_GL_CreateContext(window_);
-    ASSERT_NE(context_, nullptr) << SDL_GetError();
+    GlContextTest::SetUp();
+    if (!ready()) return;
     ASSERT_TRUE(text_.open(PASSO_FONT_DIR, error_)) << error_;
   }
   void TearDown() override {
     atlas_.reset();
     renderer_.reset();
-    if (context_ != nullptr) SDL_GL_DeleteContext(context_);
-    if (window_ != nullptr) SDL_DestroyWindow(window_);
-    SDL_GL_ResetAttributes();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    GlContextTest::TearDown();
   }
 
-  SDL_Window* window_ = nullptr;
-  SDL_GLContext context_ = nullptr;
   std::string error_;
   app::render::TextRenderer text_;
   std::unique_ptr<TextAtlas> atlas_;
