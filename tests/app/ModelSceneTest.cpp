@@ -123,7 +123,8 @@ TEST(ModelScene, EverythingTheMatchDrawsHasItsModelAndFitsItsBody) {
   for (auto* ps : m.world().findComponents<engine::ParticleSystem>())
     EXPECT_NE(app::scene3d::effectKind(ps->effect), app::scene3d::EffectKind::Unknown) << ps->effect;
 
-  // The slab is the tile's body; the column under it meets the slab's underside.
+  // A tile draws its slab and, in its frame, the face over it (which the slab's model counts on
+  // covering its top): the two fill the tile's body. The column under it meets the slab's underside.
   const Model& slab = *app::scene3d::findModel("slab");
   const Model& column = *app::scene3d::findModel("column");
   float tileTop = 0.f;
@@ -134,11 +135,19 @@ TEST(ModelScene, EverythingTheMatchDrawsHasItsModelAndFitsItsBody) {
     ++tiles;
     const auto* body = tile.getComponent<engine::BoxCollider>();
     ASSERT_NE(body, nullptr);
+    const engine::Renderer* face = r->overlay();
+    ASSERT_NE(face, nullptr) << "the tile draws a face";
+    EXPECT_TRUE(face->mesh.str().starts_with("tile")) << face->mesh.str();
+    EXPECT_TRUE(face->visible && face->enabled());
+    EXPECT_EQ(face->gameObject().localToWorldMatrix(), tile.localToWorldMatrix()) << "the face is placed as the slab";
+    Bounds drawnTile = slab.bounds();
+    drawnTile.include(boundsOf(app::scene3d::findModel(face->mesh)->part("face")->mesh));  // its plate
     for (int i = 0; i < 3; ++i) {
-      EXPECT_NEAR(slab.bounds().size()[i], body->size[i], 1e-4f);
-      EXPECT_NEAR(slab.bounds().centre()[i], body->center[i], 1e-4f);
+      EXPECT_NEAR(drawnTile.size()[i], body->size[i], 0.021f);
+      EXPECT_NEAR(drawnTile.centre()[i], body->center[i], 0.005f);
+      EXPECT_LE(slab.bounds().size()[i], body->size[i] + 1e-4f);
     }
-    tileTop = tile.position().y + slab.bounds().max.y;
+    tileTop = tile.position().y + drawnTile.max.y;
     engine::GameObject& col = tile.child(1);
     ASSERT_EQ(col.getComponent<engine::Renderer>()->mesh, "column");
     const Bounds drawn = boundsOf(column.parts.front().mesh, col.localToWorldMatrix());

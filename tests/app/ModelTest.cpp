@@ -410,9 +410,10 @@ TriangleKey keyOf(const Mesh& m, std::size_t t) {
 
 TEST(Models, OnlyFacesBuriedInsideWhatMovesWithThemAreLeftOut) {
   // Every triangle the drawn model leaves out of a part lies inside another solid of the whole
-  // model that every pose moves with it (a part of the same role and joint): just in front of the
-  // triangle is still inside a solid, so no view from outside can reach it.
-  std::size_t leftOut = 0;
+  // model that every pose moves with it (a part of the same role and joint) or inside what covers
+  // the model: just in front of the triangle is still inside a solid, so no view from outside can
+  // reach it.
+  std::size_t leftOut = 0, leftOutUnderCovers = 0;
   for (std::string_view name : app::scene3d::modelNames()) {
     SCOPED_TRACE(std::string(name));
     const Model& drawn = *app::scene3d::findModel(name);
@@ -434,16 +435,19 @@ TEST(Models, OnlyFacesBuriedInsideWhatMovesWithThemAreLeftOut) {
         const glm::dvec3 centre = (glm::dvec3(a.position) + glm::dvec3(part.mesh.vertices[part.mesh.indices[t + 1]].position) +
                                    glm::dvec3(part.mesh.vertices[part.mesh.indices[t + 2]].position)) / 3.0;
         const glm::dvec3 inFront = centre + glm::dvec3(a.normal) * 1e-4;
-        double winding = 0.0;
+        double winding = 0.0, covered = 0.0;
         for (const ModelPart& other : whole.parts)
           if (other.role == part.role && other.pivot == part.pivot) winding += windingNumber(other.mesh, inFront);
-        EXPECT_GT(winding, 0.99) << "triangle " << t / 3 << " can be seen";
+        for (const Mesh& cover : whole.coveredBy) covered += windingNumber(cover, inFront);
+        if (winding < 0.99 && covered > 0.99) ++leftOutUnderCovers;
+        EXPECT_GT(winding + covered, 0.99) << "triangle " << t / 3 << " can be seen";
       }
       EXPECT_TRUE(kept.empty()) << "the drawn part has a triangle the whole one lacks";
       EXPECT_EQ(found, drawn.parts[i].mesh.triangleCount());
     }
   }
   EXPECT_GT(leftOut, 0u);
+  EXPECT_GT(leftOutUnderCovers, 0u) << "the slab's top, under the tile's face";
   // The creatures are made of pieces sunk into each other, and draw less than whole.
   for (const char* name : {"character", "bunny", "zoe"}) {
     std::size_t drawnTriangles = 0, wholeTriangles = 0;
@@ -454,13 +458,16 @@ TEST(Models, OnlyFacesBuriedInsideWhatMovesWithThemAreLeftOut) {
 }
 
 TEST(Models, TilesAndTheStarTakeTheGamesColours) {
-  // The game paints the tile's top (and column) and gives the star its yellow through the
-  // renderer's colour: those parts are tinted, and near white so the colour comes through true.
+  // The game paints the tile's column and gives the star its yellow through the renderer's colour:
+  // those parts are tinted, and near white so the colour comes through true. The colour painted on
+  // the slab reaches the player through the face over it (its tint is checked with the faces); the
+  // slab's stone block keeps its own.
   struct Case {
     const char* model;
     bool someUntinted;  // a part that keeps its own colour
   };
-  for (const Case c : {Case{"slab", true}, Case{"column", false}, Case{"star", false}}) {
+  for (const ModelPart& p : app::scene3d::findModel("slab")->parts) EXPECT_FALSE(p.tinted) << "slab/" << p.name;
+  for (const Case c : {Case{"column", false}, Case{"star", false}}) {
     SCOPED_TRACE(c.model);
     const Model& m = *app::scene3d::findModel(c.model);
     bool untinted = false;
@@ -473,25 +480,29 @@ TEST(Models, TilesAndTheStarTakeTheGamesColours) {
     }
     EXPECT_EQ(untinted, c.someUntinted);
   }
-  // The slab's tinted part is its top: it reaches the top face, the untinted rim does not.
-  const Model& slab = *app::scene3d::findModel("slab");
-  for (const ModelPart& p : slab.parts) {
-    const Bounds b = boundsOf(p.mesh);
-    if (p.tinted) {
-      EXPECT_NEAR(b.max.y, slab.bounds().max.y, 1e-5f);
-    } else {
-      EXPECT_LT(b.max.y, slab.bounds().max.y - 0.05f);
-    }
-  }
   // The creatures keep their own colours.
   for (const char* name : {"character", "bunny", "zoe", "elephant"})
     for (const ModelPart& p : app::scene3d::findModel(name)->parts) EXPECT_FALSE(p.tinted) << name << "/" << p.name;
 }
 
 TEST(Models, ThePropsFillTheirBoxes) {
-  // The slab is the tile's body and the column a unit cube the tile scales; the star stands in
-  // the xy plane, as wide as it is tall, and spins about z.
-  expectBounds(app::scene3d::findModel("slab")->bounds(), {-1.7f, -0.25f, -1.7f}, {1.7f, 0.25f, 1.7f}, 1e-4f, "slab");
+  // A tile draws its slab and a face over it, whose plates together fill the tile's body (the
+  // face's plate a hair wider and higher, so it wraps the block; the goal's rings and the
+  // footprints lie on it); the slab alone stays inside the
+  // body and reaches its foot. The column is a unit cube the tile scales; the star stands in the xy
+  // plane, as wide as it is tall, and spins about z.
+  const glm::vec3 bodyMin{-1.7f, -0.25f, -1.7f}, bodyMax{1.7f, 0.25f, 1.7f};
+  const Bounds slab = app::scene3d::findModel("slab")->bounds();
+  for (const char* face : {"tileFace", "tileGoal", "tileTrail"}) {
+    Bounds tile = slab;
+    tile.include(boundsOf(app::scene3d::findModel(face)->part("face")->mesh));
+    expectBounds(tile, bodyMin, bodyMax, 0.011f, std::string("slab and ") + face);
+  }
+  EXPECT_NEAR(slab.min.y, bodyMin.y, 1e-4f);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_GE(slab.min[i], bodyMin[i] - 1e-5f) << "axis " << i;
+    EXPECT_LE(slab.max[i], bodyMax[i] + 1e-5f) << "axis " << i;
+  }
   expectBounds(app::scene3d::findModel("column")->bounds(), glm::vec3(-0.5f), glm::vec3(0.5f), 1e-4f, "column");
   const Bounds star = app::scene3d::findModel("star")->bounds();
   EXPECT_NEAR(star.size().x, 1.14f, 0.1f);
@@ -501,11 +512,14 @@ TEST(Models, ThePropsFillTheirBoxes) {
   EXPECT_NEAR(star.centre().z, 0.f, 1e-4f);
 }
 
-// A tile's face wraps the slab's tinted top, so only the face's colour shows on the tile, and stays
-// under the arrow a forced tile paints on it (from 0.255 up); the goal's rings and the footprints
-// lie on the face, inside it, and keep their own colours.
+// A tile's face wraps the top of the slab's block, so from above only the face shows, in its colour,
+// and stays under the arrow a forced tile paints on it (from 0.255 up); the goal's rings and the
+// footprints lie on the face, inside it, and keep their own colours. The slab is covered by the
+// face's plate, which the slab's drawn model counts on.
 TEST(Models, ATilesFaceWrapsTheSlabsTopAndLiesUnderTheArrow) {
   const Model& slab = *app::scene3d::findModel("slab");
+  const Bounds block = slab.bounds();
+  ASSERT_EQ(slab.coveredBy.size(), 1u);
   const Bounds arrow = app::scene3d::findModel("arrow")->bounds();
   constexpr float kArrowHeight = 0.27f;  // where a forced tile puts the arrow, over its centre
   for (const char* name : {"tileFace", "tileGoal", "tileTrail"}) {
@@ -516,16 +530,19 @@ TEST(Models, ATilesFaceWrapsTheSlabsTopAndLiesUnderTheArrow) {
     EXPECT_TRUE(face->tinted);
     for (const auto& v : face->mesh.vertices) EXPECT_GT(std::min({v.color.r, v.color.g, v.color.b}), 0.95f);
     const Bounds f = boundsOf(face->mesh);
-    for (const ModelPart& p : slab.parts) {
-      if (!p.tinted) continue;
-      const Bounds top = boundsOf(p.mesh);
-      EXPECT_LT(f.min.x, top.min.x);
-      EXPECT_GT(f.max.x, top.max.x);
-      EXPECT_LT(f.min.z, top.min.z);
-      EXPECT_GT(f.max.z, top.max.z);
-      EXPECT_LT(f.min.y, top.min.y + 0.02f) << "the face reaches down over the top's sides";
-      EXPECT_GT(f.max.y, top.max.y + 1e-3f) << "the face lies above the top, clear of it";
-    }
+    EXPECT_LT(f.min.x, block.min.x);
+    EXPECT_GT(f.max.x, block.max.x);
+    EXPECT_LT(f.min.z, block.min.z);
+    EXPECT_GT(f.max.z, block.max.z);
+    EXPECT_LT(f.min.y, block.max.y - 0.01f) << "the face reaches down over the block's top";
+    EXPECT_GT(f.max.y, block.max.y + 0.1f) << "the face lies above the block";
+    // The plate the slab counts on covering it is this face's.
+    std::multiset<TriangleKey> plate, facePlate;
+    const Mesh& cover = slab.coveredBy.front();
+    for (std::size_t t = 0; t < cover.indices.size(); t += 3) plate.insert(keyOf(cover, t));
+    const Mesh& wholeFace = app::scene3d::findWholeModel(name)->part("face")->mesh;
+    for (std::size_t t = 0; t < wholeFace.indices.size(); t += 3) facePlate.insert(keyOf(wholeFace, t));
+    EXPECT_EQ(plate, facePlate);
     EXPECT_LT(f.max.y, kArrowHeight + arrow.min.y) << "an arrow painted on the tile shows over the face";
     for (const ModelPart& p : m.parts) {
       if (&p == face) continue;

@@ -475,24 +475,32 @@ void FrameRenderer::drawMeshes(const engine::World& world, const CameraView& cam
 
   // A rigid model (every part where its object puts it: a tile's slab, face or column) is drawn
   // once for all of its copies in the view, one instance each; an animated one is drawn alone.
-  // Batches go in the order of their nearest member, and copies near to far within a batch.
+  // The animated ones go first, nearest first: they are the figures standing on the board, which
+  // hide some of it from a camera above it and which it cannot hide, so the board's pixels under
+  // them are rejected before they are shaded. The batches follow in the order of their nearest
+  // member, and copies near to far within a batch.
   auto rigid = [](const MeshDraw& d) {
-    return std::all_of(d.partToWorld.begin(), d.partToWorld.end(), [&d](const glm::mat4& m) { return m == d.partToWorld.front(); });
+    return !d.partToWorld.empty() &&
+           std::all_of(d.partToWorld.begin(), d.partToWorld.end(), [&d](const glm::mat4& m) { return m == d.partToWorld.front(); });
   };
   batches_.clear();
   batchOfModel_.clear();
-  batchOfDraw_.clear();
-  for (const MeshDraw& d : draws) {
-    std::size_t b = batches_.size();
-    if (!d.partToWorld.empty() && rigid(d)) {
-      const auto [it, added] = batchOfModel_.try_emplace(d.model, b);
-      b = it->second;
-      if (added) batches_.push_back({&d, 0, 0, true});
-    } else {
-      batches_.push_back({&d, 0, 0, false});
+  batchOfDraw_.assign(draws.size(), 0);
+  for (const bool rigidPass : {false, true}) {
+    for (std::size_t i = 0; i < draws.size(); ++i) {
+      const MeshDraw& d = draws[i];
+      if (rigid(d) != rigidPass) continue;
+      std::size_t b = batches_.size();
+      if (rigidPass) {
+        const auto [it, added] = batchOfModel_.try_emplace(d.model, b);
+        b = it->second;
+        if (added) batches_.push_back({&d, 0, 0, true});
+      } else {
+        batches_.push_back({&d, 0, 0, false});
+      }
+      ++batches_[b].instances;
+      batchOfDraw_[i] = b;
     }
-    ++batches_[b].instances;
-    batchOfDraw_.push_back(b);
   }
   std::size_t total = 0;
   for (MeshBatch& b : batches_) {

@@ -42,13 +42,14 @@ class Pieces {
   }
 
   // Rebuilds the parts of `model` from their pieces, each without the triangles that lie inside
-  // another piece of a part that moves with it: the same part, or one with the same role and
-  // joint, which every pose turns alike.
+  // another piece of a part that moves with it (the same part, or one with the same role and
+  // joint, which every pose turns alike) or inside what covers the model.
   void bury(Model& model) const {
     for (ModelPart& part : model.parts) {
       const auto own = byPart_.find(part.name);
       if (own == byPart_.end()) continue;  // a part made whole (not of convex pieces)
       std::vector<const Mesh*> companions;
+      for (const Mesh& cover : model.coveredBy) companions.push_back(&cover);
       for (const ModelPart& other : model.parts) {
         if (other.role != part.role || other.pivot != part.pivot) continue;
         if (const auto it = byPart_.find(other.name); it != byPart_.end())
@@ -72,7 +73,6 @@ class Pieces {
 
 // Palette. Tinted parts are near white so that the game's colours come through as given.
 namespace colour {
-constexpr vec3 tileTop{0.97f, 0.96f, 0.93f};
 constexpr vec3 tileRim{0.6f, 0.52f, 0.44f};
 constexpr vec3 tileFoot{0.3f, 0.25f, 0.22f};
 constexpr vec3 goalRing{1.f, 0.97f, 0.82f};
@@ -112,13 +112,20 @@ Mesh smallBall(float radius, const vec3& color) { return makeIcosphere(radius * 
 
 // --- the tile --------------------------------------------------------------------------------------
 
-// Heights on the tile, from its centre: the slab's top at 0.25 and the face a little above it,
-// under the arrow a forced tile paints at 0.255 and up. The face wraps the slab's tinted top
-// whole, so only the face's colour shows on the tile, over the stone block.
-constexpr float kSlabTop = 0.25f;
+// Heights on the tile, from its centre: the slab's stone block up to 0.13, and the face a tile
+// draws over it from there to 0.253, under the arrow a forced tile paints at 0.255 and up. The face
+// is wider than the block and reaches down over its top, so the face is all the player sees of
+// the tile from above, its colour included, and the block shows only its sides below it.
+constexpr float kBlockTop = 0.13f;
 constexpr float kFaceTop = 0.253f;
 constexpr float kFaceSide = 3.42f;
 constexpr float kFaceThickness = 0.14f;
+
+// The plate every tile draws over its slab, white: the face models tint it.
+Mesh facePlateMesh() {
+  return transformed(makeBox({kFaceSide, kFaceThickness, kFaceSide}, vec3(1.f), 0.06f),
+                     at({0.f, kFaceTop - kFaceThickness * 0.5f, 0.f}));
+}
 
 // Shades a mesh from `bottom` at its lowest vertex to `top` at its highest, so a side reads as
 // a block in shadow below and in light above.
@@ -129,23 +136,19 @@ void shadeByHeight(Mesh& mesh, const vec3& bottom, const vec3& top) {
 }
 
 Model buildSlab(Pieces& pieces) {
-  // The game's tile body is 3.4 x 0.5 x 3.4; the drawing fills exactly that box: a thin top that
-  // takes the tile's colour (under the face the tile draws over it) over a stone block a little
-  // narrower, dark at its foot and lighter toward the top, so the tile reads as a solid slab.
-  constexpr vec3 size{3.4f, 0.5f, 3.4f};
-  constexpr float topThickness = 0.12f;
+  // The stone block under the face, a little narrower than the tile's 3.4 x 0.5 x 3.4 body, dark
+  // at its foot and lighter toward the top, so the tile reads as a solid slab; with the face over
+  // it the two fill the body. The top of the block lies inside the face and is left out.
+  constexpr vec3 body{3.4f, 0.5f, 3.4f};
   Model m;
   m.name = "slab";
-  m.groundY = size.y * 0.5f;
-  ModelPart top = makePart("top", PartRole::Fixed, {0.f, 0.f, 0.f}, true);
-  pieces.add(top, makeBox({size.x, topThickness, size.z}, colour::tileTop, 0.05f),
-                  at({0.f, kSlabTop - topThickness * 0.5f, 0.f}));
+  m.groundY = body.y * 0.5f;
   ModelPart rim = makePart("rim", PartRole::Fixed, {0.f, 0.f, 0.f});
-  const float rimHeight = size.y - topThickness;
-  Mesh block = makeBox({size.x - 0.06f, rimHeight, size.z - 0.06f}, colour::tileRim, 0.06f);
+  const float height = kBlockTop + body.y * 0.5f;
+  Mesh block = makeBox({body.x - 0.06f, height, body.z - 0.06f}, colour::tileRim, 0.06f);
   shadeByHeight(block, colour::tileFoot, colour::tileRim);
-  pieces.add(rim, block, at({0.f, -size.y * 0.5f + rimHeight * 0.5f, 0.f}));
-  m.parts.push_back(std::move(top));
+  pieces.add(rim, block, at({0.f, -body.y * 0.5f + height * 0.5f, 0.f}));
+  m.coveredBy.push_back(facePlateMesh());
   m.parts.push_back(std::move(rim));
   return m;
 }
@@ -164,8 +167,7 @@ Model buildColumn(Pieces& pieces) {
 // edges that catch the light.
 ModelPart facePlate(Pieces& pieces) {
   ModelPart face = makePart("face", PartRole::Fixed, {0.f, 0.f, 0.f}, true);
-  pieces.add(face, makeBox({kFaceSide, kFaceThickness, kFaceSide}, vec3(1.f), 0.06f),
-                          at({0.f, kFaceTop - kFaceThickness * 0.5f, 0.f}));
+  pieces.add(face, facePlateMesh());
   return face;
 }
 

@@ -4,16 +4,18 @@
 // "character", "bunny", "zoe", "elephant", "star"). A model is a few rigid parts, each with the
 // joint it turns about, so the poses (Pose.h) can swing legs, nod heads and flap ears without a
 // skeleton. A model is built of convex pieces, and the drawn model leaves out the faces a piece
-// buries inside another that moves with it (findWholeModel keeps them, for checking).
+// buries inside another that moves with it or inside what covers the model (findWholeModel keeps
+// them, for checking).
 //
 // Each model is in its object's own frame: +z is forward (the game turns objects to face where
 // they walk), +y up, and the origin is the object's origin. Sizes follow the game's bodies:
-//  - slab: the tile's body, 3.4 x 0.5 x 3.4 around the tile's centre; its top takes the colour the
-//    game paints the tile (yellow where the character landed, green along the cheapest path, blue
-//    during the weight flash, white otherwise), and a stone block under it darkens toward its foot;
-//  - tileFace, tileGoal, tileTrail: the face a tile draws over its slab's top, wrapping it, in the
-//    colour the tile chooses for it: a plain bevelled plate; the same with a bright and a bronze
-//    ring (the goal); with footprints (a tile walked on);
+//  - slab: the stone block of the tile's body (3.4 x 0.5 x 3.4 around the tile's centre), a little
+//    narrower than the body and darkening toward its foot; it keeps its own colours, and the
+//    face over it fills the rest of the body;
+//  - tileFace, tileGoal, tileTrail: the face a tile draws over its slab, covering the block's top,
+//    in the colour the tile chooses for it (from the colour the game paints the slab's renderer):
+//    a plain bevelled plate; the same with a bright and a bronze ring (the goal); with footprints
+//    (a tile walked on);
 //  - column: a unit column (1 x 1 x 1 around the origin) that the tile scales into the pillar under
 //    the slab; it takes the tile's colour too;
 //  - character: the player's walker, whose body (about 1 x 1.2 x 1) rests 0.85 above the tile's
@@ -86,6 +88,10 @@ struct Model {
   std::vector<ModelPart> parts;
   Motion motion;
   float groundY = 0.f;  // the height of the soles in the model's frame (it stands on this)
+  // Closed convex solids that the object always draws over this model, in its frame (a tile's
+  // face over its slab): the drawn model leaves out the faces that lie inside them, as it does
+  // those its own pieces bury.
+  std::vector<Mesh> coveredBy;
 
   Bounds bounds() const;  // of every part at rest
   const ModelPart* part(std::string_view partName) const;
