@@ -1,7 +1,6 @@
 #include "engine/World.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <stdexcept>
 
@@ -117,9 +116,7 @@ void World::registerComponent(Component& c) {
 
 void World::noteQuietClass(const Component& c, unsigned quiet) {
   if (c.typeKey_ == nullptr) return;
-  unsigned& known = quietClasses_[c.typeKey_];
-  if ((known | quiet) != known) ++quietGeneration_;
-  known |= quiet;
+  quietClasses_[c.typeKey_] |= quiet;
 }
 
 std::size_t World::objectCount() const {
@@ -458,40 +455,12 @@ void World::runUpdates(bool late) {
   if (!resumed_.empty()) relist(late);
   const std::size_t count = list.size();
   bool dropped = false;
-  // A component listed before its class was found to have the engine's empty hook leaves without
-  // a look at its object: the call would do nothing but take it out. That is asked only while
-  // some class became quiet since the last pass (a board's first frames), so later frames pay
-  // nothing for it. Whether a class is quiet is remembered for the pass, in a few places by
-  // class; a class only ever becomes quiet.
-  std::uint64_t& checked = late ? lateQuietChecked_ : quietChecked_;
-  const unsigned quietBit = late ? kNoLateUpdate : kNoUpdate;
-  struct Known {
-    const void* key = nullptr;
-    bool quiet = false;
-  };
-  std::array<Known, 16> known{};
-  const auto quietClass = [&](const Component* c) {
-    if (checked == quietGeneration_ || c->typeKey_ == nullptr) return false;
-    Known& k = known[(reinterpret_cast<std::uintptr_t>(c->typeKey_) >> 4) & 15u];
-    if (k.key != c->typeKey_) {
-      const auto it = quietClasses_.find(c->typeKey_);
-      k = {c->typeKey_, it != quietClasses_.end() && (it->second & quietBit) != 0};
-    }
-    return k.quiet;
-  };
   for (std::size_t i = 0; i < count; ++i) {
     Component* c = list[i];
     const auto unlist = [c, late] {
       if (late) c->lateListed_ = false;
       else c->listed_ = false;
     };
-    if (quietClass(c)) {
-      if (late) c->noLateUpdate_ = true;
-      else c->noUpdate_ = true;
-      unlist();
-      dropped = true;
-      continue;
-    }
     if (!c->isActiveAndEnabled()) {
       unlist();
       dropped = true;
@@ -503,10 +472,8 @@ void World::runUpdates(bool late) {
     if (late ? c->noLateUpdate_ : c->noUpdate_) {
       unlist();
       dropped = true;
-      known[(reinterpret_cast<std::uintptr_t>(c->typeKey_) >> 4) & 15u] = {};  // its class may be quiet now
     }
   }
-  checked = quietGeneration_;
   if (dropped) {
     std::erase_if(list, [late](const Component* c) { return !(late ? c->lateListed_ : c->listed_); });
     // A big scene's components mostly leave after their first frame: give their room back.

@@ -260,9 +260,6 @@ class World {
   std::vector<Component*> updaters_;
   std::vector<Component*> lateUpdaters_;
   std::unordered_map<const void*, unsigned> quietClasses_;  // by the class a component was made as
-  std::uint64_t quietGeneration_ = 0;   // grows when a class is found quiet
-  std::uint64_t quietChecked_ = 0;      // its value when the update pass last ended
-  std::uint64_t lateQuietChecked_ = 0;  // and the late update pass
   std::vector<Component*> resumed_;  // enabled or resumed, to go back into those lists
   std::uint64_t transformClock_ = 0;  // stamps of GameObject::transformStamp
   // Components waiting for start(); the sweep takes out those destroyed before it.
