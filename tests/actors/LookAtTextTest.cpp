@@ -253,6 +253,25 @@ TEST(LookAtText, WithoutACameraTheLabelKeepsItsTurnButStillRisesAndFades) {
   EXPECT_NEAR(o.localPosition().y, 2.f * kDt, 1e-5f);
 }
 
+// The main camera and the character, with the loss label's pivot where the play scene hangs it:
+// at the front-right corner of the character's tile.
+struct PivotRig {
+  engine::HeadlessRuntime rt;
+  GameObject& camera = tagged(rt.world().createObject("Main Camera"), "MainCamera");
+  GameObject& player = rt.world().createObject("Player");
+  GameObject& pivot = placed(rt.world().createObject("Perno", &player), {1.75f, -0.5f, -1.6f});
+  actors::PernoVersoCamera& perno = pivot.addComponent<actors::PernoVersoCamera>();
+
+  static GameObject& tagged(GameObject& o, const char* tag) {
+    o.setTag(tag);
+    return o;
+  }
+  static GameObject& placed(GameObject& o, Vec3 local) {
+    o.setLocalPosition(local);
+    return o;
+  }
+};
+
 }  // namespace
 
 // The energy-loss label hung from a pivot that keeps its up toward the camera: as the label rises
@@ -260,13 +279,8 @@ TEST(LookAtText, WithoutACameraTheLabelKeepsItsTurnButStillRisesAndFades) {
 // line from the pivot to the camera), still upright, from a close view and from above, and while
 // the character walks.
 TEST(PernoVersoCamera, TheRisingLabelStaysOnTheLineFromItsPivotToTheCamera) {
-  engine::HeadlessRuntime rt;
-  GameObject& camera = rt.world().createObject("Main Camera");
-  camera.setTag("MainCamera");
-  GameObject& player = rt.world().createObject("Player");
-  GameObject& pivot = rt.world().createObject("Perno", &player);
-  pivot.setLocalPosition({1.75f, -0.5f, -1.6f});
-  auto& perno = pivot.addComponent<actors::PernoVersoCamera>();
+  PivotRig rig;
+  auto& [rt, camera, player, pivot, perno] = rig;
   GameObject& lossObject = rt.world().createObject("lblEnergiaPersa", &pivot);
   lossObject.setTag("lblEnergiaPersa");
   lossObject.setLocalPosition({0.f, 1.f, 0.f});
@@ -307,13 +321,8 @@ TEST(PernoVersoCamera, TheRisingLabelStaysOnTheLineFromItsPivotToTheCamera) {
 // well right of where the camera looks (from above, right of the board's middle), so the label
 // stays on the screen; the close view, which follows the character, keeps it on the right.
 TEST(PernoVersoCamera, ItStandsOnTheSideOfTheCharacterThatHasRoomOnTheScreen) {
-  engine::HeadlessRuntime rt;
-  GameObject& camera = rt.world().createObject("Main Camera");
-  camera.setTag("MainCamera");
-  GameObject& player = rt.world().createObject("Player");
-  GameObject& pivot = rt.world().createObject("Perno", &player);
-  pivot.setLocalPosition({1.75f, -0.5f, -1.6f});
-  pivot.addComponent<actors::PernoVersoCamera>();
+  PivotRig rig;
+  auto& [rt, camera, player, pivot, perno] = rig;
   const struct {
     const char* what;
     Vec3 camera, looksAt, player;
