@@ -318,8 +318,9 @@ void FrameRenderer::prepareSky(const engine::Material& material, const CameraVie
   skyFrameInvViewProj_ = skyInvViewProj_;
   const glm::ivec2 pictureSize = (size + kSkyScale - 1) / kSkyScale;
   // The star offset and the time move only the stars, which are added on screen.
-  SkyPictureKey key{material.floats(), material.vectors()};
-  if (!skyPictureValid_ || !(key == skyPictureKey_) || skyPicture_.width() != pictureSize.x ||
+  // Compared in place: a copy of the properties is taken only when the picture is shaded again.
+  const bool sameSky = material.floats() == skyPictureKey_.floats && material.vectors() == skyPictureKey_.vectors;
+  if (!skyPictureValid_ || !sameSky || skyPicture_.width() != pictureSize.x ||
       skyPicture_.height() != pictureSize.y || !viewInside(skyInvViewProj_, skyPictureViewProj_)) {
     skyFrameValid_ = false;
     skyPictureValid_ = skyPicture_.resize(pictureSize.x, pictureSize.y);
@@ -333,7 +334,7 @@ void FrameRenderer::prepareSky(const engine::Material& material, const CameraVie
     skyBaseProgram_.set("uInvViewProj", glm::inverse(skyPictureViewProj_));
     setSkyUniforms(skyBaseProgram_, material);
     fullScreen_.draw(GL_TRIANGLES);
-    skyPictureKey_ = std::move(key);
+    skyPictureKey_ = {material.floats(), material.vectors()};
     counts_.skyShaded = true;
   }
   // Twinkling stars change every frame, a turning camera changes the view, and a multisampled

@@ -151,7 +151,6 @@ class FrameRenderer {
   struct SkyPictureKey {
     std::map<std::string, float, std::less<>> floats;
     std::map<std::string, engine::Vec4, std::less<>> vectors;
-    bool operator==(const SkyPictureKey&) const = default;
   };
   static constexpr float kSkyPictureMargin = 1.15f;
   SkyPictureKey skyPictureKey_;
