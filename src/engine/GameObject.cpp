@@ -20,16 +20,18 @@ GameObject::GameObject(World& world, std::uint64_t id, std::string_view name)
 }
 
 std::shared_ptr<const Lifetime> GameObject::lifetime() const {
-  if (!life_) {
-    life_ = std::make_shared<Lifetime>();
-    life_->alive = alive_;
-  }
-  return life_;
+  if (!alive_) return std::make_shared<const Lifetime>(Lifetime{false});  // already gone
+  sharedLife_ = true;
+  return detail::sharedLifetime(this);
 }
 
 void GameObject::markDead() {
   alive_ = false;
-  if (life_) life_->alive = false;
+  if (lifeSlot_ != 0) detail::LifeSlots::release(std::exchange(lifeSlot_, 0u));
+  if (sharedLife_) {
+    sharedLife_ = false;
+    detail::endSharedLifetime(this);
+  }
 }
 
 void GameObject::setName(std::string_view name) { name_ = world_->intern(name); }
@@ -98,7 +100,7 @@ void GameObject::setLocalScale(const Vec3& s) {
   moved();
 }
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject() { markDead(); }
 
 void GameObject::attach(std::unique_ptr<Component> component) {
   Component& c = *component;

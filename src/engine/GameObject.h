@@ -45,11 +45,20 @@ class GameObject {
   GameObject(const GameObject&) = delete;
   GameObject& operator=(const GameObject&) = delete;
 
+  // Objects are placed by the engine's block pool, like components.
+  static void* operator new(std::size_t bytes) { return detail::BlockPool::allocate(bytes); }
+  static void operator delete(void* block, std::size_t bytes) noexcept { detail::BlockPool::release(block, bytes); }
+
   World& world() const { return *world_; }
   std::uint64_t id() const { return id_; }
   // Made when first asked for (on the world's thread, as everything of an object is): most objects
   // are never referred to from outside.
   std::shared_ptr<const Lifetime> lifetime() const;
+  // What a Ref to it checks (detail::LifeSlots), taken on the first ask; 0 once it is destroyed.
+  std::uint32_t lifeSlot() const {
+    if (lifeSlot_ == 0 && alive_) lifeSlot_ = detail::LifeSlots::acquire();
+    return lifeSlot_;
+  }
 
   const std::string& name() const { return *name_; }
   void setName(std::string_view name);
@@ -119,6 +128,8 @@ class GameObject {
   template <class T, class... Args>
   T& addComponent(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
+    static_assert(alignof(T) <= 8 || alignof(T) > __STDCPP_DEFAULT_NEW_ALIGNMENT__,
+                  "the block pool aligns to 8 bytes; a class aligned to 16 must be aligned beyond that");
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *owned;
     owned->typeKey_ = detail::typeKeyOf<T>();
@@ -226,27 +237,30 @@ class GameObject {
       if (includeInactive || c->activeSelf_) c->collectInChildren<T>(out, includeInactive);
   }
 
+  // Words first, then the transform's floats, then the flags, with no gaps: a board has millions
+  // of objects.
   World* world_;
   std::uint64_t id_;
   const std::string* name_;  // kept by the world
   const std::string* tag_;   // kept by the world
-  bool alive_ = true;  // until destroyed; the Lifetime, once made, follows it
-  bool activeSelf_ = true;
-  bool activeInHierarchy_ = true;
-  bool live_ = false;  // construction has finished; hooks may run
-  bool destroyRequested_ = false;
-  bool dying_ = false;  // its destruction is under way; it gets no more callbacks
-  bool turnStale_ = false;  // a follower whose own turn was set, or that has just begun to follow
-  std::uint8_t physicsWatch_ = 0;  // holds colliders or has some below it: physics hears of its moves
-  Vec3 localPosition_{0.f};
-  Quat localRotation_ = identityRotation();
-  Vec3 localScale_{1.f};
   std::uint64_t moved_ = 0;  // the world's transform clock when this object's own transform changed
   const SharedTurn* followed_ = nullptr;  // a follower's moved_ tells when it last took the turn
   GameObject* parent_ = nullptr;
   PackedList<GameObject*> children_;
   PackedList<std::unique_ptr<Component>> components_;
-  mutable std::shared_ptr<Lifetime> life_;
+  Vec3 localPosition_{0.f};
+  Quat localRotation_ = identityRotation();
+  Vec3 localScale_{1.f};
+  mutable std::uint32_t lifeSlot_ = 0;  // taken when first referred to (detail::LifeSlots)
+  bool alive_ : 1 = true;  // until destroyed; its Refs and Lifetime follow it
+  bool activeSelf_ : 1 = true;
+  bool activeInHierarchy_ : 1 = true;
+  bool live_ : 1 = false;  // construction has finished; hooks may run
+  bool destroyRequested_ : 1 = false;
+  bool dying_ : 1 = false;  // its destruction is under way; it gets no more callbacks
+  bool turnStale_ : 1 = false;  // a follower whose own turn was set, or that has just begun to follow
+  mutable bool sharedLife_ : 1 = false;  // a shared Lifetime was made for it
+  std::uint8_t physicsWatch_ = 0;  // holds colliders or has some below it: physics hears of its moves
 };
 
 template <class T>

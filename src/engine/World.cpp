@@ -323,7 +323,7 @@ void World::destroyNow(GameObject& root) {
       scheduler_.cancelAll(c->id_);
       scheduler_.stopRoutines(c->id_);
       c->destroyQueued_ = true;
-      if (c->life_) c->life_->alive = false;
+      c->endLife();
     }
     o->markDead();
     dead_.push_back(o);
@@ -339,7 +339,7 @@ void World::destroyComponentNow(Component& c) {
   scheduler_.cancelAll(c.id_);
   scheduler_.stopRoutines(c.id_);
   c.destroyQueued_ = true;
-  if (c.life_) c.life_->alive = false;
+  c.endLife();
   auto& list = c.owner_->components_;
   auto it = std::find_if(list.begin(), list.end(), [&c](const auto& p) { return p.get() == &c; });
   if (it != list.end()) {
