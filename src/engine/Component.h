@@ -19,15 +19,6 @@ class World;
 class Component;
 
 namespace detail {
-// One address per component class: what getComponent compares before anything slower.
-template <class T>
-struct TypeKey {
-  static constexpr char key = 0;
-};
-template <class T>
-constexpr const void* typeKeyOf() {
-  return &TypeKey<T>::key;
-}
 // Whether a component class (or a base between it and Component) overrides update() and
 // lateUpdate(): naming the hook through a class derived from it finds the engine's own when
 // nothing overrides it. Never made, only looked into.
@@ -127,7 +118,6 @@ class Component {
 
   GameObject* owner_ = nullptr;
   std::uint64_t id_ = 0;
-  const void* typeKey_ = nullptr;  // of the class it was made as
   mutable std::uint32_t lifeSlot_ = 0;  // taken when first referred to; given back when destroyed
   // Flags, one bit each: a board has millions of components. Last, so that a derived class's
   // first small fields (a renderer's colour) take the room after them.

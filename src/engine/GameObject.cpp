@@ -34,6 +34,10 @@ void GameObject::markDead() {
   }
 }
 
+const std::string& GameObject::name() const { return world_->text(name_); }
+
+const std::string& GameObject::tag() const { return world_->text(tag_); }
+
 void GameObject::setName(std::string_view name) { name_ = world_->intern(name); }
 
 void GameObject::setTag(std::string_view tag) { tag_ = world_->intern(tag); }
@@ -201,7 +205,7 @@ GameObject* GameObject::findChild(std::string_view path) const {
     const std::string_view part = path.substr(0, slash);
     const GameObject* next = nullptr;
     for (GameObject* c : at->children_)
-      if (*c->name_ == part) {
+      if (c->name() == part) {
         next = c;
         break;
       }

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -60,11 +61,11 @@ class GameObject {
     return lifeSlot_;
   }
 
-  const std::string& name() const { return *name_; }
+  const std::string& name() const;
   void setName(std::string_view name);
-  const std::string& tag() const { return *tag_; }
+  const std::string& tag() const;
   void setTag(std::string_view tag);
-  bool compareTag(std::string_view tag) const { return *tag_ == tag; }
+  bool compareTag(std::string_view tag) const { return this->tag() == tag; }
 
   bool activeSelf() const { return activeSelf_; }
   bool activeInHierarchy() const { return activeInHierarchy_; }
@@ -132,7 +133,6 @@ class GameObject {
                   "the block pool aligns to 8 bytes; a class aligned to 16 must be aligned beyond that");
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *owned;
-    owned->typeKey_ = detail::typeKeyOf<T>();
     // A class that keeps the engine's empty hooks never joins their passes: a board's million
     // slabs, columns and colliders made in one frame are not listed for a pass they would leave
     // at its first run. (A final class is not looked into; its first pass tells.)
@@ -161,15 +161,15 @@ class GameObject {
     return out;
   }
 
-  // The component as a T, or null: the class it was made as is compared first; whether that class
-  // is a T otherwise is asked of the language once per pair of classes and remembered.
+  // The component as a T, or null: the class it was made as is compared first (by the address of
+  // its type_info, which its virtual table holds); whether that class is a T otherwise is asked of
+  // the language once per pair of classes and remembered.
   template <class T>
   static T* componentAs(Component* c) {
     using Plain = std::remove_cv_t<T>;
     if constexpr (std::is_base_of_v<Component, Plain>) {
-      const void* made = c->typeKey_;
-      if (made == detail::typeKeyOf<Plain>()) return static_cast<T*>(c);
-      if (made == nullptr) return dynamic_cast<T*>(c);
+      const void* made = &typeid(*c);
+      if (made == &typeid(Plain)) return static_cast<T*>(c);
       thread_local std::vector<std::pair<const void*, bool>> known;
       for (const auto& [key, is] : known)
         if (key == made) return is ? static_cast<T*>(c) : nullptr;
@@ -241,8 +241,6 @@ class GameObject {
   // of objects.
   World* world_;
   std::uint64_t id_;
-  const std::string* name_;  // kept by the world
-  const std::string* tag_;   // kept by the world
   std::uint64_t moved_ = 0;  // the world's transform clock when this object's own transform changed
   const SharedTurn* followed_ = nullptr;  // a follower's moved_ tells when it last took the turn
   GameObject* parent_ = nullptr;
@@ -251,6 +249,8 @@ class GameObject {
   Vec3 localPosition_{0.f};
   Quat localRotation_ = identityRotation();
   Vec3 localScale_{1.f};
+  std::uint32_t name_;  // the world's number for the text (World::intern)
+  std::uint32_t tag_;
   mutable std::uint32_t lifeSlot_ = 0;  // taken when first referred to (detail::LifeSlots)
   bool alive_ : 1 = true;  // until destroyed; its Refs and Lifetime follow it
   bool activeSelf_ : 1 = true;
