@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -257,7 +258,9 @@ class World {
 
   std::uint64_t nextObjectId_ = 1;
   std::uint64_t nextComponentId_ = 1;
-  std::vector<std::unique_ptr<GameObject>> objects_;  // in creation order
+  // In creation order; in blocks, so a board of millions neither keeps room for as many again
+  // nor holds the old and the new array at once while it grows.
+  std::deque<std::unique_ptr<GameObject>> objects_;
   std::vector<GameObject*> dead_;                      // destroyed since the last sweep
   // The components whose update() / lateUpdate() may do something this frame, in creation order
   // (destroyed ones stay until the sweep): a component leaves its list the first time the
