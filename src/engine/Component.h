@@ -43,9 +43,7 @@ class Component {
   static void* operator new(std::size_t bytes) { return detail::BlockPool::allocate(bytes); }
   static void operator delete(void* block, std::size_t bytes) noexcept { detail::BlockPool::release(block, bytes); }
   static void* operator new(std::size_t bytes, std::align_val_t align) { return ::operator new(bytes, align); }
-  static void operator delete(void* block, std::size_t bytes, std::align_val_t align) noexcept {
-    ::operator delete(block, bytes, align);
-  }
+  static void operator delete(void* block, std::align_val_t align) noexcept { ::operator delete(block, align); }
 
   GameObject& gameObject() const { return *owner_; }
   World& world() const;
