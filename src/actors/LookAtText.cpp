@@ -41,31 +41,38 @@ struct LabelSharings {
 }  // namespace
 
 LookAtText::~LookAtText() {
-  if (turnsItself_) delete ownTurn_;
+  if (hasLoss_) delete loss_;
 }
 
+engine::ui::Label* LookAtText::lblEnergPersa() const { return hasLoss_ ? loss_->text.get() : nullptr; }
+engine::GameObject* LookAtText::lblRectPos() const { return hasLoss_ ? loss_->place.get() : nullptr; }
+engine::Vec3 LookAtText::posIniz() const { return hasLoss_ ? loss_->posIniz : engine::Vec3(0.f); }
+
 void LookAtText::start() {
-  begun_ = true;
   transCamera = world().findWithTag("MainCamera");
   if (gameObject().compareTag("lblEnergiaPersa")) {
     isLblEnergiaPersa = true;
-    lblEnergPersa = getComponent<engine::ui::Label>();
-    lblRectPos = &gameObject();
-    posIniz = gameObject().localPosition();
+    leave();  // it turns itself, whatever it followed
+    auto loss = std::make_unique<Loss>();
+    loss->text = getComponent<engine::ui::Label>();
+    loss->place = &gameObject();
+    loss->posIniz = gameObject().localPosition();
+    loss_ = loss.release();
+    hasLoss_ = true;
     return;
   }
   join();
 }
 
 void LookAtText::onEnable() {
-  if (begun_ && !isLblEnergiaPersa) join();
+  if (started() && !hasLoss_) join();
 }
 
 void LookAtText::onDisable() { leave(); }
 
 void LookAtText::join() {
   engine::GameObject* cam = transCamera.get();
-  if (sharing_ != nullptr || turnsItself_ || cam == nullptr) return;
+  if (sharing_ != nullptr || hasLoss_ || cam == nullptr) return;
   auto& all = world().globals<LabelSharings>().all;
   std::erase_if(all, [](const auto& s) { return s->first == nullptr && !s->camera; });
   auto it = std::find_if(all.begin(), all.end(), [cam](const auto& s) { return s->camera.get() == cam; });
@@ -96,7 +103,7 @@ void LookAtText::leave() {
 }
 
 void LookAtText::update() {
-  if (!isLblEnergiaPersa) {
+  if (!hasLoss_) {
     // The leader hands the camera's turn to every label that follows it; the others, and a label
     // without a camera, have nothing to do each frame.
     if (sharing_ != nullptr && sharing_->leader == this) {
@@ -112,27 +119,23 @@ void LookAtText::update() {
   // correctly from, with the text's up along the screen's up: looking at a point with the world's
   // up instead would spin the labels around the board's centre when the camera looks down on it.
   // Without a camera it keeps its turn, and the energy-loss label still rises and fades.
+  Loss& loss = *loss_;
   if (const engine::GameObject* cam = transCamera.get()) {
     const engine::Quat turn = cam->rotation();
-    const bool first = !turnsItself_;
-    if (first) {
-      leave();  // it turns itself from now on, whatever it followed
-      ownTurn_ = new OwnTurn();
-      turnsItself_ = true;
-    }
-    if (first || turn != ownTurn_->cameraTurn || self.transformStamp() != ownTurn_->placedAt) {
+    if (!loss.turning || turn != loss.cameraTurn || self.transformStamp() != loss.placedAt) {
       // A turn is a unit quaternion: its conjugate undoes it, with no division.
       const engine::GameObject* parent = self.parent();
       self.setLocalRotation(parent ? glm::conjugate(parent->rotation()) * turn : turn);
-      ownTurn_->cameraTurn = turn;
-      ownTurn_->placedAt = self.transformStamp();
+      loss.turning = true;
+      loss.cameraTurn = turn;
+      loss.placedAt = self.transformStamp();
     }
   }
 
   const float dt = deltaTime();
-  if (engine::ui::Label* label = lblEnergPersa.get())
+  if (engine::ui::Label* label = loss.text.get())
     label->color = engine::smooth::lerp(label->color, engine::Color::transparent(), kRateSvanisce * dt);
-  if (engine::GameObject* place = lblRectPos.get()) {
+  if (engine::GameObject* place = loss.place.get()) {
     engine::Vec3 p = place->localPosition();
     p.y = engine::smooth::lerp(p.y, kAltezzaFinale, kRateSale * dt);
     place->setLocalPosition(p);
@@ -140,12 +143,12 @@ void LookAtText::update() {
 }
 
 void LookAtText::isPersa(int quantita) {
-  if (!isLblEnergiaPersa) return;
-  if (engine::ui::Label* label = lblEnergPersa.get()) {
+  if (!isLblEnergiaPersa || !hasLoss_) return;
+  if (engine::ui::Label* label = loss_->text.get()) {
     label->text = "-" + std::to_string(quantita);
     label->color = engine::Color::red();
   }
-  if (engine::GameObject* place = lblRectPos.get()) place->setLocalPosition(posIniz);
+  if (engine::GameObject* place = loss_->place.get()) place->setLocalPosition(loss_->posIniz);
 }
 
 void PernoVersoCamera::start() { transCamera = world().findWithTag("MainCamera"); }

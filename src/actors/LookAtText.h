@@ -29,11 +29,20 @@ namespace actors {
 // while x and z stay.
 class LookAtText : public engine::Component {
  public:
-  engine::Ref<engine::GameObject> transCamera;  // the object tagged "MainCamera", found at start
-  engine::Ref<engine::ui::Label> lblEnergPersa;   // its own text (energy-loss label only)
-  engine::Ref<engine::GameObject> lblRectPos;     // what places it: its own object (same)
-  engine::Vec3 posIniz{0.f};                      // its local position at start (same)
   bool isLblEnergiaPersa = false;                 // this is the energy-loss label
+
+ private:
+  // Beside isLblEnergiaPersa, in the room the component leaves after its own fields: a board
+  // carries a label on every tile.
+  bool hasLoss_ = false;  // loss_ is made (the energy-loss label, from its start)
+
+ public:
+  engine::Ref<engine::GameObject> transCamera;  // the object tagged "MainCamera", found at start
+  // What only the energy-loss label has, set at start (empty, or the origin, on the others): its
+  // own text, what places it (its own object), and its local position at start.
+  engine::ui::Label* lblEnergPersa() const;
+  engine::GameObject* lblRectPos() const;
+  engine::Vec3 posIniz() const;
 
   // Shows "-quantita" in full red at the start position, from where it rises and fades again.
   // Does nothing on a label that is not the energy-loss label.
@@ -51,22 +60,23 @@ class LookAtText : public engine::Component {
   void join();
   void leave();
 
-  // The energy-loss label turns itself, each frame the camera or the label moved.
-  struct OwnTurn {
-    engine::Quat cameraTurn;   // the camera's turn it took
+  // The energy-loss label's own state, made at its start: a board carries a label on every tile,
+  // and none of them needs it. It turns itself, each frame the camera or the label moved.
+  struct Loss {
+    engine::Ref<engine::ui::Label> text;
+    engine::Ref<engine::GameObject> place;
+    engine::Vec3 posIniz{0.f};
+    bool turning = false;        // it has taken the camera's turn once
+    engine::Quat cameraTurn;     // the camera's turn it took
     std::uint64_t placedAt = 0;  // the label's transform stamp after it turned
   };
 
-  // Beside posIniz and isLblEnergiaPersa, where they take no room of their own: a board carries
-  // a label on every tile.
-  bool begun_ = false;        // start() has run
-  bool turnsItself_ = false;  // ownTurn_ is made and in use; the label follows no shared turn
   Sharing* sharing_ = nullptr;   // the camera's turn this label follows, while it does
-  // A label either follows a shared turn, linked with the other labels that follow it, or turns
-  // itself: the two never meet in one label, so they share the room.
+  // A label either follows a shared turn, linked with the other labels that follow it, or is the
+  // energy-loss label, which turns itself: the two never meet in one label, so they share the room.
   union {
     LookAtText* prev_ = nullptr;  // the other labels that follow it
-    OwnTurn* ownTurn_;            // owned while turnsItself_
+    Loss* loss_;                  // owned while hasLoss_
   };
   LookAtText* next_ = nullptr;
 

@@ -1,14 +1,21 @@
 #include "engine/Component.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "engine/World.h"
 
 namespace engine {
 
 // A Ref to a component that was never attached (a renderer's overlay) empties with it too.
-Component::~Component() {
-  if (life_) life_->alive = false;
+Component::~Component() { endLife(); }
+
+void Component::endLife() {
+  if (lifeSlot_ != 0) detail::LifeSlots::release(std::exchange(lifeSlot_, 0u));
+  if (sharedLife_) {
+    sharedLife_ = false;
+    detail::endSharedLifetime(this);
+  }
 }
 
 // The class the component was made as does not override the hook: no component of it ever
@@ -30,11 +37,9 @@ void Component::adoptPart(Component& part) const {
 World& Component::world() const { return owner_->world(); }
 
 std::shared_ptr<const Lifetime> Component::lifetime() const {
-  if (!life_) {
-    life_ = std::make_shared<Lifetime>();
-    life_->alive = !destroyQueued_;
-  }
-  return life_;
+  if (destroyQueued_) return std::make_shared<const Lifetime>(Lifetime{false});  // already gone
+  sharedLife_ = true;
+  return detail::sharedLifetime(this);
 }
 
 void Component::resumeUpdates() {

@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
+#include "engine/BlockPool.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 
@@ -17,15 +19,6 @@ class World;
 class Component;
 
 namespace detail {
-// One address per component class: what getComponent compares before anything slower.
-template <class T>
-struct TypeKey {
-  static constexpr char key = 0;
-};
-template <class T>
-constexpr const void* typeKeyOf() {
-  return &TypeKey<T>::key;
-}
 // Whether a component class (or a base between it and Component) overrides update() and
 // lateUpdate(): naming the hook through a class derived from it finds the engine's own when
 // nothing overrides it. Never made, only looked into.
@@ -45,12 +38,24 @@ class Component {
   Component(const Component&) = delete;
   Component& operator=(const Component&) = delete;
 
+  // Components are placed by the engine's block pool, one after another with no heap header each:
+  // a board has millions. (A class aligned beyond 8 bytes goes to the heap.)
+  static void* operator new(std::size_t bytes) { return detail::BlockPool::allocate(bytes); }
+  static void operator delete(void* block, std::size_t bytes) noexcept { detail::BlockPool::release(block, bytes); }
+  static void* operator new(std::size_t bytes, std::align_val_t align) { return ::operator new(bytes, align); }
+  static void operator delete(void* block, std::align_val_t align) noexcept { ::operator delete(block, align); }
+
   GameObject& gameObject() const { return *owner_; }
   World& world() const;
   std::uint64_t id() const { return id_; }
   // Made when first asked for (on the world's thread, as everything of a component is): most
   // components are never referred to from outside.
   std::shared_ptr<const Lifetime> lifetime() const;
+  // What a Ref to it checks (detail::LifeSlots), taken on the first ask; 0 once it is destroyed.
+  std::uint32_t lifeSlot() const {
+    if (lifeSlot_ == 0 && !destroyQueued_) lifeSlot_ = detail::LifeSlots::acquire();
+    return lifeSlot_;
+  }
 
   bool enabled() const { return enabled_; }
   void setEnabled(bool enabled);
@@ -86,6 +91,9 @@ class Component {
 
   Component() = default;
 
+  // Its start() has begun (it runs once, before the first update).
+  bool started() const { return started_; }
+
   // Gives `part`, a component this one owns and draws or runs with itself but that is attached to
   // no object (a renderer's overlay), this one's object; std::logic_error while this one is on none.
   void adoptPart(Component& part) const;
@@ -108,8 +116,7 @@ class Component {
 
   GameObject* owner_ = nullptr;
   std::uint64_t id_ = 0;
-  const void* typeKey_ = nullptr;  // of the class it was made as
-  mutable std::shared_ptr<Lifetime> life_;  // follows destroyQueued_ once made
+  mutable std::uint32_t lifeSlot_ = 0;  // taken when first referred to; given back when destroyed
   // Flags, one bit each: a board has millions of components. Last, so that a derived class's
   // first small fields (a renderer's colour) take the room after them.
   bool enabled_ : 1 = true;
@@ -121,6 +128,9 @@ class Component {
   bool noLateUpdate_ : 1 = false;  // lateUpdate() is
   bool listed_ : 1 = true;         // in the world's update list
   bool lateListed_ : 1 = true;     // in its late update list
+  mutable bool sharedLife_ : 1 = false;  // a shared Lifetime was made for it
+
+  void endLife();  // destroyed: its Refs and its Lifetime read as gone
 };
 
 }  // namespace engine

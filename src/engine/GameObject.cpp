@@ -20,17 +20,23 @@ GameObject::GameObject(World& world, std::uint64_t id, std::string_view name)
 }
 
 std::shared_ptr<const Lifetime> GameObject::lifetime() const {
-  if (!life_) {
-    life_ = std::make_shared<Lifetime>();
-    life_->alive = alive_;
-  }
-  return life_;
+  if (!alive_) return std::make_shared<const Lifetime>(Lifetime{false});  // already gone
+  sharedLife_ = true;
+  return detail::sharedLifetime(this);
 }
 
 void GameObject::markDead() {
   alive_ = false;
-  if (life_) life_->alive = false;
+  if (lifeSlot_ != 0) detail::LifeSlots::release(std::exchange(lifeSlot_, 0u));
+  if (sharedLife_) {
+    sharedLife_ = false;
+    detail::endSharedLifetime(this);
+  }
 }
+
+const std::string& GameObject::name() const { return world_->text(name_); }
+
+const std::string& GameObject::tag() const { return world_->text(tag_); }
 
 void GameObject::setName(std::string_view name) { name_ = world_->intern(name); }
 
@@ -98,7 +104,7 @@ void GameObject::setLocalScale(const Vec3& s) {
   moved();
 }
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject() { markDead(); }
 
 void GameObject::attach(std::unique_ptr<Component> component) {
   Component& c = *component;
@@ -199,7 +205,7 @@ GameObject* GameObject::findChild(std::string_view path) const {
     const std::string_view part = path.substr(0, slash);
     const GameObject* next = nullptr;
     for (GameObject* c : at->children_)
-      if (*c->name_ == part) {
+      if (c->name() == part) {
         next = c;
         break;
       }

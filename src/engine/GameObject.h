@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -45,17 +46,26 @@ class GameObject {
   GameObject(const GameObject&) = delete;
   GameObject& operator=(const GameObject&) = delete;
 
+  // Objects are placed by the engine's block pool, like components.
+  static void* operator new(std::size_t bytes) { return detail::BlockPool::allocate(bytes); }
+  static void operator delete(void* block, std::size_t bytes) noexcept { detail::BlockPool::release(block, bytes); }
+
   World& world() const { return *world_; }
   std::uint64_t id() const { return id_; }
   // Made when first asked for (on the world's thread, as everything of an object is): most objects
   // are never referred to from outside.
   std::shared_ptr<const Lifetime> lifetime() const;
+  // What a Ref to it checks (detail::LifeSlots), taken on the first ask; 0 once it is destroyed.
+  std::uint32_t lifeSlot() const {
+    if (lifeSlot_ == 0 && alive_) lifeSlot_ = detail::LifeSlots::acquire();
+    return lifeSlot_;
+  }
 
-  const std::string& name() const { return *name_; }
+  const std::string& name() const;
   void setName(std::string_view name);
-  const std::string& tag() const { return *tag_; }
+  const std::string& tag() const;
   void setTag(std::string_view tag);
-  bool compareTag(std::string_view tag) const { return *tag_ == tag; }
+  bool compareTag(std::string_view tag) const { return this->tag() == tag; }
 
   bool activeSelf() const { return activeSelf_; }
   bool activeInHierarchy() const { return activeInHierarchy_; }
@@ -119,9 +129,10 @@ class GameObject {
   template <class T, class... Args>
   T& addComponent(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
+    static_assert(alignof(T) <= 8 || alignof(T) > __STDCPP_DEFAULT_NEW_ALIGNMENT__,
+                  "the block pool aligns to 8 bytes; a class aligned to 16 must be aligned beyond that");
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *owned;
-    owned->typeKey_ = detail::typeKeyOf<T>();
     // A class that keeps the engine's empty hooks never joins their passes: a board's million
     // slabs, columns and colliders made in one frame are not listed for a pass they would leave
     // at its first run. (A final class is not looked into; its first pass tells.)
@@ -150,15 +161,15 @@ class GameObject {
     return out;
   }
 
-  // The component as a T, or null: the class it was made as is compared first; whether that class
-  // is a T otherwise is asked of the language once per pair of classes and remembered.
+  // The component as a T, or null: the class it was made as is compared first (by the address of
+  // its type_info, which its virtual table holds); whether that class is a T otherwise is asked of
+  // the language once per pair of classes and remembered.
   template <class T>
   static T* componentAs(Component* c) {
     using Plain = std::remove_cv_t<T>;
     if constexpr (std::is_base_of_v<Component, Plain>) {
-      const void* made = c->typeKey_;
-      if (made == detail::typeKeyOf<Plain>()) return static_cast<T*>(c);
-      if (made == nullptr) return dynamic_cast<T*>(c);
+      const void* made = &typeid(*c);
+      if (made == &typeid(Plain)) return static_cast<T*>(c);
       thread_local std::vector<std::pair<const void*, bool>> known;
       for (const auto& [key, is] : known)
         if (key == made) return is ? static_cast<T*>(c) : nullptr;
@@ -226,27 +237,30 @@ class GameObject {
       if (includeInactive || c->activeSelf_) c->collectInChildren<T>(out, includeInactive);
   }
 
+  // Words first, then the transform's floats, then the flags, with no gaps: a board has millions
+  // of objects.
   World* world_;
   std::uint64_t id_;
-  const std::string* name_;  // kept by the world
-  const std::string* tag_;   // kept by the world
-  bool alive_ = true;  // until destroyed; the Lifetime, once made, follows it
-  bool activeSelf_ = true;
-  bool activeInHierarchy_ = true;
-  bool live_ = false;  // construction has finished; hooks may run
-  bool destroyRequested_ = false;
-  bool dying_ = false;  // its destruction is under way; it gets no more callbacks
-  bool turnStale_ = false;  // a follower whose own turn was set, or that has just begun to follow
-  std::uint8_t physicsWatch_ = 0;  // holds colliders or has some below it: physics hears of its moves
-  Vec3 localPosition_{0.f};
-  Quat localRotation_ = identityRotation();
-  Vec3 localScale_{1.f};
   std::uint64_t moved_ = 0;  // the world's transform clock when this object's own transform changed
   const SharedTurn* followed_ = nullptr;  // a follower's moved_ tells when it last took the turn
   GameObject* parent_ = nullptr;
   PackedList<GameObject*> children_;
   PackedList<std::unique_ptr<Component>> components_;
-  mutable std::shared_ptr<Lifetime> life_;
+  Vec3 localPosition_{0.f};
+  Quat localRotation_ = identityRotation();
+  Vec3 localScale_{1.f};
+  std::uint32_t name_;  // the world's number for the text (World::intern)
+  std::uint32_t tag_;
+  mutable std::uint32_t lifeSlot_ = 0;  // taken when first referred to (detail::LifeSlots)
+  bool alive_ : 1 = true;  // until destroyed; its Refs and Lifetime follow it
+  bool activeSelf_ : 1 = true;
+  bool activeInHierarchy_ : 1 = true;
+  bool live_ : 1 = false;  // construction has finished; hooks may run
+  bool destroyRequested_ : 1 = false;
+  bool dying_ : 1 = false;  // its destruction is under way; it gets no more callbacks
+  bool turnStale_ : 1 = false;  // a follower whose own turn was set, or that has just begun to follow
+  mutable bool sharedLife_ : 1 = false;  // a shared Lifetime was made for it
+  std::uint8_t physicsWatch_ = 0;  // holds colliders or has some below it: physics hears of its moves
 };
 
 template <class T>

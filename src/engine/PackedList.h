@@ -9,14 +9,18 @@
 #include <stdexcept>
 #include <utility>
 
+#include "engine/BlockPool.h"
+
 namespace engine {
 
 // A list kept in one block, like std::vector but two thirds of its size in the owner (a pointer
 // and two 32-bit counts), and grown one place at a time while it is short: an object's children
 // and components are mostly one to three, and a board has millions of objects. Past four it grows
-// by doubling.
+// by doubling. Its blocks come from the engine's block pool, with no heap header each.
 template <class T>
 class PackedList {
+  static_assert(alignof(T) <= 8, "the block pool aligns to 8 bytes");
+
  public:
   using value_type = T;
   using iterator = T*;
@@ -98,19 +102,19 @@ class PackedList {
 
   void grow() {
     const std::uint32_t wanted = capacity_ < 4 ? capacity_ + 1 : capacity_ * 2;
-    T* fresh = std::allocator<T>().allocate(wanted);
+    T* fresh = static_cast<T*>(detail::BlockPool::allocate(wanted * sizeof(T)));
     for (std::uint32_t i = 0; i < size_; ++i) {
       ::new (static_cast<void*>(fresh + i)) T(std::move(data_[i]));
       data_[i].~T();
     }
-    if (data_) std::allocator<T>().deallocate(data_, capacity_);
+    if (data_) detail::BlockPool::release(data_, capacity_ * sizeof(T));
     data_ = fresh;
     capacity_ = wanted;
   }
 
   void release() {
     for (std::uint32_t i = 0; i < size_; ++i) data_[i].~T();
-    if (data_) std::allocator<T>().deallocate(data_, capacity_);
+    if (data_) detail::BlockPool::release(data_, capacity_ * sizeof(T));
     data_ = nullptr;
     size_ = capacity_ = 0;
   }

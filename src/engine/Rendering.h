@@ -50,7 +50,7 @@ class Renderer : public Component {
   explicit Renderer(MeshName meshName = {}, Color tint = Color::white()) : color(tint), mesh(meshName) {}
   ~Renderer() override;
 
-  // The small fields first, in the room the component leaves after its own: 88 bytes in all.
+  // The small fields first, in the room the component leaves after its own: 64 bytes in all.
   bool visible = true;
   Color color;
   MeshName mesh;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <stdexcept>
+#include <typeinfo>
 
 namespace engine {
 
@@ -72,10 +73,13 @@ void World::setSocial(std::unique_ptr<SocialClient> social) {
 
 // --- objects ------------------------------------------------------------------------------------
 
-const std::string* World::intern(std::string_view text) {
+std::uint32_t World::intern(std::string_view text) {
   auto it = texts_.find(text);
-  if (it == texts_.end()) it = texts_.emplace(text).first;
-  return &*it;
+  if (it == texts_.end()) {
+    it = texts_.emplace(std::string(text), static_cast<std::uint32_t>(textByNumber_.size())).first;
+    textByNumber_.push_back(&it->first);
+  }
+  return it->second;
 }
 
 GameObject& World::createObject(std::string name, GameObject* parent) {
@@ -97,7 +101,7 @@ void World::registerComponent(Component& c) {
   // A class whose update() or lateUpdate() is known to be the engine's empty one (seen at
   // addComponent, or by the hook's first run) never joins that pass: a board's slabs, columns,
   // colliders and texts are not called once a frame.
-  const auto known = quietClasses_.find(c.typeKey_);
+  const auto known = quietClasses_.find(&typeid(c));
   const unsigned quiet = (known == quietClasses_.end() ? 0u : known->second) | (c.noUpdate_ ? kNoUpdate : 0u) |
                          (c.noLateUpdate_ ? kNoLateUpdate : 0u);
   if ((quiet & kNoUpdate) != 0) {
@@ -115,8 +119,7 @@ void World::registerComponent(Component& c) {
 }
 
 void World::noteQuietClass(const Component& c, unsigned quiet) {
-  if (c.typeKey_ == nullptr) return;
-  quietClasses_[c.typeKey_] |= quiet;
+  quietClasses_[&typeid(c)] |= quiet;
 }
 
 std::size_t World::objectCount() const {
@@ -138,22 +141,22 @@ std::vector<GameObject*> World::allObjects() const {
 }
 
 // Names and tags are kept once, so an object has the text asked for when it holds the very copy.
-const std::string* World::known(std::string_view text) const {
+std::uint32_t World::known(std::string_view text) const {
   const auto it = texts_.find(text);
-  return it == texts_.end() ? nullptr : &*it;
+  return it == texts_.end() ? kUnknownText : it->second;
 }
 
 GameObject* World::find(std::string_view name) const {
-  const std::string* n = known(name);
-  if (n == nullptr) return nullptr;
+  const std::uint32_t n = known(name);
+  if (n == kUnknownText) return nullptr;
   for (const auto& o : objects_)
     if (o->activeInHierarchy_ && !o->dying_ && o->name_ == n) return o.get();
   return nullptr;
 }
 
 GameObject* World::findWithTag(std::string_view tag) const {
-  const std::string* t = known(tag);
-  if (t == nullptr) return nullptr;
+  const std::uint32_t t = known(tag);
+  if (t == kUnknownText) return nullptr;
   for (const auto& o : objects_)
     if (o->activeInHierarchy_ && !o->dying_ && o->tag_ == t) return o.get();
   return nullptr;
@@ -161,8 +164,8 @@ GameObject* World::findWithTag(std::string_view tag) const {
 
 std::vector<GameObject*> World::findAllWithTag(std::string_view tag) const {
   std::vector<GameObject*> out;
-  const std::string* t = known(tag);
-  if (t == nullptr) return out;
+  const std::uint32_t t = known(tag);
+  if (t == kUnknownText) return out;
   for (const auto& o : objects_)
     if (o->activeInHierarchy_ && !o->dying_ && o->tag_ == t) out.push_back(o.get());
   return out;
@@ -323,7 +326,7 @@ void World::destroyNow(GameObject& root) {
       scheduler_.cancelAll(c->id_);
       scheduler_.stopRoutines(c->id_);
       c->destroyQueued_ = true;
-      if (c->life_) c->life_->alive = false;
+      c->endLife();
     }
     o->markDead();
     dead_.push_back(o);
@@ -339,7 +342,7 @@ void World::destroyComponentNow(Component& c) {
   scheduler_.cancelAll(c.id_);
   scheduler_.stopRoutines(c.id_);
   c.destroyQueued_ = true;
-  if (c.life_) c.life_->alive = false;
+  c.endLife();
   auto& list = c.owner_->components_;
   auto it = std::find_if(list.begin(), list.end(), [&c](const auto& p) { return p.get() == &c; });
   if (it != list.end()) {

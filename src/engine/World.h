@@ -1,6 +1,8 @@
 #pragma once
 
+#include <climits>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -202,8 +204,11 @@ class World {
     using is_transparent = void;
     std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
   };
-  const std::string* intern(std::string_view text);
-  const std::string* known(std::string_view text) const;  // null for a text no object was given
+  // A number for the text, the same for every object given it; an object keeps the number.
+  std::uint32_t intern(std::string_view text);
+  static constexpr std::uint32_t kUnknownText = UINT32_MAX;
+  std::uint32_t known(std::string_view text) const;  // kUnknownText for a text no object was given
+  const std::string& text(std::uint32_t number) const { return *textByNumber_[number]; }
 
   // Hooks.
   void registerComponent(Component& c);
@@ -247,12 +252,15 @@ class World {
   std::unique_ptr<SocialClient> social_;
   std::unordered_map<std::type_index, std::unique_ptr<HolderBase>> globals_;
 
-  std::unordered_set<std::string, TextHash, std::equal_to<>> texts_;
-  const std::string* untagged_ = intern("Untagged");
+  std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> texts_;
+  std::vector<const std::string*> textByNumber_;  // the keys of texts_, by their number
+  std::uint32_t untagged_ = intern("Untagged");
 
   std::uint64_t nextObjectId_ = 1;
   std::uint64_t nextComponentId_ = 1;
-  std::vector<std::unique_ptr<GameObject>> objects_;  // in creation order
+  // In creation order; in blocks, so a board of millions neither keeps room for as many again
+  // nor holds the old and the new array at once while it grows.
+  std::deque<std::unique_ptr<GameObject>> objects_;
   std::vector<GameObject*> dead_;                      // destroyed since the last sweep
   // The components whose update() / lateUpdate() may do something this frame, in creation order
   // (destroyed ones stay until the sweep): a component leaves its list the first time the

@@ -188,11 +188,13 @@ TEST_F(LabelScene, LabelsOfACameraThatIsGoneKeepTheirTurnAndNewOnesTakeTheNextCa
 TEST_F(LabelScene, OnlyTheLabelTaggedForEnergyLossKnowsItselfAsSuchAndRemembersItsLocalPlace) {
   rt.stepFrame();
   EXPECT_TRUE(loss.isLblEnergiaPersa);
-  EXPECT_EQ(loss.lblEnergPersa.get(), &lossLabel);
-  EXPECT_EQ(loss.lblRectPos.get(), &lossObject);
-  EXPECT_EQ(loss.posIniz, Vec3(0.5f, 1.f, -0.25f)) << "the local place, not the world one";
+  EXPECT_EQ(loss.lblEnergPersa(), &lossLabel);
+  EXPECT_EQ(loss.lblRectPos(), &lossObject);
+  EXPECT_EQ(loss.posIniz(), Vec3(0.5f, 1.f, -0.25f)) << "the local place, not the world one";
 
   EXPECT_FALSE(plain.isLblEnergiaPersa);
+  EXPECT_EQ(plain.lblEnergPersa(), nullptr) << "a plain label has no loss to show";
+  EXPECT_EQ(plain.lblRectPos(), nullptr);
   plain.isPersa(4);
   rt.runFrames(10);
   EXPECT_EQ(plainLabel.text, "Zoe") << "a plain label shows no loss";
@@ -205,7 +207,7 @@ TEST_F(LabelScene, ALossShowsInRedAtTheStartPlaceThenRisesTowardTwoAndFades) {
   loss.isPersa(5);
   EXPECT_EQ(lossLabel.text, "-5");
   EXPECT_EQ(lossLabel.color, Color::red());
-  EXPECT_EQ(lossObject.localPosition(), loss.posIniz);
+  EXPECT_EQ(lossObject.localPosition(), loss.posIniz());
 
   rt.stepFrame();
   // One frame of smoothing with factor 1 x dt toward transparent and toward height 2.
@@ -229,7 +231,7 @@ TEST_F(LabelScene, ASecondLossSoonAfterReplacesTheTextAndSnapsBackInFullRed) {
   loss.isPersa(12);
   EXPECT_EQ(lossLabel.text, "-12");
   EXPECT_EQ(lossLabel.color, Color::red());
-  EXPECT_EQ(lossObject.localPosition(), loss.posIniz);
+  EXPECT_EQ(lossObject.localPosition(), loss.posIniz());
 
   rt.stepFrame();
   EXPECT_NEAR(lossObject.localPosition().y, 1.f + kDt, 1e-5f) << "the rise starts over from the start place";

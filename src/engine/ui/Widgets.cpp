@@ -40,7 +40,7 @@ Color Graphic::drawnColor() const {
 }
 
 Label::Label(std::string initialText, float size, TextAlign alignment)
-    : text(std::move(initialText)), fontSize(size), align(alignment) {
+    : align(alignment), fontSize(size), text(std::move(initialText)) {
   raycastTarget = false;  // text over a button must not take the button's clicks
 }
 

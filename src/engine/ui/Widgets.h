@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,17 +26,18 @@ class Graphic : public Component {
   Color drawnColor() const;
 };
 
-enum class TextAlign { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight };
+enum class TextAlign : std::uint8_t { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight };
 
 class Label : public Graphic {
  public:
   explicit Label(std::string initialText = {}, float size = 32.f, TextAlign alignment = TextAlign::Center);
 
-  // First, in the room the graphic leaves after its own fields: every tile of a board has a label.
+  // The small fields first, in the room the graphic leaves after its own: every tile of a board
+  // has a label (88 bytes in all).
   bool wrap = true;  // break lines at the rectangle's width; otherwise text may run past it
-  std::string text;
-  float fontSize;  // canvas pixels
   TextAlign align;
+  float fontSize;  // canvas pixels
+  std::string text;
 };
 
 enum class FillDirection { None, LeftToRight, RightToLeft, BottomToTop, TopToBottom, Radial };

@@ -1,0 +1,123 @@
+#include "engine/BlockPool.h"
+
+#include <algorithm>
+#include <mutex>
+#include <new>
+#include <vector>
+
+namespace engine::detail {
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+#else
+constexpr bool kPooled = true;
+#endif
+
+constexpr std::size_t kStep = 8;
+constexpr std::size_t kFirstChunk = 1024;  // a size that few things have costs little
+constexpr std::size_t kLargestChunk = 16 * 1024;  // what the last chunk of a size leaves unused is small
+
+struct FreeBlock {
+  FreeBlock* next;
+};
+
+// The blocks of one size: those given back, then the rest of the last chunk.
+struct SizeClass {
+  FreeBlock* free = nullptr;
+  char* next = nullptr;
+  char* end = nullptr;
+  std::vector<char*> chunks;
+  std::size_t lastChunkBytes = 0;
+  std::size_t live = 0;  // blocks handed out and not given back
+  std::size_t chunkBytes = 0;
+};
+
+struct Pool {
+  std::mutex lock;
+  SizeClass sizes[BlockPool::kLargest / kStep];
+};
+
+// Never destroyed: blocks may come back while the program's statics are torn down.
+Pool& pool() {
+  static Pool* const made = new Pool();
+  return *made;
+}
+
+void addChunk(SizeClass& c, std::size_t blockBytes) {
+  const std::size_t bytes = std::min(kLargestChunk, c.lastChunkBytes == 0 ? kFirstChunk : 2 * c.lastChunkBytes);
+  c.chunks.reserve(c.chunks.size() + 1);
+  char* chunk = static_cast<char*>(::operator new(std::max(bytes, blockBytes)));
+  c.chunks.push_back(chunk);
+  c.lastChunkBytes = std::max(bytes, blockBytes);
+  c.chunkBytes += c.lastChunkBytes;
+  c.next = chunk;
+  c.end = chunk + c.lastChunkBytes;
+}
+
+// Nothing of this size is left: its chunks go back to the heap, and the next block of the size
+// starts a small chunk again.
+void trim(SizeClass& c) {
+  for (char* chunk : c.chunks) ::operator delete(chunk);
+  c = SizeClass();
+}
+
+}  // namespace
+
+void* BlockPool::allocate(std::size_t bytes) {
+  if (!kPooled || bytes == 0 || bytes > kLargest) return ::operator new(bytes);
+  const std::size_t size = (bytes + kStep - 1) / kStep * kStep;
+  Pool& p = pool();
+  const std::lock_guard<std::mutex> hold(p.lock);
+  SizeClass& c = p.sizes[size / kStep - 1];
+  void* block;
+  if (c.free != nullptr) {
+    block = c.free;
+    c.free = c.free->next;
+  } else {
+    if (static_cast<std::size_t>(c.end - c.next) < size) addChunk(c, size);
+    block = c.next;
+    c.next += size;
+  }
+  ++c.live;
+  return block;
+}
+
+void BlockPool::release(void* block, std::size_t bytes) noexcept {
+  if (block == nullptr) return;
+  if (!kPooled || bytes == 0 || bytes > kLargest) {
+    ::operator delete(block);
+    return;
+  }
+  const std::size_t size = (bytes + kStep - 1) / kStep * kStep;
+  Pool& p = pool();
+  const std::lock_guard<std::mutex> hold(p.lock);
+  SizeClass& c = p.sizes[size / kStep - 1];
+  auto* freed = static_cast<FreeBlock*>(block);
+  freed->next = c.free;
+  c.free = freed;
+  if (--c.live == 0) trim(c);
+}
+
+bool BlockPool::pooling() { return kPooled; }
+
+BlockPool::Usage BlockPool::usage() {
+  Usage u;
+  if (!kPooled) return u;
+  Pool& p = pool();
+  const std::lock_guard<std::mutex> hold(p.lock);
+  for (const SizeClass& c : p.sizes) {
+    u.blocks += c.live;
+    u.chunkBytes += c.chunkBytes;
+  }
+  return u;
+}
+
+}  // namespace engine::detail
