@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "engine/GameObject.h"
+#include "engine/PagedArray.h"
 #include "engine/SpatialGrid.h"
 #include "engine/World.h"
 
@@ -112,6 +113,7 @@ struct Physics::State {
     Vec3 center{0.f};  // the world box, as of the last sync and the moves since
     Vec3 half{0.f};
     std::int32_t body = kNoBody;  // index into `bodies`, bound at each sync
+    std::uint32_t hood = kNoHood;  // into `hoods`, once it had one
     bool active = false;          // takes part in the step (as of the last sync)
     bool trigger = false;         // its collider's isTrigger then
     // What the box was read from: a collider whose object has not moved and whose own box is as
@@ -131,7 +133,6 @@ struct Physics::State {
     // colliders never move, and a slot stays small for the ray casts that walk them.
     bool moving = false;
     bool stale = false;  // the grid holds an older box, brought up to date by flush()
-    std::uint32_t hood = kNoHood;  // into `hoods`, once it had one
   };
   static constexpr std::uint32_t kNoHood = ~std::uint32_t{0};
   struct Hood {
@@ -172,7 +173,7 @@ struct Physics::State {
     bool contactsSettled = false;        // and the same at the step before
   };
 
-  std::vector<Slot> slots;
+  PagedArray<Slot> slots;  // a board's million stay where they are made
   std::vector<std::uint32_t> freeSlots;
   std::vector<Hood> hoods;
   std::vector<std::uint32_t> freeHoods;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Math.h"
+#include "engine/PagedArray.h"
 
 namespace engine {
 
@@ -35,6 +36,9 @@ struct Aabb {
 // is near a box or along a ray is found without looking at every box. The hash is one flat table
 // (open addressing) whose cells keep their first few entries in place: a board of a million tiles
 // fills millions of cells, which would otherwise each take a node and a list of their own.
+//
+// Rows of cells are centred on the plane y = 0 rather than bounded by it: the ground things rest
+// on lies there, and a flat box on it would otherwise be listed in the rows above and below.
 //
 // Entries are small dense integer ids chosen by the caller (the physics uses its collider slots).
 // Each entry is listed in every cell its box touches; moving an entry within the same cells only
@@ -91,7 +95,7 @@ class SpatialGrid {
 
   // Appends every entry whose box overlaps `region` (touching counts), each once, in no
   // particular order.
-  // `around` may name an entry whose box the region is, which saves finding its cells.
+  // `around` may name an entry whose box the region is; the cells are found from the box either way.
   static constexpr Id kNoId = ~Id{0};
   void query(const Aabb& region, std::vector<Id>& out, Id around = kNoId) const;
 
@@ -101,10 +105,10 @@ class SpatialGrid {
   void walkRay(const Vec3& origin, const Vec3& direction, float maxDistance, const RayVisitor& visit) const;
 
  private:
+  // Its cells are worked out from the box again when needed, which is cheaper than the room.
   struct Entry {
     Aabb box;
-    glm::ivec3 lo{0};
-    glm::ivec3 hi{0};
+    std::uint32_t stamp = 0;  // of the last query or ray that met it
     bool present = false;
     bool oversize = false;
   };
@@ -162,11 +166,12 @@ class SpatialGrid {
   void cellsChanged() { ++cacheGeneration_; }
   void link(Id id, const Entry& e);
   void unlink(Id id, const Entry& e);
+  bool seen(Id id, std::uint32_t stamp) const;
   std::uint32_t nextStamp() const;
 
   float cellSize_;
   float inverseCellSize_;
-  std::vector<Entry> entries_;
+  mutable PagedArray<Entry> entries_;  // mutable for the stamps
   std::vector<Cell> cells_;  // a power of two of places, or none
   std::size_t cellsUsed_ = 0;
   std::vector<Id> oversize_;
@@ -181,7 +186,6 @@ class SpatialGrid {
   static constexpr std::size_t kCachedCells = 256;
   mutable std::array<CachedCell, kCachedCells> cellCache_{};
   std::uint32_t cacheGeneration_ = 1;
-  mutable std::vector<std::uint32_t> stamps_;
   mutable std::uint32_t stamp_ = 0;
 };
 
