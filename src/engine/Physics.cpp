@@ -305,6 +305,14 @@ struct Physics::State {
     // In slot order, as a look at every collider would go.
     std::sort(visit.begin(), visit.end());
     visit.erase(std::unique(visit.begin(), visit.end()), visit.end());
+    // A board set up at once brings thousands of colliders new to the grid, mostly of about a
+    // cell each: its table is made that big at once rather than doubled and filled again on the way.
+    constexpr std::size_t kManyNew = 4096;
+    if (visit.size() >= kManyNew) {
+      const auto fresh = static_cast<std::size_t>(
+          std::count_if(visit.begin(), visit.end(), [this](std::uint32_t id) { return slots[id].collider && !grid.contains(id); }));
+      if (fresh >= kManyNew) grid.reserveCells(fresh);
+    }
     bool boxesChanged = false;
     bool movingChanged = false;
     for (std::size_t k = 0; k < visit.size(); ++k) {

@@ -122,9 +122,17 @@ const SpatialGrid::Cell* SpatialGrid::lookup(std::uint64_t key) const {
   }
 }
 
-void SpatialGrid::growCells() {
+void SpatialGrid::reserveCells(std::size_t more) {
+  std::size_t places = cells_.empty() ? 64 : cells_.size();
+  while (4 * (cellsUsed_ + more) > 3 * places) places *= 2;
+  if (places <= cells_.size()) return;
+  growCells(places);
+  cellsChanged();  // the cells moved
+}
+
+void SpatialGrid::growCells(std::size_t places) {
   std::vector<Cell> old = std::move(cells_);
-  cells_ = std::vector<Cell>(old.empty() ? 64 : old.size() * 2);
+  cells_ = std::vector<Cell>(places != 0 ? places : (old.empty() ? 64 : old.size() * 2));
   const std::size_t mask = cells_.size() - 1;
   for (Cell& c : old) {
     if (c.key == kEmptyKey) continue;
@@ -174,14 +182,14 @@ void SpatialGrid::eraseCell(std::size_t at) {
 
 std::uint32_t SpatialGrid::nextStamp() const {
   if (++stamp_ == 0) {  // wrapped: old stamps could be mistaken for the new one
-    for (std::size_t i = 0; i < entries_.size(); ++i) entries_[i].stamp = 0;
+    for (std::size_t i = 0; i < stamps_.size(); ++i) stamps_[i] = 0;
     stamp_ = 1;
   }
   return stamp_;
 }
 
 bool SpatialGrid::seen(Id id, std::uint32_t stamp) const {
-  std::uint32_t& s = entries_[id].stamp;
+  std::uint32_t& s = stamps_[id];
   if (s == stamp) return true;
   s = stamp;
   return false;
@@ -223,7 +231,10 @@ void SpatialGrid::unlink(Id id, const Entry& e) {
 }
 
 void SpatialGrid::set(Id id, const Aabb& box) {
-  if (id >= entries_.size()) entries_.resize(static_cast<std::size_t>(id) + 1);
+  if (id >= entries_.size()) {
+    entries_.resize(static_cast<std::size_t>(id) + 1);
+    stamps_.resize(static_cast<std::size_t>(id) + 1);
+  }
   Entry& e = entries_[id];
   if (e.present && e.box == box) return;  // already merged into the bounds too
   const glm::ivec3 lo = cellOf(box.min);
@@ -252,6 +263,7 @@ void SpatialGrid::remove(Id id) {
 
 void SpatialGrid::clear() {
   entries_.clear();
+  stamps_.clear();
   cells_.clear();
   cellsUsed_ = 0;
   cellsChanged();

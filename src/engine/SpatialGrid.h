@@ -88,6 +88,9 @@ class SpatialGrid {
   // Takes the entry out; nothing happens for an id that is not in the grid.
   void remove(Id id);
   void clear();
+  // Makes room in the table for this many cells more than are in use, so that a big batch of
+  // boxes about to be set does not grow it step by step.
+  void reserveCells(std::size_t more);
 
   // The region the walk of a ray is clipped to only ever grows while entries move; this shrinks it
   // back to the union of the current boxes (linear in the number of entries).
@@ -108,7 +111,6 @@ class SpatialGrid {
   // Its cells are worked out from the box again when needed, which is cheaper than the room.
   struct Entry {
     Aabb box;
-    std::uint32_t stamp = 0;  // of the last query or ray that met it
     bool present = false;
     bool oversize = false;
   };
@@ -162,7 +164,8 @@ class SpatialGrid {
   const Cell* lookup(std::uint64_t key) const;
   Cell& cellFor(std::uint64_t key);
   void eraseCell(std::size_t at);
-  void growCells();
+  // Twice the places, or `places` (a power of two) when given.
+  void growCells(std::size_t places = 0);
   void cellsChanged() { ++cacheGeneration_; }
   void link(Id id, const Entry& e);
   void unlink(Id id, const Entry& e);
@@ -171,7 +174,10 @@ class SpatialGrid {
 
   float cellSize_;
   float inverseCellSize_;
-  mutable PagedArray<Entry> entries_;  // mutable for the stamps
+  PagedArray<Entry> entries_;
+  // Per entry, the last query or ray that met it: apart from the entries, so that a ray's checks
+  // of the few ids it meets stay within a few cache lines.
+  mutable PagedArray<std::uint32_t, 10> stamps_;
   std::vector<Cell> cells_;  // a power of two of places, or none
   std::size_t cellsUsed_ = 0;
   std::vector<Id> oversize_;

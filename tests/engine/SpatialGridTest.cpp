@@ -74,6 +74,13 @@ TEST(SpatialGrid, FindsWhatALookAtEveryBoxFindsWhileBoxesComeMoveAndGo) {
       }
     }
     ASSERT_EQ(grid.size(), static_cast<std::size_t>(std::count(present.begin(), present.end(), true)));
+    // Room made ahead for many cells, between queries, with the cache of found cells full of what
+    // earlier ones asked: the next queries must find the cells in their new places.
+    if (round % 10 == 5) {
+      std::vector<SpatialGrid::Id> warm;
+      for (int q = 0; q < 20; ++q) grid.query(Aabb::fromCenter(Vec3(uniform(-120.f, 120.f), 0.f, uniform(-120.f, 120.f)), Vec3(4.f)), warm);
+      grid.reserveCells(static_cast<std::size_t>(2000 * round));
+    }
     for (int q = 0; q < 60; ++q) {
       // Small regions walk cells; regions larger than what is occupied walk the occupied cells.
       const float r = q % 10 == 0 ? 400.f : uniform(0.f, 12.f);
