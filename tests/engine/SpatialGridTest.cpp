@@ -199,4 +199,29 @@ TEST(SpatialGrid, RaysThroughStackedBoxesMeetTheNearestWhateverTheirSlope) {
   }
 }
 
+// Room made ahead right after queries and rays filled the cache of found cells: what they find
+// next comes from the cells in their new places (a stale cache reads the old table).
+TEST(SpatialGrid, MakingRoomAheadKeepsWhatQueriesAndRaysFind) {
+  SpatialGrid grid(4.f);
+  for (SpatialGrid::Id id = 0; id < 200; ++id)
+    grid.set(id, Aabb::fromCenter(Vec3(static_cast<float>(id % 20) * 3.f, 0.f, static_cast<float>(id / 20) * 3.f), Vec3(1.f)));
+  const Aabb region = Aabb::fromCenter(Vec3(10.f, 0.f, 10.f), Vec3(3.f));
+  auto look = [&] {
+    std::vector<SpatialGrid::Id> found;
+    grid.query(region, found);
+    std::sort(found.begin(), found.end());
+    grid.walkRay(Vec3(-5.f, 0.f, 9.f), Vec3(1.f, 0.f, 0.f), 100.f, [&](SpatialGrid::Id id) {
+      found.push_back(1000 + id);
+      return std::numeric_limits<float>::infinity();
+    });
+    return found;
+  };
+  const std::vector<SpatialGrid::Id> before = look();
+  ASSERT_FALSE(before.empty());
+  for (std::size_t more : {std::size_t{10}, std::size_t{100000}}) {
+    grid.reserveCells(more);
+    EXPECT_EQ(look(), before) << "after making room for " << more << " cells";
+  }
+}
+
 }  // namespace
