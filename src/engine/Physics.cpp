@@ -8,7 +8,6 @@
 #include <unordered_map>
 
 #include "engine/GameObject.h"
-#include "engine/PagedArray.h"
 #include "engine/SpatialGrid.h"
 #include "engine/World.h"
 
@@ -173,7 +172,7 @@ struct Physics::State {
     bool contactsSettled = false;        // and the same at the step before
   };
 
-  PagedArray<Slot> slots;  // a board's million stay where they are made
+  std::vector<Slot> slots;
   std::vector<std::uint32_t> freeSlots;
   std::vector<Hood> hoods;
   std::vector<std::uint32_t> freeHoods;
@@ -1050,6 +1049,11 @@ void Physics::removeBody(Body* body) {
 }
 
 void Physics::clear() { state_ = std::make_unique<State>(); }
+
+void Physics::reserveColliders(std::size_t more) {
+  State& s = *state_;
+  if (s.slots.capacity() < s.slots.size() + more) s.slots.reserve(s.slots.size() + more);
+}
 
 std::size_t Physics::colliderCount() const { return state_->colliders; }
 std::size_t Physics::bodyCount() const { return state_->bodyIndex.size(); }

@@ -200,8 +200,8 @@ void SpatialGrid::link(Id id, const Entry& e) {
     oversize_.push_back(id);
     return;
   }
-  const glm::ivec3 lo = cellOf(e.box.min);
-  const glm::ivec3 hi = cellOf(e.box.max);
+  const glm::ivec3 lo = unpackCell(e.lo);
+  const glm::ivec3 hi = unpackCell(e.hi);
   for (int x = lo.x; x <= hi.x; ++x)
     for (int y = lo.y; y <= hi.y; ++y)
       for (int z = lo.z; z <= hi.z; ++z) {
@@ -216,8 +216,8 @@ void SpatialGrid::unlink(Id id, const Entry& e) {
     std::erase(oversize_, id);
     return;
   }
-  const glm::ivec3 lo = cellOf(e.box.min);
-  const glm::ivec3 hi = cellOf(e.box.max);
+  const glm::ivec3 lo = unpackCell(e.lo);
+  const glm::ivec3 hi = unpackCell(e.hi);
   for (int x = lo.x; x <= hi.x; ++x)
     for (int y = lo.y; y <= hi.y; ++y)
       for (int z = lo.z; z <= hi.z; ++z) {
@@ -240,7 +240,9 @@ void SpatialGrid::set(Id id, const Aabb& box) {
   const glm::ivec3 lo = cellOf(box.min);
   const glm::ivec3 hi = cellOf(box.max);
   const bool oversize = cellCount(lo, hi) > kMaxCellsPerEntry;
-  if (e.present && e.oversize == oversize && (oversize || (cellOf(e.box.min) == lo && cellOf(e.box.max) == hi))) {
+  const std::uint64_t loKey = packCell(lo);
+  const std::uint64_t hiKey = packCell(hi);
+  if (e.present && e.oversize == oversize && (oversize || (e.lo == loKey && e.hi == hiKey))) {
     e.box = box;
     if (!oversize) bounds_.merge(box);
     return;
@@ -248,6 +250,8 @@ void SpatialGrid::set(Id id, const Aabb& box) {
   if (e.present) unlink(id, e);
   else ++count_;
   e.box = box;
+  e.lo = loKey;
+  e.hi = hiKey;
   e.oversize = oversize;
   e.present = true;
   link(id, e);
@@ -283,7 +287,7 @@ void SpatialGrid::recomputeBounds() {
   });
 }
 
-void SpatialGrid::query(const Aabb& region, std::vector<Id>& out, Id /*around*/) const {
+void SpatialGrid::query(const Aabb& region, std::vector<Id>& out, Id around) const {
   const std::uint32_t stamp = nextStamp();
   auto consider = [&](Id id) {
     if (seen(id, stamp)) return;
@@ -291,8 +295,12 @@ void SpatialGrid::query(const Aabb& region, std::vector<Id>& out, Id /*around*/)
   };
   for (Id id : oversize_) consider(id);
   if (cellsUsed_ == 0) return;
-  const glm::ivec3 lo = cellOf(region.min);
-  const glm::ivec3 hi = cellOf(region.max);
+  // An entry's own box needs no new cell range: it has one.
+  const Entry* self = nullptr;
+  if (around != kNoId && contains(around) && !entries_[around].oversize && entries_[around].box == region)
+    self = &entries_[around];
+  const glm::ivec3 lo = self ? unpackCell(self->lo) : cellOf(region.min);
+  const glm::ivec3 hi = self ? unpackCell(self->hi) : cellOf(region.max);
   if (cellCount(lo, hi) > static_cast<std::int64_t>(cellsUsed_)) {
     // A region larger than what is occupied: walking the occupied cells is cheaper.
     for (const Cell& cell : cells_)

@@ -98,7 +98,7 @@ class SpatialGrid {
 
   // Appends every entry whose box overlaps `region` (touching counts), each once, in no
   // particular order.
-  // `around` may name an entry whose box the region is; the cells are found from the box either way.
+  // `around` may name an entry whose box the region is, which saves finding its cells.
   static constexpr Id kNoId = ~Id{0};
   void query(const Aabb& region, std::vector<Id>& out, Id around = kNoId) const;
 
@@ -108,9 +108,10 @@ class SpatialGrid {
   void walkRay(const Vec3& origin, const Vec3& direction, float maxDistance, const RayVisitor& visit) const;
 
  private:
-  // Its cells are worked out from the box again when needed, which is cheaper than the room.
   struct Entry {
     Aabb box;
+    std::uint64_t lo = 0;  // its lowest and highest cells, packed as the cells' keys
+    std::uint64_t hi = 0;
     bool present = false;
     bool oversize = false;
   };

@@ -10,6 +10,7 @@
 #include "actors/PuntoDaInquadrare.h"
 #include "actors/SmoothFollow.h"
 #include "engine/Log.h"
+#include "engine/Physics.h"
 #include "engine/Rendering.h"
 #include "engine/Smoothing.h"
 #include "engine/World.h"
@@ -82,6 +83,8 @@ void GameManager::start() {
   // look each one up again among its object's components. Nothing is destroyed before then.
   std::vector<Piastrella*> componenti;
   componenti.reserve(listPiastrelle.capacity());
+  // A collider each, and room for the few that come after them (the character, the enemies).
+  world().physics().reserveColliders(listPiastrelle.capacity() + listPiastrelle.capacity() / 16 + 64);
   for (int i = 0; i < nPiastrelle; ++i) {
     GameObject& tile = world().instantiate(piastrella);
     tile.setRotation(engine::identityRotation());
