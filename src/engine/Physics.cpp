@@ -112,6 +112,7 @@ struct Physics::State {
     Vec3 center{0.f};  // the world box, as of the last sync and the moves since
     Vec3 half{0.f};
     std::int32_t body = kNoBody;  // index into `bodies`, bound at each sync
+    std::uint32_t hood = kNoHood;  // into `hoods`, once it had one
     bool active = false;          // takes part in the step (as of the last sync)
     bool trigger = false;         // its collider's isTrigger then
     // What the box was read from: a collider whose object has not moved and whose own box is as
@@ -131,7 +132,6 @@ struct Physics::State {
     // colliders never move, and a slot stays small for the ray casts that walk them.
     bool moving = false;
     bool stale = false;  // the grid holds an older box, brought up to date by flush()
-    std::uint32_t hood = kNoHood;  // into `hoods`, once it had one
   };
   static constexpr std::uint32_t kNoHood = ~std::uint32_t{0};
   struct Hood {
@@ -304,6 +304,14 @@ struct Physics::State {
     // In slot order, as a look at every collider would go.
     std::sort(visit.begin(), visit.end());
     visit.erase(std::unique(visit.begin(), visit.end()), visit.end());
+    // A board set up at once brings thousands of colliders new to the grid, mostly of about a
+    // cell each: its table is made that big at once rather than doubled and filled again on the way.
+    constexpr std::size_t kManyNew = 4096;
+    if (visit.size() >= kManyNew) {
+      const auto fresh = static_cast<std::size_t>(
+          std::count_if(visit.begin(), visit.end(), [this](std::uint32_t id) { return slots[id].collider && !grid.contains(id); }));
+      if (fresh >= kManyNew) grid.reserveCells(fresh);
+    }
     bool boxesChanged = false;
     bool movingChanged = false;
     for (std::size_t k = 0; k < visit.size(); ++k) {
@@ -1041,6 +1049,11 @@ void Physics::removeBody(Body* body) {
 }
 
 void Physics::clear() { state_ = std::make_unique<State>(); }
+
+void Physics::reserveColliders(std::size_t more) {
+  State& s = *state_;
+  if (s.slots.capacity() < s.slots.size() + more) s.slots.reserve(s.slots.size() + more);
+}
 
 std::size_t Physics::colliderCount() const { return state_->colliders; }
 std::size_t Physics::bodyCount() const { return state_->bodyIndex.size(); }

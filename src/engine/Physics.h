@@ -210,6 +210,11 @@ class Physics {
   // The body's colliders become static; their contacts with static colliders end at the next step.
   void removeBody(Body* body);
 
+  // Makes room for this many colliders more, about to come (a board built at once): their records
+  // then take one block of the size asked for, rather than being moved and held twice over as
+  // they come.
+  void reserveColliders(std::size_t more);
+
   // Forgets everything without reporting (a scene load).
   void clear();
 

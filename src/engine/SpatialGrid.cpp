@@ -7,6 +7,12 @@
 namespace engine {
 namespace {
 
+// Where a point lies in cells, past its coordinate over the cell size: rows are centred on y = 0.
+constexpr float kRowShift[3] = {0.f, 0.5f, 0.f};
+
+// Cells in a run of consecutive places in the table (see hashOf).
+constexpr std::uint64_t kRun = 4;
+
 // Cell coordinates are clamped to 21 bits each so that a cell packs into one 64-bit key; with
 // cells of a few units that is millions of units in every direction.
 constexpr std::int32_t kCellLimit = (1 << 20) - 1;
@@ -70,11 +76,16 @@ void SpatialGrid::CellIds::release() {
 }
 
 std::size_t SpatialGrid::hashOf(std::uint64_t key) {
-  // splitmix64 finaliser: neighbouring cells differ in a few low bits of each field.
+  // Runs of kRun cells along z keep to consecutive places, so that a row of tiles made or searched
+  // in order meets the table in order; the runs themselves are scattered by the splitmix64
+  // finaliser (neighbouring cells differ in a few low bits of each field). z is the key's lowest
+  // field, and its bias leaves the low bits as they are.
+  const std::uint64_t within = key & (kRun - 1);
+  key &= ~(kRun - 1);
   key += 0x9E3779B97F4A7C15ull;
   key = (key ^ (key >> 30)) * 0xBF58476D1CE4E5B9ull;
   key = (key ^ (key >> 27)) * 0x94D049BB133111EBull;
-  return static_cast<std::size_t>(key ^ (key >> 31));
+  return static_cast<std::size_t>((key ^ (key >> 31)) + within);
 }
 
 SpatialGrid::SpatialGrid(float cellSize)
@@ -83,7 +94,7 @@ SpatialGrid::SpatialGrid(float cellSize)
 glm::ivec3 SpatialGrid::cellOf(const Vec3& p) const {
   glm::ivec3 c{0};
   for (int k = 0; k < 3; ++k) {
-    float f = p[k] * inverseCellSize_;
+    float f = p[k] * inverseCellSize_ + kRowShift[k];
     if (std::isnan(f)) f = 0.f;
     f = std::clamp(f, -static_cast<float>(kCellLimit), static_cast<float>(kCellLimit));
     // The floor of a value within the clamp: truncation, one down for negative fractions.
@@ -111,9 +122,17 @@ const SpatialGrid::Cell* SpatialGrid::lookup(std::uint64_t key) const {
   }
 }
 
-void SpatialGrid::growCells() {
+void SpatialGrid::reserveCells(std::size_t more) {
+  std::size_t places = cells_.empty() ? 64 : cells_.size();
+  while (4 * (cellsUsed_ + more) > 3 * places) places *= 2;
+  if (places <= cells_.size()) return;
+  growCells(places);
+  cellsChanged();  // the cells moved
+}
+
+void SpatialGrid::growCells(std::size_t places) {
   std::vector<Cell> old = std::move(cells_);
-  cells_ = std::vector<Cell>(old.empty() ? 64 : old.size() * 2);
+  cells_ = std::vector<Cell>(places != 0 ? places : (old.empty() ? 64 : old.size() * 2));
   const std::size_t mask = cells_.size() - 1;
   for (Cell& c : old) {
     if (c.key == kEmptyKey) continue;
@@ -163,10 +182,17 @@ void SpatialGrid::eraseCell(std::size_t at) {
 
 std::uint32_t SpatialGrid::nextStamp() const {
   if (++stamp_ == 0) {  // wrapped: old stamps could be mistaken for the new one
-    std::fill(stamps_.begin(), stamps_.end(), 0u);
+    for (std::size_t i = 0; i < stamps_.size(); ++i) stamps_[i] = 0;
     stamp_ = 1;
   }
   return stamp_;
+}
+
+bool SpatialGrid::seen(Id id, std::uint32_t stamp) const {
+  std::uint32_t& s = stamps_[id];
+  if (s == stamp) return true;
+  s = stamp;
+  return false;
 }
 
 void SpatialGrid::link(Id id, const Entry& e) {
@@ -174,9 +200,11 @@ void SpatialGrid::link(Id id, const Entry& e) {
     oversize_.push_back(id);
     return;
   }
-  for (int x = e.lo.x; x <= e.hi.x; ++x)
-    for (int y = e.lo.y; y <= e.hi.y; ++y)
-      for (int z = e.lo.z; z <= e.hi.z; ++z) {
+  const glm::ivec3 lo = unpackCell(e.lo);
+  const glm::ivec3 hi = unpackCell(e.hi);
+  for (int x = lo.x; x <= hi.x; ++x)
+    for (int y = lo.y; y <= hi.y; ++y)
+      for (int z = lo.z; z <= hi.z; ++z) {
         cellFor(packCell({x, y, z})).ids.push(id);
       }
   if (cellEntries_++ == 0) bounds_ = e.box;
@@ -188,9 +216,11 @@ void SpatialGrid::unlink(Id id, const Entry& e) {
     std::erase(oversize_, id);
     return;
   }
-  for (int x = e.lo.x; x <= e.hi.x; ++x)
-    for (int y = e.lo.y; y <= e.hi.y; ++y)
-      for (int z = e.lo.z; z <= e.hi.z; ++z) {
+  const glm::ivec3 lo = unpackCell(e.lo);
+  const glm::ivec3 hi = unpackCell(e.hi);
+  for (int x = lo.x; x <= hi.x; ++x)
+    for (int y = lo.y; y <= hi.y; ++y)
+      for (int z = lo.z; z <= hi.z; ++z) {
         const Cell* found = lookup(packCell({x, y, z}));
         if (found == nullptr) continue;
         const auto at = static_cast<std::size_t>(found - cells_.data());
@@ -203,14 +233,16 @@ void SpatialGrid::unlink(Id id, const Entry& e) {
 void SpatialGrid::set(Id id, const Aabb& box) {
   if (id >= entries_.size()) {
     entries_.resize(static_cast<std::size_t>(id) + 1);
-    stamps_.resize(static_cast<std::size_t>(id) + 1, 0u);
+    stamps_.resize(static_cast<std::size_t>(id) + 1);
   }
   Entry& e = entries_[id];
   if (e.present && e.box == box) return;  // already merged into the bounds too
   const glm::ivec3 lo = cellOf(box.min);
   const glm::ivec3 hi = cellOf(box.max);
   const bool oversize = cellCount(lo, hi) > kMaxCellsPerEntry;
-  if (e.present && e.oversize == oversize && (oversize || (e.lo == lo && e.hi == hi))) {
+  const std::uint64_t loKey = packCell(lo);
+  const std::uint64_t hiKey = packCell(hi);
+  if (e.present && e.oversize == oversize && (oversize || (e.lo == loKey && e.hi == hiKey))) {
     e.box = box;
     if (!oversize) bounds_.merge(box);
     return;
@@ -218,8 +250,8 @@ void SpatialGrid::set(Id id, const Aabb& box) {
   if (e.present) unlink(id, e);
   else ++count_;
   e.box = box;
-  e.lo = lo;
-  e.hi = hi;
+  e.lo = loKey;
+  e.hi = hiKey;
   e.oversize = oversize;
   e.present = true;
   link(id, e);
@@ -235,11 +267,11 @@ void SpatialGrid::remove(Id id) {
 
 void SpatialGrid::clear() {
   entries_.clear();
+  stamps_.clear();
   cells_.clear();
   cellsUsed_ = 0;
   cellsChanged();
   oversize_.clear();
-  stamps_.clear();
   count_ = 0;
   cellEntries_ = 0;
   bounds_ = {};
@@ -247,19 +279,18 @@ void SpatialGrid::clear() {
 
 void SpatialGrid::recomputeBounds() {
   bool first = true;
-  for (const Entry& e : entries_) {
-    if (!e.present || e.oversize) continue;
+  entries_.forEach([&](const Entry& e) {
+    if (!e.present || e.oversize) return;
     if (first) bounds_ = e.box;
     else bounds_.merge(e.box);
     first = false;
-  }
+  });
 }
 
 void SpatialGrid::query(const Aabb& region, std::vector<Id>& out, Id around) const {
   const std::uint32_t stamp = nextStamp();
   auto consider = [&](Id id) {
-    if (stamps_[id] == stamp) return;
-    stamps_[id] = stamp;
+    if (seen(id, stamp)) return;
     if (entries_[id].box.overlaps(region)) out.push_back(id);
   };
   for (Id id : oversize_) consider(id);
@@ -268,8 +299,8 @@ void SpatialGrid::query(const Aabb& region, std::vector<Id>& out, Id around) con
   const Entry* self = nullptr;
   if (around != kNoId && contains(around) && !entries_[around].oversize && entries_[around].box == region)
     self = &entries_[around];
-  const glm::ivec3 lo = self ? self->lo : cellOf(region.min);
-  const glm::ivec3 hi = self ? self->hi : cellOf(region.max);
+  const glm::ivec3 lo = self ? unpackCell(self->lo) : cellOf(region.min);
+  const glm::ivec3 hi = self ? unpackCell(self->hi) : cellOf(region.max);
   if (cellCount(lo, hi) > static_cast<std::int64_t>(cellsUsed_)) {
     // A region larger than what is occupied: walking the occupied cells is cheaper.
     for (const Cell& cell : cells_)
@@ -292,8 +323,7 @@ void SpatialGrid::walkRay(const Vec3& origin, const Vec3& direction, float maxDi
   const std::uint32_t stamp = nextStamp();
   float best = kInf;
   auto visitOnce = [&](Id id) {
-    if (stamps_[id] == stamp) return;
-    stamps_[id] = stamp;
+    if (seen(id, stamp)) return;
     best = visit(id);
   };
   for (Id id : oversize_) visitOnce(id);
@@ -326,11 +356,11 @@ void SpatialGrid::walkRay(const Vec3& origin, const Vec3& direction, float maxDi
   for (int k = 0; k < 3; ++k) {
     if (direction[k] > 0.f) {
       step[k] = 1;
-      tMax[k] = (static_cast<float>(cell[k] + 1) * cellSize_ - origin[k]) / direction[k];
+      tMax[k] = ((static_cast<float>(cell[k] + 1) - kRowShift[k]) * cellSize_ - origin[k]) / direction[k];
       tDelta[k] = cellSize_ / direction[k];
     } else if (direction[k] < 0.f) {
       step[k] = -1;
-      tMax[k] = (static_cast<float>(cell[k]) * cellSize_ - origin[k]) / direction[k];
+      tMax[k] = ((static_cast<float>(cell[k]) - kRowShift[k]) * cellSize_ - origin[k]) / direction[k];
       tDelta[k] = -cellSize_ / direction[k];
     }
   }

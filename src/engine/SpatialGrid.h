@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Math.h"
+#include "engine/PagedArray.h"
 
 namespace engine {
 
@@ -35,6 +36,9 @@ struct Aabb {
 // is near a box or along a ray is found without looking at every box. The hash is one flat table
 // (open addressing) whose cells keep their first few entries in place: a board of a million tiles
 // fills millions of cells, which would otherwise each take a node and a list of their own.
+//
+// Rows of cells are centred on the plane y = 0 rather than bounded by it: the ground things rest
+// on lies there, and a flat box on it would otherwise be listed in the rows above and below.
 //
 // Entries are small dense integer ids chosen by the caller (the physics uses its collider slots).
 // Each entry is listed in every cell its box touches; moving an entry within the same cells only
@@ -84,6 +88,9 @@ class SpatialGrid {
   // Takes the entry out; nothing happens for an id that is not in the grid.
   void remove(Id id);
   void clear();
+  // Makes room in the table for this many cells more than are in use, so that a big batch of
+  // boxes about to be set does not grow it step by step.
+  void reserveCells(std::size_t more);
 
   // The region the walk of a ray is clipped to only ever grows while entries move; this shrinks it
   // back to the union of the current boxes (linear in the number of entries).
@@ -103,8 +110,8 @@ class SpatialGrid {
  private:
   struct Entry {
     Aabb box;
-    glm::ivec3 lo{0};
-    glm::ivec3 hi{0};
+    std::uint64_t lo = 0;  // its lowest and highest cells, packed as the cells' keys
+    std::uint64_t hi = 0;
     bool present = false;
     bool oversize = false;
   };
@@ -158,15 +165,20 @@ class SpatialGrid {
   const Cell* lookup(std::uint64_t key) const;
   Cell& cellFor(std::uint64_t key);
   void eraseCell(std::size_t at);
-  void growCells();
+  // Twice the places, or `places` (a power of two) when given.
+  void growCells(std::size_t places = 0);
   void cellsChanged() { ++cacheGeneration_; }
   void link(Id id, const Entry& e);
   void unlink(Id id, const Entry& e);
+  bool seen(Id id, std::uint32_t stamp) const;
   std::uint32_t nextStamp() const;
 
   float cellSize_;
   float inverseCellSize_;
-  std::vector<Entry> entries_;
+  PagedArray<Entry> entries_;
+  // Per entry, the last query or ray that met it: apart from the entries, so that a ray's checks
+  // of the few ids it meets stay within a few cache lines.
+  mutable PagedArray<std::uint32_t, 10> stamps_;
   std::vector<Cell> cells_;  // a power of two of places, or none
   std::size_t cellsUsed_ = 0;
   std::vector<Id> oversize_;
@@ -181,7 +193,6 @@ class SpatialGrid {
   static constexpr std::size_t kCachedCells = 256;
   mutable std::array<CachedCell, kCachedCells> cellCache_{};
   std::uint32_t cacheGeneration_ = 1;
-  mutable std::vector<std::uint32_t> stamps_;
   mutable std::uint32_t stamp_ = 0;
 };
 

@@ -441,7 +441,13 @@ void World::runStarts() {
   while (!startQueue_.empty()) {
     std::vector<Component*> batch;
     batch.swap(startQueue_);
-    for (Component* c : batch) {
+    // A board's first frame starts millions of components, mostly waiting for them and their
+    // objects to come from memory: ask for them ahead.
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+      if (i + kAhead < batch.size()) __builtin_prefetch(batch[i + kAhead]);
+      if (i + kAhead / 2 < batch.size()) __builtin_prefetch(batch[i + kAhead / 2]->owner_);
+      Component* c = batch[i];
       if (c->started_ || !c->isActiveAndEnabled()) continue;
       c->started_ = true;
       c->start();

@@ -10,6 +10,7 @@
 #include "actors/PuntoDaInquadrare.h"
 #include "actors/SmoothFollow.h"
 #include "engine/Log.h"
+#include "engine/Physics.h"
 #include "engine/Rendering.h"
 #include "engine/Smoothing.h"
 #include "engine/World.h"
@@ -78,11 +79,19 @@ void GameManager::start() {
   nPiastrelle = lv.dimensione;
   listPiastrelle.clear();
   listPiastrelle.reserve(static_cast<std::size_t>(std::max(nPiastrelle, 0)));
+  // The tiles' components by index, for the codes below: a board of a million would otherwise
+  // look each one up again among its object's components. Nothing is destroyed before then.
+  std::vector<Piastrella*> componenti;
+  componenti.reserve(listPiastrelle.capacity());
+  // A collider each, and room for the few that come after them (the character, the enemies).
+  world().physics().reserveColliders(listPiastrelle.capacity() + listPiastrelle.capacity() / 16 + 64);
   for (int i = 0; i < nPiastrelle; ++i) {
     GameObject& tile = world().instantiate(piastrella);
     tile.setRotation(engine::identityRotation());
     listPiastrelle.emplace_back(&tile);
-    if (auto* p = tile.getComponent<Piastrella>()) p->idPiastrella = i;
+    auto* p = tile.getComponent<Piastrella>();
+    if (p) p->idPiastrella = i;
+    componenti.push_back(p);
   }
   disponiGriglia();
   // Codes beyond the tile count are ignored; missing ones leave their tiles at weight 0.
@@ -91,7 +100,8 @@ void GameManager::start() {
     engine::log::warning("il livello ha " + std::to_string(codes.size()) + " codici per " +
                          std::to_string(nPiastrelle) + " piastrelle");
   for (int i = 0; i < nPiastrelle && i < static_cast<int>(codes.size()); ++i)
-    if (Piastrella* p = piastrellaAt(i)) p->setPesoPiastrella(codes[static_cast<std::size_t>(i)]);
+    if (Piastrella* p = componenti[static_cast<std::size_t>(i)]) p->setPesoPiastrella(codes[static_cast<std::size_t>(i)]);
+  componenti = {};
   // The top view frames the central tile.
   const int centre = setPiastrellaDaInqudrareDallAlto();
   if (centrale && centre >= 0 && centre < nPiastrelle) {

@@ -33,6 +33,9 @@ constexpr std::string_view kNomeRicerca = "trovaVicini";
 // skips a tile destroyed before then, as its own call would have been cancelled.
 struct GruppoRicerca {
   std::vector<engine::Ref<Piastrella>> piastrelle;
+  // Where each was, only to ask memory for the next ones ahead of their search (never read
+  // through: a tile may be gone by then).
+  std::vector<const void*> indirizzi;
   bool iniziato = false;
 };
 
@@ -104,13 +107,18 @@ void Piastrella::start() {
     gruppo = std::make_shared<GruppoRicerca>();
     scheduler.invoke(0, std::string(kNomeRicerca), kAttesaVicini, [gruppo] {
       gruppo->iniziato = true;
-      for (const engine::Ref<Piastrella>& p : gruppo->piastrelle)
-        if (Piastrella* piastrella = p.get()) piastrella->trovaVicini();
+      constexpr std::size_t kAvanti = 4;
+      const std::size_t n = gruppo->piastrelle.size();
+      for (std::size_t i = 0; i < n; ++i) {
+        if (i + kAvanti < n) __builtin_prefetch(gruppo->indirizzi[i + kAvanti]);
+        if (Piastrella* piastrella = gruppo->piastrelle[i].get()) piastrella->trovaVicini();
+      }
     });
     ricerche.aperto = gruppo;
     ricerche.scadenza = scadenza;
   }
   gruppo->piastrelle.emplace_back(this);
+  gruppo->indirizzi.push_back(this);
   ricerche.chiamateInAttesa = scheduler.pendingCalls();
 }
 

@@ -74,6 +74,13 @@ TEST(SpatialGrid, FindsWhatALookAtEveryBoxFindsWhileBoxesComeMoveAndGo) {
       }
     }
     ASSERT_EQ(grid.size(), static_cast<std::size_t>(std::count(present.begin(), present.end(), true)));
+    // Room made ahead for many cells, between queries, with the cache of found cells full of what
+    // earlier ones asked: the next queries must find the cells in their new places.
+    if (round % 10 == 5) {
+      std::vector<SpatialGrid::Id> warm;
+      for (int q = 0; q < 20; ++q) grid.query(Aabb::fromCenter(Vec3(uniform(-120.f, 120.f), 0.f, uniform(-120.f, 120.f)), Vec3(4.f)), warm);
+      grid.reserveCells(static_cast<std::size_t>(2000 * round));
+    }
     for (int q = 0; q < 60; ++q) {
       // Small regions walk cells; regions larger than what is occupied walk the occupied cells.
       const float r = q % 10 == 0 ? 400.f : uniform(0.f, 12.f);
@@ -114,6 +121,107 @@ TEST(SpatialGrid, FindsWhatALookAtEveryBoxFindsWhileBoxesComeMoveAndGo) {
   grid.set(7, Aabb::fromCenter(Vec3(1.f), Vec3(1.f)));
   grid.query(Aabb::fromCenter(Vec3(0.f), Vec3(0.5f)), none);
   EXPECT_EQ(none, std::vector<SpatialGrid::Id>{7});
+}
+
+// Boxes stacked through many rows of cells, some with faces on the rows' boundaries (y = 2 + 4k
+// with rows centred on the ground) and some flat on the ground: rays up, down, level and slanted
+// meet every box they pass through, and a walk that stops at the nearest hit found stops at the
+// nearest of all.
+TEST(SpatialGrid, RaysThroughStackedBoxesMeetTheNearestWhateverTheirSlope) {
+  SpatialGrid grid(4.f);
+  std::vector<Aabb> boxes;
+  for (int x = -3; x <= 3; ++x)
+    for (int z = -3; z <= 3; ++z)
+      for (int level = -3; level <= 3; ++level) {
+        const Vec3 centre{3.5f * static_cast<float>(x), 4.f * static_cast<float>(level), 3.5f * static_cast<float>(z)};
+        // Alternately flat on the level, reaching a row boundary, and spanning one.
+        const float half = (x + z + level) % 3 == 0 ? 0.25f : ((x + z + level) % 3 == 1 ? 2.f : 3.f);
+        if ((x * 7 + z * 3 + level) % 4 == 0) continue;  // gaps, so rays travel
+        boxes.push_back(Aabb::fromCenter(centre, Vec3(1.7f, half, 1.7f)));
+      }
+  for (std::size_t i = 0; i < boxes.size(); ++i) grid.set(static_cast<SpatialGrid::Id>(i), boxes[i]);
+
+  auto entryDistance = [](const Vec3& o, const Vec3& d, const Aabb& b) {
+    float enter = 0.f;
+    float exit = std::numeric_limits<float>::infinity();
+    for (int k = 0; k < 3; ++k) {
+      if (d[k] == 0.f) {
+        if (o[k] < b.min[k] || o[k] > b.max[k]) return std::numeric_limits<float>::infinity();
+        continue;
+      }
+      float a = (b.min[k] - o[k]) / d[k];
+      float c = (b.max[k] - o[k]) / d[k];
+      if (a > c) std::swap(a, c);
+      enter = std::max(enter, a);
+      exit = std::min(exit, c);
+    }
+    return enter <= exit ? enter : std::numeric_limits<float>::infinity();
+  };
+  struct Ray {
+    Vec3 origin;
+    Vec3 dir;
+  };
+  const Ray rays[] = {
+      {{0.3f, 20.f, 0.2f}, {0.f, -1.f, 0.f}},     // straight down through every level
+      {{3.6f, -20.f, -6.9f}, {0.f, 1.f, 0.f}},    // straight up
+      {{-14.f, 2.f, 0.1f}, {1.f, 0.f, 0.f}},      // level, on a row boundary
+      {{-14.f, 0.f, 3.5f}, {1.f, 0.f, 0.f}},      // level, along the ground
+      {{0.1f, -6.f, -14.f}, {0.f, 0.f, 1.f}},     // level, on a boundary below the ground
+      {{-12.f, 15.f, -12.f}, {0.5f, -0.7f, 0.5f}},  // slanted down across rows and columns
+      {{9.f, -15.f, 2.f}, {-0.3f, 0.9f, 0.1f}},   // slanted up
+      {{1.f, 30.f, 1.f}, {0.01f, -1.f, 0.02f}},   // nearly vertical
+  };
+  for (const Ray& r : rays) {
+    const Vec3 dir = r.dir / std::sqrt(r.dir.x * r.dir.x + r.dir.y * r.dir.y + r.dir.z * r.dir.z);
+    constexpr float kLength = 60.f;
+    std::vector<SpatialGrid::Id> met;
+    grid.walkRay(r.origin, dir, kLength, [&](SpatialGrid::Id id) {
+      met.push_back(id);
+      return std::numeric_limits<float>::infinity();
+    });
+    std::sort(met.begin(), met.end());
+    float nearest = std::numeric_limits<float>::infinity();
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+      if (segmentCrosses(r.origin, dir, kLength, boxes[i].expanded(-1e-3f))) {
+        EXPECT_TRUE(std::binary_search(met.begin(), met.end(), static_cast<SpatialGrid::Id>(i)))
+            << "ray from " << r.origin.x << "," << r.origin.y << "," << r.origin.z << " box " << i;
+      }
+      const float d = entryDistance(r.origin, dir, boxes[i]);
+      if (d <= kLength) nearest = std::min(nearest, d);
+    }
+    ASSERT_LT(nearest, kLength) << "each ray hits something";
+    float best = std::numeric_limits<float>::infinity();
+    grid.walkRay(r.origin, dir, kLength, [&](SpatialGrid::Id id) {
+      best = std::min(best, entryDistance(r.origin, dir, boxes[id]));
+      return best;
+    });
+    EXPECT_EQ(best, nearest) << "ray from " << r.origin.x << "," << r.origin.y << "," << r.origin.z;
+  }
+}
+
+// Room made ahead right after queries and rays filled the cache of found cells: what they find
+// next comes from the cells in their new places (a stale cache reads the old table).
+TEST(SpatialGrid, MakingRoomAheadKeepsWhatQueriesAndRaysFind) {
+  SpatialGrid grid(4.f);
+  for (SpatialGrid::Id id = 0; id < 200; ++id)
+    grid.set(id, Aabb::fromCenter(Vec3(static_cast<float>(id % 20) * 3.f, 0.f, static_cast<float>(id / 20) * 3.f), Vec3(1.f)));
+  const Aabb region = Aabb::fromCenter(Vec3(10.f, 0.f, 10.f), Vec3(3.f));
+  auto look = [&] {
+    std::vector<SpatialGrid::Id> found;
+    grid.query(region, found);
+    std::sort(found.begin(), found.end());
+    grid.walkRay(Vec3(-5.f, 0.f, 9.f), Vec3(1.f, 0.f, 0.f), 100.f, [&](SpatialGrid::Id id) {
+      found.push_back(1000 + id);
+      return std::numeric_limits<float>::infinity();
+    });
+    return found;
+  };
+  const std::vector<SpatialGrid::Id> before = look();
+  ASSERT_FALSE(before.empty());
+  for (std::size_t more : {std::size_t{10}, std::size_t{100000}}) {
+    grid.reserveCells(more);
+    EXPECT_EQ(look(), before) << "after making room for " << more << " cells";
+  }
 }
 
 }  // namespace
