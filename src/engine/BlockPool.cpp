@@ -53,7 +53,9 @@ Pool& pool() {
 
 void addChunk(SizeClass& c, std::size_t blockBytes) {
   const std::size_t bytes = std::min(kLargestChunk, c.lastChunkBytes == 0 ? kFirstChunk : 2 * c.lastChunkBytes);
-  c.chunks.reserve(c.chunks.size() + 1);
+  // Room for the chunk's pointer is made first, so a failure to get it leaks no chunk. It grows by
+  // doubling: a million-tile board adds thousands of chunks of one size.
+  if (c.chunks.size() == c.chunks.capacity()) c.chunks.reserve(std::max<std::size_t>(16, 2 * c.chunks.capacity()));
   char* chunk = static_cast<char*>(::operator new(std::max(bytes, blockBytes)));
   c.chunks.push_back(chunk);
   c.lastChunkBytes = std::max(bytes, blockBytes);
