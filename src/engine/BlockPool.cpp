@@ -1,9 +1,14 @@
 #include "engine/BlockPool.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <mutex>
 #include <new>
 #include <vector>
+
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#endif
 
 namespace engine::detail {
 
@@ -23,7 +28,9 @@ constexpr bool kPooled = true;
 
 constexpr std::size_t kStep = 8;
 constexpr std::size_t kFirstChunk = 1024;  // a size that few things have costs little
-constexpr std::size_t kLargestChunk = 16 * 1024;  // what the last chunk of a size leaves unused is small
+// A chunk is an eighth of what its size already holds, so the last one leaves at most an eighth
+// unused, and a million blocks of one size take a few thousand chunks rather than a million.
+constexpr std::size_t kLargestChunk = 256 * 1024;
 
 struct FreeBlock {
   FreeBlock* next;
@@ -51,12 +58,26 @@ Pool& pool() {
   return *made;
 }
 
+// A big chunk is about to be filled from its start: its pages are asked of the system in one call
+// rather than one fault each, which is most of what a fresh million-tile board pays for its memory.
+// Where the call is missing or refused, the pages come one fault at a time as before.
+void populate([[maybe_unused]] char* chunk, [[maybe_unused]] std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  constexpr std::size_t kPage = 4096;
+  if (bytes < 16 * kPage) return;
+  const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(chunk) + kPage - 1) & ~std::uintptr_t(kPage - 1);
+  const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(chunk) + bytes) & ~std::uintptr_t(kPage - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#endif
+}
+
 void addChunk(SizeClass& c, std::size_t blockBytes) {
-  const std::size_t bytes = std::min(kLargestChunk, c.lastChunkBytes == 0 ? kFirstChunk : 2 * c.lastChunkBytes);
+  const std::size_t bytes = std::min(kLargestChunk, std::max(kFirstChunk, c.chunkBytes / 8 / kFirstChunk * kFirstChunk));
   // Room for the chunk's pointer is made first, so a failure to get it leaks no chunk. It grows by
   // doubling: a million-tile board adds thousands of chunks of one size.
   if (c.chunks.size() == c.chunks.capacity()) c.chunks.reserve(std::max<std::size_t>(16, 2 * c.chunks.capacity()));
   char* chunk = static_cast<char*>(::operator new(std::max(bytes, blockBytes)));
+  populate(chunk, std::max(bytes, blockBytes));
   c.chunks.push_back(chunk);
   c.lastChunkBytes = std::max(bytes, blockBytes);
   c.chunkBytes += c.lastChunkBytes;
