@@ -39,6 +39,7 @@ const std::vector<VertexArray::Attribute> kMeshLayout = {{0, 3}, {1, 3}, {2, 3},
 constexpr std::size_t kInstanceFloats = 29;
 const std::vector<VertexArray::Attribute> kInstanceLayout = {{4, 4}, {5, 4}, {6, 4}, {7, 4}, {8, 3}, {9, 3}, {10, 3}, {11, 4}};
 constexpr std::size_t kNoBatch = static_cast<std::size_t>(-1);
+constexpr std::uint32_t kNotRenumbered = static_cast<std::uint32_t>(-1);
 
 void writeInstance(float* out, const glm::mat4& place, const engine::Color& tint) {
   const glm::mat3 normals = glm::transpose(glm::inverse(glm::mat3(place)));
@@ -178,33 +179,42 @@ const FrameRenderer::GpuModel* FrameRenderer::gpuModel(const scene3d::Model& mod
 
 void FrameRenderer::addFigure(const MeshDraw& d, const glm::vec3& eye) {
   const GpuModel& gm = *gpuModel(*d.model);
-  const auto base = static_cast<std::uint32_t>(figureVertices_.size() / kMeshVertexFloats);
   const glm::vec3 tint(d.renderer->color.r, d.renderer->color.g, d.renderer->color.b);
+  placed_.resize(gm.vertices.size());
   for (std::size_t p = 0; p + 1 < gm.partFirstVertex.size(); ++p) {
     const glm::mat4& place = d.partToWorld[p];
     const glm::mat3 normals = glm::transpose(glm::inverse(glm::mat3(place)));
     for (std::size_t v = gm.partFirstVertex[p]; v < gm.partFirstVertex[p + 1]; ++v) {
       const float* in = gm.vertices.data() + v * kMeshVertexFloats;
+      float* out = placed_.data() + v * kMeshVertexFloats;
       const glm::vec3 at(place * glm::vec4(in[0], in[1], in[2], 1.f));
       const glm::vec3 normal = normals * glm::vec3(in[3], in[4], in[5]);
       const glm::vec3 colour = glm::vec3(in[6], in[7], in[8]) * (in[9] > 0.5f ? tint : glm::vec3(1.f));
-      figureVertices_.insert(figureVertices_.end(),
-                             {at.x, at.y, at.z, normal.x, normal.y, normal.z, colour.r, colour.g, colour.b, 0.f});
+      const float vertex[kMeshVertexFloats] = {at.x, at.y, at.z, normal.x, normal.y, normal.z, colour.r, colour.g, colour.b, 0.f};
+      std::copy_n(vertex, kMeshVertexFloats, out);
     }
   }
   // Triangles turned away from the camera are left out here rather than by the driver, after it
-  // has passed them through its pipeline: through the view, which mirrors the world, a front face
-  // is one whose winding normal, cross(b - a, c - a), points toward the camera. One seen edge-on
-  // stays, for the driver to judge.
-  const float* placed = figureVertices_.data();
-  auto at = [placed](std::uint32_t i) { return glm::make_vec3(placed + static_cast<std::size_t>(i) * kMeshVertexFloats); };
+  // has shaded their corners: through the view, which mirrors the world, a front face is one whose
+  // winding normal, cross(b - a, c - a), points toward the camera (one seen edge-on stays, for the
+  // driver to judge). Only the corners of the triangles kept are passed on.
+  auto at = [this](std::uint32_t i) { return glm::make_vec3(placed_.data() + static_cast<std::size_t>(i) * kMeshVertexFloats); };
+  renumbered_.assign(gm.vertices.size() / kMeshVertexFloats, kNotRenumbered);
   for (std::size_t t = 0; t + 2 < gm.indices.size(); t += 3) {
-    const std::uint32_t i0 = base + gm.indices[t], i1 = base + gm.indices[t + 1], i2 = base + gm.indices[t + 2];
-    const glm::vec3 a = at(i0);
-    const glm::vec3 n = glm::cross(at(i1) - a, at(i2) - a);
+    const std::uint32_t corners[3] = {gm.indices[t], gm.indices[t + 1], gm.indices[t + 2]};
+    const glm::vec3 a = at(corners[0]);
+    const glm::vec3 n = glm::cross(at(corners[1]) - a, at(corners[2]) - a);
     const glm::vec3 toEye = eye - a;
-    if (glm::dot(n, toEye) <= -1e-4f * glm::length(n) * glm::length(toEye)) continue;
-    figureIndices_.insert(figureIndices_.end(), {i0, i1, i2});
+    const float facing = glm::dot(n, toEye);
+    if (facing < 0.f && facing * facing >= 1e-8f * glm::dot(n, n) * glm::dot(toEye, toEye)) continue;
+    for (const std::uint32_t c : corners) {
+      if (renumbered_[c] == kNotRenumbered) {
+        renumbered_[c] = static_cast<std::uint32_t>(figureVertices_.size() / kMeshVertexFloats);
+        const float* v = placed_.data() + static_cast<std::size_t>(c) * kMeshVertexFloats;
+        figureVertices_.insert(figureVertices_.end(), v, v + kMeshVertexFloats);
+      }
+      figureIndices_.push_back(renumbered_[c]);
+    }
   }
 }
 

@@ -186,6 +186,9 @@ class FrameRenderer {
   std::vector<float> figureVertices_;
   std::vector<std::uint32_t> figureIndices_;
   VertexArray figures_;
+  // One figure's vertices placed, and where those kept went among the frame's figures.
+  std::vector<float> placed_;
+  std::vector<std::uint32_t> renumbered_;
   std::unordered_map<const scene3d::Model*, std::size_t> batchOfModel_;
   std::vector<std::size_t> batchOfDraw_;
   std::vector<float> instanceData_;
