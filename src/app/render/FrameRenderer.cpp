@@ -41,6 +41,18 @@ const std::vector<VertexArray::Attribute> kInstanceLayout = {{4, 4}, {5, 4}, {6,
 constexpr std::size_t kNoBatch = static_cast<std::size_t>(-1);
 constexpr std::uint32_t kNotRenumbered = static_cast<std::uint32_t>(-1);
 
+// Whether a triangle with these corners on screen (in pixels; z is 0 for a corner too near the
+// camera to place) lies between pixel centres, along x or y, so that no pixel is drawn for it: a
+// pixel is drawn where its centre (k + 0.5) is inside. The margin, far wider than the driver's
+// rounding of the corners, keeps any triangle that might reach a centre.
+bool betweenPixelCentres(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c) {
+  if (a.z == 0.f || b.z == 0.f || c.z == 0.f) return false;
+  constexpr float kMargin = 1.f / 32.f;
+  const glm::vec2 lo = glm::min(glm::vec2(a), glm::min(glm::vec2(b), glm::vec2(c))) - kMargin - 0.5f;
+  const glm::vec2 hi = glm::max(glm::vec2(a), glm::max(glm::vec2(b), glm::vec2(c))) + kMargin - 0.5f;
+  return std::floor(hi.x) < std::ceil(lo.x) || std::floor(hi.y) < std::ceil(lo.y);
+}
+
 void writeInstance(float* out, const glm::mat4& place, const engine::Color& tint) {
   const glm::mat3 normals = glm::transpose(glm::inverse(glm::mat3(place)));
   out = std::copy_n(&place[0][0], 16, out);
@@ -177,10 +189,11 @@ const FrameRenderer::GpuModel* FrameRenderer::gpuModel(const scene3d::Model& mod
   return models_.emplace(&model, std::move(m)).first->second.get();
 }
 
-void FrameRenderer::addFigure(const MeshDraw& d, const glm::vec3& eye) {
+void FrameRenderer::addFigure(const MeshDraw& d, const FigureView& view) {
   const GpuModel& gm = *gpuModel(*d.model);
   const glm::vec3 tint(d.renderer->color.r, d.renderer->color.g, d.renderer->color.b);
   placed_.resize(gm.vertices.size());
+  onScreen_.resize(gm.vertices.size() / kMeshVertexFloats);
   for (std::size_t p = 0; p + 1 < gm.partFirstVertex.size(); ++p) {
     const glm::mat4& place = d.partToWorld[p];
     const glm::mat3 normals = glm::transpose(glm::inverse(glm::mat3(place)));
@@ -192,21 +205,25 @@ void FrameRenderer::addFigure(const MeshDraw& d, const glm::vec3& eye) {
       const glm::vec3 colour = glm::vec3(in[6], in[7], in[8]) * (in[9] > 0.5f ? tint : glm::vec3(1.f));
       const float vertex[kMeshVertexFloats] = {at.x, at.y, at.z, normal.x, normal.y, normal.z, colour.r, colour.g, colour.b, 0.f};
       std::copy_n(vertex, kMeshVertexFloats, out);
+      const glm::vec4 clip = view.viewProj * glm::vec4(at, 1.f);
+      onScreen_[v] = clip.w > kNear * 0.5f ? glm::vec3((glm::vec2(clip) / clip.w * 0.5f + 0.5f) * view.pixels, 1.f) : glm::vec3(0.f);
     }
   }
   // Triangles turned away from the camera are left out here rather than by the driver, after it
   // has shaded their corners: through the view, which mirrors the world, a front face is one whose
   // winding normal, cross(b - a, c - a), points toward the camera (one seen edge-on stays, for the
-  // driver to judge). Only the corners of the triangles kept are passed on.
+  // driver to judge). So is a triangle too small to reach the centre of any pixel, which a
+  // single-sampled frame does not draw. Only the corners of the triangles kept are passed on.
   auto at = [this](std::uint32_t i) { return glm::make_vec3(placed_.data() + static_cast<std::size_t>(i) * kMeshVertexFloats); };
   renumbered_.assign(gm.vertices.size() / kMeshVertexFloats, kNotRenumbered);
   for (std::size_t t = 0; t + 2 < gm.indices.size(); t += 3) {
     const std::uint32_t corners[3] = {gm.indices[t], gm.indices[t + 1], gm.indices[t + 2]};
     const glm::vec3 a = at(corners[0]);
     const glm::vec3 n = glm::cross(at(corners[1]) - a, at(corners[2]) - a);
-    const glm::vec3 toEye = eye - a;
+    const glm::vec3 toEye = view.eye - a;
     const float facing = glm::dot(n, toEye);
     if (facing < 0.f && facing * facing >= 1e-8f * glm::dot(n, n) * glm::dot(toEye, toEye)) continue;
+    if (view.singleSampled && betweenPixelCentres(onScreen_[corners[0]], onScreen_[corners[1]], onScreen_[corners[2]])) continue;
     for (const std::uint32_t c : corners) {
       if (renumbered_[c] == kNotRenumbered) {
         renumbered_[c] = static_cast<std::uint32_t>(figureVertices_.size() / kMeshVertexFloats);
@@ -540,12 +557,15 @@ void FrameRenderer::drawMeshes(const engine::World& world, const CameraView& cam
   batchOfDraw_.assign(draws.size(), kNoBatch);
   figureVertices_.clear();
   figureIndices_.clear();
+  const FigureView figureView{camera.position, camera.projection * camera.view,
+                              glm::vec2(static_cast<float>(target_.width()), static_cast<float>(target_.height())),
+                              samples_ == 0};
   for (std::size_t i = 0; i < draws.size(); ++i) {
     const MeshDraw& d = draws[i];
     ++counts_.meshes;
     for (const scene3d::ModelPart& part : d.model->parts) counts_.parts += part.mesh.vertices.empty() ? 0 : 1;
     if (!rigid(d)) {
-      addFigure(d, camera.position);
+      addFigure(d, figureView);
       continue;
     }
     const auto [it, added] = batchOfModel_.try_emplace(d.model, batches_.size());

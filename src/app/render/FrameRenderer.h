@@ -119,8 +119,15 @@ class FrameRenderer {
   };
   const GpuModel* gpuModel(const scene3d::Model& model);
   // Adds an animated model's parts, placed in the world and coloured, to this frame's figures,
-  // without the triangles that face away from a camera at `eye`.
-  void addFigure(const MeshDraw& d, const glm::vec3& eye);
+  // without the triangles that face away from the camera or, in a single-sampled frame of that
+  // many pixels, reach no pixel's centre.
+  struct FigureView {
+    glm::vec3 eye;
+    glm::mat4 viewProj;
+    glm::vec2 pixels;
+    bool singleSampled;
+  };
+  void addFigure(const MeshDraw& d, const FigureView& view);
   // The material of the scene's sky, when there is one to draw.
   const engine::Material* skyMaterial(const engine::World& world) const;
   // Shades the sky's smaller picture again when the sky's properties or the frame's size changed
@@ -188,6 +195,7 @@ class FrameRenderer {
   VertexArray figures_;
   // One figure's vertices placed, and where those kept went among the frame's figures.
   std::vector<float> placed_;
+  std::vector<glm::vec3> onScreen_;  // their places on screen, in pixels
   std::vector<std::uint32_t> renumbered_;
   std::unordered_map<const scene3d::Model*, std::size_t> batchOfModel_;
   std::vector<std::size_t> batchOfDraw_;
