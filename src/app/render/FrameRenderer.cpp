@@ -41,18 +41,6 @@ const std::vector<VertexArray::Attribute> kInstanceLayout = {{4, 4}, {5, 4}, {6,
 constexpr std::size_t kNoBatch = static_cast<std::size_t>(-1);
 constexpr std::uint32_t kNotRenumbered = static_cast<std::uint32_t>(-1);
 
-// Whether a triangle with these corners on screen (in pixels; z is 0 for a corner too near the
-// camera to place) lies between pixel centres, along x or y, so that no pixel is drawn for it: a
-// pixel is drawn where its centre (k + 0.5) is inside. The margin, far wider than the driver's
-// rounding of the corners, keeps any triangle that might reach a centre.
-bool betweenPixelCentres(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c) {
-  if (a.z == 0.f || b.z == 0.f || c.z == 0.f) return false;
-  constexpr float kMargin = 1.f / 32.f;
-  const glm::vec2 lo = glm::min(glm::vec2(a), glm::min(glm::vec2(b), glm::vec2(c))) - kMargin - 0.5f;
-  const glm::vec2 hi = glm::max(glm::vec2(a), glm::max(glm::vec2(b), glm::vec2(c))) + kMargin - 0.5f;
-  return std::floor(hi.x) < std::ceil(lo.x) || std::floor(hi.y) < std::ceil(lo.y);
-}
-
 void writeInstance(float* out, const glm::mat4& place, const engine::Color& tint) {
   const glm::mat3 normals = glm::transpose(glm::inverse(glm::mat3(place)));
   out = std::copy_n(&place[0][0], 16, out);
@@ -210,19 +198,14 @@ void FrameRenderer::addFigure(const MeshDraw& d, const FigureView& view) {
     }
   }
   // Triangles turned away from the camera are left out here rather than by the driver, after it
-  // has shaded their corners: through the view, which mirrors the world, a front face is one whose
-  // winding normal, cross(b - a, c - a), points toward the camera (one seen edge-on stays, for the
-  // driver to judge). So is a triangle too small to reach the centre of any pixel, which a
-  // single-sampled frame does not draw. Only the corners of the triangles kept are passed on.
+  // has shaded their corners, and so is a triangle too small to reach the centre of any pixel,
+  // which a single-sampled frame does not draw. Only the corners of the triangles kept are passed on.
   auto at = [this](std::uint32_t i) { return glm::make_vec3(placed_.data() + static_cast<std::size_t>(i) * kMeshVertexFloats); };
   renumbered_.assign(gm.vertices.size() / kMeshVertexFloats, kNotRenumbered);
   for (std::size_t t = 0; t + 2 < gm.indices.size(); t += 3) {
     const std::uint32_t corners[3] = {gm.indices[t], gm.indices[t + 1], gm.indices[t + 2]};
     const glm::vec3 a = at(corners[0]);
-    const glm::vec3 n = glm::cross(at(corners[1]) - a, at(corners[2]) - a);
-    const glm::vec3 toEye = view.eye - a;
-    const float facing = glm::dot(n, toEye);
-    if (facing < 0.f && facing * facing >= 1e-8f * glm::dot(n, n) * glm::dot(toEye, toEye)) continue;
+    if (!facesCamera(a, at(corners[1]), at(corners[2]), view.eye)) continue;
     if (view.singleSampled && betweenPixelCentres(onScreen_[corners[0]], onScreen_[corners[1]], onScreen_[corners[2]])) continue;
     for (const std::uint32_t c : corners) {
       if (renumbered_[c] == kNotRenumbered) {
