@@ -17,7 +17,7 @@ uniform float uPointRange[8];
 uniform vec3 uCameraPos;
 out vec4 fragColor;
 void main() {
-  vec3 n = normalize(vNormal);
+  vec3 n = vNormal;  // of unit length: flat, as the vertex made it
   vec3 albedo = vColor;
   vec3 light = vLight;
 #ifdef POINT_LIGHTS

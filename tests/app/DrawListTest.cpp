@@ -190,3 +190,56 @@ TEST(DrawList, AnOverlayIsDrawnInItsRenderersPlaceWhileBothAreShown) {
       EXPECT_EQ(d.renderer->color, d.renderer == &face ? engine::Color::red() : engine::Color::white()) << d.renderer->mesh;
   }
 }
+
+namespace {
+
+// The figures' triangles are culled before the driver sees them: a triangle kept must be every one
+// that faces the camera, as the models' outward normals say, and one dropped for its size must
+// reach no pixel centre.
+TEST(ScreenTriangles, AFaceIsKeptWhenItsOutsideIsTowardTheCamera) {
+  const app::scene3d::Model& column = *app::scene3d::findModel("column");
+  const app::scene3d::Mesh& mesh = column.parts.front().mesh;
+  struct Case {
+    const char* what;
+    glm::vec3 eye;
+  };
+  for (const Case c : {Case{"from above", {0.3f, 4.f, -0.2f}}, Case{"from the front", {0.f, 0.f, 5.f}},
+                       Case{"from behind and below", {-2.f, -3.f, -4.f}}, Case{"from a corner", {3.f, 3.f, 3.f}}}) {
+    SCOPED_TRACE(c.what);
+    int kept = 0;
+    for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+      const auto& a = mesh.vertices[mesh.indices[t]];
+      const glm::vec3 b = mesh.vertices[mesh.indices[t + 1]].position, d = mesh.vertices[mesh.indices[t + 2]].position;
+      // The flat normal of the triangle is its last corner's.
+      const glm::vec3 outward = mesh.vertices[mesh.indices[t + 2]].normal;
+      const float toward = glm::dot(outward, glm::normalize(c.eye - a.position));
+      if (std::abs(toward) < 1e-3f) continue;  // edge-on: either answer is drawn alike
+      EXPECT_EQ(app::render::facesCamera(a.position, b, d, c.eye), toward > 0.f) << "triangle " << t / 3;
+      kept += toward > 0.f ? 1 : 0;
+    }
+    EXPECT_GT(kept, 0);
+  }
+}
+
+TEST(ScreenTriangles, OnlyATriangleThatMissesEveryPixelCentreIsDropped) {
+  struct Case {
+    const char* what;
+    glm::vec3 a, b, c;
+    bool dropped;
+  };
+  const Case cases[] = {
+      {"covers a centre", {10.1f, 10.1f, 1.f}, {10.9f, 10.1f, 1.f}, {10.5f, 10.9f, 1.f}, false},
+      {"a sliver between two columns of centres", {10.6f, 5.f, 1.f}, {11.4f, 5.f, 1.f}, {11.f, 30.f, 1.f}, true},
+      {"a sliver between two rows of centres", {5.f, 20.55f, 1.f}, {40.f, 20.6f, 1.f}, {22.f, 21.45f, 1.f}, true},
+      {"its corner just short of a centre", {10.49f, 10.1f, 1.f}, {10.2f, 10.2f, 1.f}, {10.3f, 10.9f, 1.f}, false},
+      {"small but over a centre", {7.45f, 3.45f, 1.f}, {7.55f, 3.45f, 1.f}, {7.5f, 3.55f, 1.f}, false},
+      {"small, between centres", {7.6f, 3.6f, 1.f}, {7.9f, 3.6f, 1.f}, {7.7f, 3.9f, 1.f}, true},
+      {"a corner too near the camera to place", {7.6f, 3.6f, 0.f}, {7.9f, 3.6f, 1.f}, {7.7f, 3.9f, 1.f}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(app::render::betweenPixelCentres(c.a, c.b, c.c), c.dropped);
+  }
+}
+
+}  // namespace

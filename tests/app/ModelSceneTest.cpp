@@ -154,6 +154,19 @@ TEST(ModelScene, EverythingTheMatchDrawsHasItsModelAndFitsItsBody) {
     EXPECT_NEAR(drawn.max.y, tile.position().y + slab.bounds().min.y, 1e-3f);
     EXPECT_LT(drawn.size().x, slab.bounds().size().x);
     EXPECT_LT(drawn.size().z, slab.bounds().size().z);
+    // What the column's model counts on covering its top is this slab, where the tile puts both.
+    ASSERT_FALSE(column.coveredBy.empty());
+    const Bounds block = boundsOf(slab.parts.front().mesh, tile.localToWorldMatrix());
+    for (const auto& cover : column.coveredBy) {
+      const Bounds c = boundsOf(cover, col.localToWorldMatrix());
+      for (int i : {0, 2}) {
+        EXPECT_GE(c.min[i], block.min[i]) << "axis " << i;
+        EXPECT_LE(c.max[i], block.max[i]) << "axis " << i;
+      }
+      EXPECT_LE(c.max.y, block.max.y);
+      EXPECT_GE(c.min.y, block.min.y - 0.005f) << "no more than a hair under the slab";
+      EXPECT_LT(c.min.y, drawn.max.y) << "it reaches the column's top";
+    }
   }
   EXPECT_EQ(tiles, 9);
 

@@ -413,7 +413,8 @@ TEST(Models, OnlyFacesBuriedInsideWhatMovesWithThemAreLeftOut) {
   // model that every pose moves with it (a part of the same role and joint) or inside what covers
   // the model: just in front of the triangle is still inside a solid, so no view from outside can
   // reach it.
-  std::size_t leftOut = 0, leftOutUnderCovers = 0;
+  std::size_t leftOut = 0;
+  std::map<std::string, std::size_t, std::less<>> leftOutUnderCovers;  // by model
   for (std::string_view name : app::scene3d::modelNames()) {
     SCOPED_TRACE(std::string(name));
     const Model& drawn = *app::scene3d::findModel(name);
@@ -439,7 +440,7 @@ TEST(Models, OnlyFacesBuriedInsideWhatMovesWithThemAreLeftOut) {
         for (const ModelPart& other : whole.parts)
           if (other.role == part.role && other.pivot == part.pivot) winding += windingNumber(other.mesh, inFront);
         for (const Mesh& cover : whole.coveredBy) covered += windingNumber(cover, inFront);
-        if (winding < 0.99 && covered > 0.99) ++leftOutUnderCovers;
+        if (winding < 0.99 && covered > 0.99) ++leftOutUnderCovers[std::string(name)];
         EXPECT_GT(winding + covered, 0.99) << "triangle " << t / 3 << " can be seen";
       }
       EXPECT_TRUE(kept.empty()) << "the drawn part has a triangle the whole one lacks";
@@ -447,7 +448,9 @@ TEST(Models, OnlyFacesBuriedInsideWhatMovesWithThemAreLeftOut) {
     }
   }
   EXPECT_GT(leftOut, 0u);
-  EXPECT_GT(leftOutUnderCovers, 0u) << "the slab's top, under the tile's face";
+  for (const auto& [model, why] : {std::pair{"slab", "the slab's top, under the tile's face"},
+                                   std::pair{"column", "the column's top, under the slab"}})
+    EXPECT_GT(leftOutUnderCovers[model], 0u) << why;
   // The creatures are made of pieces sunk into each other, and draw less than whole.
   for (const char* name : {"character", "bunny", "zoe"}) {
     std::size_t drawnTriangles = 0, wholeTriangles = 0;

@@ -10,6 +10,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <glm/gtc/type_ptr.hpp>
 
 #include "app/scene3d/Models.h"
 #include "app/scene3d/Particles.h"
@@ -31,11 +32,24 @@ constexpr std::size_t kMaxPoint = 8;
 constexpr float kNear = 0.1f;
 constexpr float kFar = 600.f;
 constexpr int kWorldLabelPixels = 96;  // texture size of a floating label's line
-constexpr std::size_t kMeshVertexFloats = 11;
-constexpr std::size_t kPartsPerDraw = 16;  // the size of the mesh shader's part arrays
+// A model's vertex: position (3), normal (3), colour (3), tinted (1).
+constexpr std::size_t kMeshVertexFloats = 10;
+const std::vector<VertexArray::Attribute> kMeshLayout = {{0, 3}, {1, 3}, {2, 3}, {3, 1}};
 // An instance of a mesh draw: model to world (16), its inverse transpose (9), tint (4).
 constexpr std::size_t kInstanceFloats = 29;
-const std::vector<VertexArray::Attribute> kInstanceLayout = {{5, 4}, {6, 4}, {7, 4}, {8, 4}, {9, 3}, {10, 3}, {11, 3}, {12, 4}};
+const std::vector<VertexArray::Attribute> kInstanceLayout = {{4, 4}, {5, 4}, {6, 4}, {7, 4}, {8, 3}, {9, 3}, {10, 3}, {11, 4}};
+constexpr std::size_t kNoBatch = static_cast<std::size_t>(-1);
+constexpr std::uint32_t kNotRenumbered = static_cast<std::uint32_t>(-1);
+
+void writeInstance(float* out, const glm::mat4& place, const engine::Color& tint) {
+  const glm::mat3 normals = glm::transpose(glm::inverse(glm::mat3(place)));
+  out = std::copy_n(&place[0][0], 16, out);
+  out = std::copy_n(&normals[0][0], 9, out);
+  *out++ = tint.r;
+  *out++ = tint.g;
+  *out++ = tint.b;
+  *out = 1.f;
+}
 
 // A world label is a text label that belongs to no canvas: it floats in the scene.
 bool onCanvas(const engine::GameObject& o) {
@@ -147,24 +161,61 @@ const FrameRenderer::GpuModel* FrameRenderer::gpuModel(const scene3d::Model& mod
   auto it = models_.find(&model);
   if (it != models_.end()) return it->second.get();
   auto m = std::make_unique<GpuModel>();
-  std::vector<std::uint32_t> indices;
-  scratch_.clear();
-  m->partFirstIndex.push_back(0);
-  for (std::size_t p = 0; p < model.parts.size(); ++p) {
-    const scene3d::ModelPart& part = model.parts[p];
+  m->partFirstVertex.push_back(0);
+  for (const scene3d::ModelPart& part : model.parts) {
     // The shader shades each triangle by its last corner, so faces share their corners.
     const scene3d::Mesh mesh = scene3d::withSharedCorners(part.mesh);
-    const auto base = static_cast<std::uint32_t>(scratch_.size() / kMeshVertexFloats);
+    const auto base = static_cast<std::uint32_t>(m->vertices.size() / kMeshVertexFloats);
     for (const auto& v : mesh.vertices)
-      scratch_.insert(scratch_.end(), {v.position.x, v.position.y, v.position.z, v.normal.x, v.normal.y, v.normal.z, v.color.x,
-                                       v.color.y, v.color.z, static_cast<float>(p), part.tinted ? 1.f : 0.f});
-    for (std::uint32_t i : mesh.indices) indices.push_back(base + i);
-    m->partFirstIndex.push_back(indices.size());
+      m->vertices.insert(m->vertices.end(), {v.position.x, v.position.y, v.position.z, v.normal.x, v.normal.y, v.normal.z,
+                                             v.color.x, v.color.y, v.color.z, part.tinted ? 1.f : 0.f});
+    for (std::uint32_t i : mesh.indices) m->indices.push_back(base + i);
+    m->partFirstVertex.push_back(m->vertices.size() / kMeshVertexFloats);
   }
-  // position (3), normal (3), colour (3), part (1), tinted (1)
-  m->vao.create({{0, 3}, {1, 3}, {2, 3}, {3, 1}, {4, 1}}, false);
-  m->vao.upload(scratch_.data(), scratch_.size(), indices.data(), indices.size());
+  m->vao.create(kMeshLayout, false);
+  m->vao.upload(m->vertices.data(), m->vertices.size(), m->indices.data(), m->indices.size());
   return models_.emplace(&model, std::move(m)).first->second.get();
+}
+
+void FrameRenderer::addFigure(const MeshDraw& d, const FigureView& view) {
+  const GpuModel& gm = *gpuModel(*d.model);
+  const glm::vec3 tint(d.renderer->color.r, d.renderer->color.g, d.renderer->color.b);
+  placed_.resize(gm.vertices.size());
+  onScreen_.resize(gm.vertices.size() / kMeshVertexFloats);
+  for (std::size_t p = 0; p + 1 < gm.partFirstVertex.size(); ++p) {
+    const glm::mat4& place = d.partToWorld[p];
+    const glm::mat3 normals = glm::transpose(glm::inverse(glm::mat3(place)));
+    for (std::size_t v = gm.partFirstVertex[p]; v < gm.partFirstVertex[p + 1]; ++v) {
+      const float* in = gm.vertices.data() + v * kMeshVertexFloats;
+      float* out = placed_.data() + v * kMeshVertexFloats;
+      const glm::vec3 at(place * glm::vec4(in[0], in[1], in[2], 1.f));
+      const glm::vec3 normal = normals * glm::vec3(in[3], in[4], in[5]);
+      const glm::vec3 colour = glm::vec3(in[6], in[7], in[8]) * (in[9] > 0.5f ? tint : glm::vec3(1.f));
+      const float vertex[kMeshVertexFloats] = {at.x, at.y, at.z, normal.x, normal.y, normal.z, colour.r, colour.g, colour.b, 0.f};
+      std::copy_n(vertex, kMeshVertexFloats, out);
+      const glm::vec4 clip = view.viewProj * glm::vec4(at, 1.f);
+      onScreen_[v] = clip.w > kNear * 0.5f ? glm::vec3((glm::vec2(clip) / clip.w * 0.5f + 0.5f) * view.pixels, 1.f) : glm::vec3(0.f);
+    }
+  }
+  // Triangles turned away from the camera are left out here rather than by the driver, after it
+  // has shaded their corners, and so is a triangle too small to reach the centre of any pixel,
+  // which a single-sampled frame does not draw. Only the corners of the triangles kept are passed on.
+  auto at = [this](std::uint32_t i) { return glm::make_vec3(placed_.data() + static_cast<std::size_t>(i) * kMeshVertexFloats); };
+  renumbered_.assign(gm.vertices.size() / kMeshVertexFloats, kNotRenumbered);
+  for (std::size_t t = 0; t + 2 < gm.indices.size(); t += 3) {
+    const std::uint32_t corners[3] = {gm.indices[t], gm.indices[t + 1], gm.indices[t + 2]};
+    const glm::vec3 a = at(corners[0]);
+    if (!facesCamera(a, at(corners[1]), at(corners[2]), view.eye)) continue;
+    if (view.singleSampled && betweenPixelCentres(onScreen_[corners[0]], onScreen_[corners[1]], onScreen_[corners[2]])) continue;
+    for (const std::uint32_t c : corners) {
+      if (renumbered_[c] == kNotRenumbered) {
+        renumbered_[c] = static_cast<std::uint32_t>(figureVertices_.size() / kMeshVertexFloats);
+        const float* v = placed_.data() + static_cast<std::size_t>(c) * kMeshVertexFloats;
+        figureVertices_.insert(figureVertices_.end(), v, v + kMeshVertexFloats);
+      }
+      figureIndices_.push_back(renumbered_[c]);
+    }
+  }
 }
 
 void FrameRenderer::update(const engine::World& world, float dt) {
@@ -475,89 +526,64 @@ void FrameRenderer::drawMeshes(const engine::World& world, const CameraView& cam
   const std::span<const MeshDraw> draws = drawList_.draws();
 
   // A rigid model (every part where its object puts it: a tile's slab, face or column) is drawn
-  // once for all of its copies in the view, one instance each; an animated one is drawn alone.
-  // The animated ones go first, nearest first: they are the figures standing on the board, which
-  // hide some of it from a camera above it and which it cannot hide, so the board's pixels under
-  // them are rejected before they are shaded. The batches follow in the order of their nearest
-  // member, and copies near to far within a batch.
+  // once for all of its copies in the view, one instance each. The animated ones (the figures
+  // standing on the board) are put in the world here, part by part, and drawn together first, in
+  // one draw, nearest first: from a camera above the board they hide some of it and it cannot
+  // hide them, so the board's pixels under them are rejected before they are shaded. The batches
+  // follow in the order of their nearest member, and copies near to far within a batch.
   auto rigid = [](const MeshDraw& d) {
     return !d.partToWorld.empty() &&
            std::all_of(d.partToWorld.begin(), d.partToWorld.end(), [&d](const glm::mat4& m) { return m == d.partToWorld.front(); });
   };
   batches_.clear();
   batchOfModel_.clear();
-  batchOfDraw_.assign(draws.size(), 0);
-  for (const bool rigidPass : {false, true}) {
-    for (std::size_t i = 0; i < draws.size(); ++i) {
-      const MeshDraw& d = draws[i];
-      if (rigid(d) != rigidPass) continue;
-      std::size_t b = batches_.size();
-      if (rigidPass) {
-        const auto [it, added] = batchOfModel_.try_emplace(d.model, b);
-        b = it->second;
-        if (added) batches_.push_back({&d, 0, 0, true});
-      } else {
-        batches_.push_back({&d, 0, 0, false});
-      }
-      ++batches_[b].instances;
-      batchOfDraw_[i] = b;
+  batchOfDraw_.assign(draws.size(), kNoBatch);
+  figureVertices_.clear();
+  figureIndices_.clear();
+  const FigureView figureView{camera.position, camera.projection * camera.view,
+                              glm::vec2(static_cast<float>(target_.width()), static_cast<float>(target_.height())),
+                              samples_ == 0};
+  for (std::size_t i = 0; i < draws.size(); ++i) {
+    const MeshDraw& d = draws[i];
+    ++counts_.meshes;
+    for (const scene3d::ModelPart& part : d.model->parts) counts_.parts += part.mesh.vertices.empty() ? 0 : 1;
+    if (!rigid(d)) {
+      addFigure(d, figureView);
+      continue;
     }
+    const auto [it, added] = batchOfModel_.try_emplace(d.model, batches_.size());
+    if (added) batches_.push_back({d.model, 0, 0});
+    ++batches_[it->second].instances;
+    batchOfDraw_[i] = it->second;
   }
-  std::size_t total = 0;
+  // Instance 0 leaves the figures where they were put, in their own colours.
+  std::size_t total = 1;
   for (MeshBatch& b : batches_) {
     b.firstInstance = total;
     total += b.instances;
     b.instances = 0;
   }
   instanceData_.resize(total * kInstanceFloats);
+  writeInstance(instanceData_.data(), glm::mat4(1.f), engine::Color{1.f, 1.f, 1.f, 1.f});
   for (std::size_t i = 0; i < draws.size(); ++i) {
-    const MeshDraw& d = draws[i];
+    if (batchOfDraw_[i] == kNoBatch) continue;
     MeshBatch& b = batches_[batchOfDraw_[i]];
-    float* out = instanceData_.data() + (b.firstInstance + b.instances++) * kInstanceFloats;
-    // An animated model's parts are placed in the world by the part arrays.
-    const glm::mat4 place = b.rigid ? d.partToWorld.front() : glm::mat4(1.f);
-    const glm::mat3 normals = glm::transpose(glm::inverse(glm::mat3(place)));
-    const engine::Color tint = d.renderer->color;
-    out = std::copy_n(&place[0][0], 16, out);
-    out = std::copy_n(&normals[0][0], 9, out);
-    *out++ = tint.r;
-    *out++ = tint.g;
-    *out++ = tint.b;
-    *out = 1.f;
-    ++counts_.meshes;
-    for (const scene3d::ModelPart& part : d.model->parts) counts_.parts += part.mesh.vertices.empty() ? 0 : 1;
+    writeInstance(instanceData_.data() + (b.firstInstance + b.instances++) * kInstanceFloats, draws[i].partToWorld.front(),
+                  draws[i].renderer->color);
   }
   if (!instances_.valid()) instances_.create(kInstanceLayout, true);
   instances_.upload(instanceData_.data(), instanceData_.size());
 
-  static const std::vector<glm::mat4> identities(kPartsPerDraw, glm::mat4(1.f));
-  bool partsAreIdentities = false;
+  if (!figureIndices_.empty()) {
+    if (!figures_.valid()) figures_.create(kMeshLayout, true);
+    figures_.upload(figureVertices_.data(), figureVertices_.size(), figureIndices_.data(), figureIndices_.size());
+    figures_.drawIndexedInstanced(GL_TRIANGLES, 0, figureIndices_.size(), instances_, kInstanceLayout, 0, 1);
+    ++counts_.meshDrawCalls;
+  }
   for (const MeshBatch& b : batches_) {
-    const MeshDraw& d = *b.first;
-    const GpuModel* gm = gpuModel(*d.model);
-    if (!b.rigid) {
-      normalMatrices_.clear();
-      for (const glm::mat4& m : d.partToWorld) normalMatrices_.push_back(glm::transpose(glm::inverse(m)));
-    }
-    // One draw per kPartsPerDraw of the model's parts.
-    const std::size_t parts = d.model->parts.size();
-    for (std::size_t first = 0; first < parts; first += kPartsPerDraw) {
-      const std::size_t end = std::min(parts, first + kPartsPerDraw);
-      const std::size_t from = gm->partFirstIndex[first], to = gm->partFirstIndex[end];
-      if (to == from) continue;
-      program.set("uPartBase", static_cast<int>(first));
-      if (!b.rigid) {
-        program.set("uParts", d.partToWorld.data() + first, static_cast<int>(end - first));
-        program.set("uPartNormals", normalMatrices_.data() + first, static_cast<int>(end - first));
-        partsAreIdentities = false;
-      } else if (!partsAreIdentities) {
-        program.set("uParts", identities.data(), static_cast<int>(kPartsPerDraw));
-        program.set("uPartNormals", identities.data(), static_cast<int>(kPartsPerDraw));
-        partsAreIdentities = true;
-      }
-      gm->vao.drawIndexedInstanced(GL_TRIANGLES, from, to - from, instances_, kInstanceLayout, b.firstInstance, b.instances);
-      ++counts_.meshDrawCalls;
-    }
+    const GpuModel* gm = gpuModel(*b.model);
+    gm->vao.drawIndexedInstanced(GL_TRIANGLES, 0, gm->indices.size(), instances_, kInstanceLayout, b.firstInstance, b.instances);
+    ++counts_.meshDrawCalls;
   }
   glDisable(GL_CULL_FACE);
   glFrontFace(GL_CCW);

@@ -108,13 +108,26 @@ class FrameRenderer {
   int samples() const { return samples_; }
 
  private:
-  // A model's parts in one buffer, each vertex naming its part; part p's triangles are the indices
-  // from partFirstIndex[p] to partFirstIndex[p + 1].
+  // A model's parts in one buffer, and the same vertices and indices kept here to place its
+  // parts when it is posed; part p's vertices are those from partFirstVertex[p] to
+  // partFirstVertex[p + 1].
   struct GpuModel {
     VertexArray vao;
-    std::vector<std::size_t> partFirstIndex;
+    std::vector<float> vertices;
+    std::vector<std::uint32_t> indices;
+    std::vector<std::size_t> partFirstVertex;
   };
   const GpuModel* gpuModel(const scene3d::Model& model);
+  // Adds an animated model's parts, placed in the world and coloured, to this frame's figures,
+  // without the triangles that face away from the camera or, in a single-sampled frame of that
+  // many pixels, reach no pixel's centre.
+  struct FigureView {
+    glm::vec3 eye;
+    glm::mat4 viewProj;
+    glm::vec2 pixels;
+    bool singleSampled;
+  };
+  void addFigure(const MeshDraw& d, const FigureView& view);
   // The material of the scene's sky, when there is one to draw.
   const engine::Material* skyMaterial(const engine::World& world) const;
   // Shades the sky's smaller picture again when the sky's properties or the frame's size changed
@@ -170,20 +183,26 @@ class FrameRenderer {
   VertexArray fullScreen_, billboards_, labels_;
   std::unordered_map<const scene3d::Model*, std::unique_ptr<GpuModel>> models_;
   MeshDrawList drawList_;
-  // This frame's mesh draws: a rigid model's copies share one batch, an animated model has its own.
+  // This frame's instanced draws, one for the copies of each rigid model in the view.
   struct MeshBatch {
-    const MeshDraw* first = nullptr;  // the nearest member
+    const scene3d::Model* model = nullptr;
     std::size_t firstInstance = 0, instances = 0;
-    bool rigid = false;
   };
   std::vector<MeshBatch> batches_;
+  // This frame's animated models, their vertices in the world (the model's layout), drawn at once.
+  std::vector<float> figureVertices_;
+  std::vector<std::uint32_t> figureIndices_;
+  VertexArray figures_;
+  // One figure's vertices placed, and where those kept went among the frame's figures.
+  std::vector<float> placed_;
+  std::vector<glm::vec3> onScreen_;  // their places on screen, in pixels
+  std::vector<std::uint32_t> renumbered_;
   std::unordered_map<const scene3d::Model*, std::size_t> batchOfModel_;
   std::vector<std::size_t> batchOfDraw_;
   std::vector<float> instanceData_;
   VertexArray instances_;
   // The floating labels' texts, drawn together from one texture.
   TextAtlas labelAtlas_{1024};
-  std::vector<glm::mat4> normalMatrices_;
   std::unordered_map<std::uint64_t, std::unique_ptr<scene3d::ModelAnimator>> animators_;
   std::unordered_map<std::uint64_t, std::unique_ptr<scene3d::ParticleEmitter>> emitters_;
   std::uint64_t particleSeed_ = 1;

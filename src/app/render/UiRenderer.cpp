@@ -31,6 +31,10 @@ using engine::ui::Box;
 
 namespace {
 constexpr std::size_t kVertexFloats = 13;
+// An element is blended over the picture with at most its alpha: below half of one of the
+// picture's 255 steps it cannot change a pixel (a fade that has all but ended still covers the
+// whole screen).
+constexpr float kInvisibleAlpha = 0.5f / 255.f;
 }  // namespace
 
 UiRenderer::UiRenderer(TextRenderer& text, SpriteSource sprites) : text_(text), source_(std::move(sprites)) {}
@@ -80,7 +84,7 @@ const UiRenderer::Sprite* UiRenderer::sprite(const std::string& name) {
 
 void UiRenderer::drawQuad(const Box& b, const engine::Color& color, const Texture* texture, float radialFill, int border,
                           float borderScale, glm::vec4 uv, float turnRadians) {
-  if (color.a <= 0.f || b.size.x <= 0.f || b.size.y <= 0.f) return;
+  if (color.a < kInvisibleAlpha || b.size.x <= 0.f || b.size.y <= 0.f) return;
   const std::size_t first = vertices_.size() / kVertexFloats;
   const glm::vec2 centre = b.center();
   const float cs = std::cos(turnRadians), sn = std::sin(turnRadians);
@@ -251,7 +255,7 @@ void UiRenderer::drawImage(const engine::ui::Image& image, const engine::ui::Can
   const auto* rect = image.gameObject().getComponent<engine::ui::Rect>();
   if (!rect) return;
   const engine::Color colour = drawnColorOf(image);
-  if (colour.a <= 0.f) return;
+  if (colour.a < kInvisibleAlpha) return;
   const Sprite* s = sprite(spriteFor(image));
   const float scale = canvas.scaleFactor() * animationScale(*rect) / kSpriteDensity;
   const Box drawn = rect->drawnBox();
@@ -284,7 +288,7 @@ void UiRenderer::drawImage(const engine::ui::Image& image, const engine::ui::Can
 
 void UiRenderer::drawText(std::string_view text, const Box& box, float pixelSize, bool wrap, int align,
                           const engine::Color& color) {
-  if (text.empty() || color.a <= 0.f || pixelSize < 1.f) return;
+  if (text.empty() || color.a < kInvisibleAlpha || pixelSize < 1.f) return;
   const int column = align % 3;  // 0 left, 1 centre, 2 right
   const int row = align / 3;     // 0 top, 1 middle, 2 bottom
   const TextHAlign h = column == 0 ? TextHAlign::Left : column == 2 ? TextHAlign::Right : TextHAlign::Center;

@@ -53,4 +53,19 @@ bool ViewFrustum::intersects(const glm::vec3& centre, float radius) const {
   return true;
 }
 
+bool facesCamera(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, const glm::vec3& eye) {
+  const glm::vec3 n = glm::cross(b - a, c - a);
+  const glm::vec3 toEye = eye - a;
+  const float facing = glm::dot(n, toEye);
+  return facing >= 0.f || facing * facing < 1e-8f * glm::dot(n, n) * glm::dot(toEye, toEye);
+}
+
+bool betweenPixelCentres(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c) {
+  if (a.z == 0.f || b.z == 0.f || c.z == 0.f) return false;
+  constexpr float kMargin = 1.f / 32.f;
+  const glm::vec2 lo = glm::min(glm::vec2(a), glm::min(glm::vec2(b), glm::vec2(c))) - kMargin - 0.5f;
+  const glm::vec2 hi = glm::max(glm::vec2(a), glm::max(glm::vec2(b), glm::vec2(c))) + kMargin - 0.5f;
+  return std::floor(hi.x) < std::ceil(lo.x) || std::floor(hi.y) < std::ceil(lo.y);
+}
+
 }  // namespace app::render

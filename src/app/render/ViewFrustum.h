@@ -36,4 +36,15 @@ class ViewFrustum {
   std::array<glm::vec4, 6> planes_{};
 };
 
+// Whether the triangle (a, b, c) in the world shows its front to a camera at `eye`: through the
+// view, which mirrors the world, a front face is one whose winding normal, cross(b - a, c - a),
+// points toward the camera. One seen edge-on counts as facing it, for the driver to judge.
+bool facesCamera(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, const glm::vec3& eye);
+
+// Whether a triangle with these corners on screen (x, y in pixels; z 0 for a corner too near the
+// camera to place, else 1) lies between pixel centres along x or y, so that a single-sampled frame
+// draws no pixel for it: a pixel is drawn where its centre (k + 0.5) is inside. A margin far wider
+// than the driver's rounding of the corners keeps any triangle that might reach a centre.
+bool betweenPixelCentres(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c);
+
 }  // namespace app::render

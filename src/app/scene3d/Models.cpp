@@ -153,6 +153,12 @@ Model buildSlab(Pieces& pieces) {
   return m;
 }
 
+// Where the tile puts its column, in the tile's frame: scaled into the pillar whose top meets the
+// slab's underside.
+constexpr vec3 kColumnScale{0.9f, 3.5f, 0.9f};
+constexpr float kSlabBottom = -0.25f;
+constexpr float kColumnCentreY = -2.f;
+
 Model buildColumn(Pieces& pieces) {
   Model m;
   m.name = "column";
@@ -160,6 +166,15 @@ Model buildColumn(Pieces& pieces) {
   ModelPart p = makePart("column", PartRole::Fixed, {0.f, 0.f, 0.f}, true);
   pieces.add(p, makeBox({1.f, 1.f, 1.f}, colour::column, 0.04f));
   m.parts.push_back(std::move(p));
+  // The slab's stone block over it (inside its bevelled edges), in the column's frame, reaching a
+  // hair below the underside the column's top lies on: that face is never seen and is left out.
+  constexpr float blockInside = 3.4f - 0.06f - 2.f * 0.06f;
+  constexpr float hair = 1e-3f;
+  const float bottom = (kSlabBottom - kColumnCentreY) / kColumnScale.y - hair;
+  const float top = (kBlockTop - 0.06f - kColumnCentreY) / kColumnScale.y;
+  m.coveredBy.push_back(
+      transformed(makeBox({blockInside / kColumnScale.x, top - bottom, blockInside / kColumnScale.z}, vec3(1.f)),
+                  at({0.f, (top + bottom) * 0.5f, 0.f})));
   return m;
 }
 

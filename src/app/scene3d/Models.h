@@ -17,7 +17,8 @@
 //    a plain bevelled plate; the same with a bright and a bronze ring (the goal); with footprints
 //    (a tile walked on);
 //  - column: a unit column (1 x 1 x 1 around the origin) that the tile scales into the pillar under
-//    the slab; it takes the tile's colour too;
+//    the slab; it takes the tile's colour too, and its top, against the slab's underside, is left
+//    out (it counts on the slab's block, placed as the tile places the column, to cover it);
 //  - character: the player's walker, whose body (about 1 x 1.2 x 1) rests 0.85 above the tile's
 //    centre with its origin at its centre, so its feet stand 0.6 below the origin; the model is drawn
 //    larger than that body (about 1.7 across and 2.4 tall), grown upward from its soles;
