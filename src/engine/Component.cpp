@@ -1,7 +1,6 @@
 #include "engine/Component.h"
 
 #include <stdexcept>
-#include <utility>
 
 #include "engine/World.h"
 
@@ -11,11 +10,8 @@ namespace engine {
 Component::~Component() { endLife(); }
 
 void Component::endLife() {
-  if (lifeSlot_ != 0) detail::LifeSlots::release(std::exchange(lifeSlot_, 0u));
-  if (sharedLife_) {
-    sharedLife_ = false;
-    detail::endSharedLifetime(this);
-  }
+  detail::endLife(lifeSlot_, sharedLife_, this);
+  sharedLife_ = false;
 }
 
 // The class the component was made as does not override the hook: no component of it ever

@@ -27,11 +27,8 @@ std::shared_ptr<const Lifetime> GameObject::lifetime() const {
 
 void GameObject::markDead() {
   alive_ = false;
-  if (lifeSlot_ != 0) detail::LifeSlots::release(std::exchange(lifeSlot_, 0u));
-  if (sharedLife_) {
-    sharedLife_ = false;
-    detail::endSharedLifetime(this);
-  }
+  detail::endLife(lifeSlot_, sharedLife_, this);
+  sharedLife_ = false;
 }
 
 const std::string& GameObject::name() const { return world_->text(name_); }

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace engine::detail {
@@ -76,6 +77,11 @@ void endSharedLifetime(const void* holder) {
   if (it == lives.byHolder.end()) return;
   it->second->alive = false;
   lives.byHolder.erase(it);
+}
+
+void endLife(std::uint32_t& slot, bool sharedMade, const void* holder) {
+  if (slot != 0) LifeSlots::release(std::exchange(slot, 0u));
+  if (sharedMade) endSharedLifetime(holder);
 }
 
 }  // namespace engine::detail

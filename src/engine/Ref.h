@@ -42,6 +42,9 @@ class LifeSlots {
 std::shared_ptr<Lifetime> sharedLifetime(const void* holder);
 // The holder is gone: its shared Lifetime, if one was made, reads as dead and is let go of.
 void endSharedLifetime(const void* holder);
+// The holder (an object or component) is gone: its slot, when it took one, goes back and `slot`
+// reads 0, so its Refs read empty; and its shared Lifetime, when `sharedMade`, reads as dead.
+void endLife(std::uint32_t& slot, bool sharedMade, const void* holder);
 
 }  // namespace detail
 
