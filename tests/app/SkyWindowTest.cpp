@@ -183,8 +183,8 @@ TEST_F(SkyWindow, TheSkysCopyIsShadedAgainOnlyWhenWhatItShowsChanged) {
   turned = draw();
   EXPECT_TRUE(renderer_->lastFrame().skyShaded) << "the camera turned far";
   EXPECT_LE(largestDifference(turned, 0, 0, size_.x, size_.y, 3, at), 2) << "at " << at.x << ", " << at.y;
-  // Kept still, the frame soon starts as a copy of the finished sky: the same picture.
-  for (int k = 0; k < FrameRenderer::kSkyStillFrames + 1; ++k) {
+  // Kept still, the frame stays the same picture, and the copy is not shaded again.
+  for (int k = 0; k < 4; ++k) {
     EXPECT_EQ(draw(), turned);
     EXPECT_FALSE(renderer_->lastFrame().skyShaded);
   }

@@ -145,6 +145,7 @@ bool FrameRenderer::init(const engine::Resources& resources, std::string& error)
   softwareRenderer_ = name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
                       name.find("swrast") != std::string::npos;
   samples_ = softwareRenderer_ ? 0 : 4;
+  passOrder_ = softwareRenderer_ ? PassOrder::SkyFirstHandedOver : PassOrder::SkyLast;
   fullScreen_.create({{0, 2}}, false);
   const float tri[] = {-1.f, -1.f, 3.f, -1.f, -1.f, 3.f};
   fullScreen_.upload(tri, 6);
@@ -162,6 +163,7 @@ const FrameRenderer::GpuModel* FrameRenderer::gpuModel(const scene3d::Model& mod
   if (it != models_.end()) return it->second.get();
   auto m = std::make_unique<GpuModel>();
   m->partFirstVertex.push_back(0);
+  m->partFirstIndex.push_back(0);
   for (const scene3d::ModelPart& part : model.parts) {
     // The shader shades each triangle by its last corner, so faces share their corners.
     const scene3d::Mesh mesh = scene3d::withSharedCorners(part.mesh);
@@ -171,6 +173,7 @@ const FrameRenderer::GpuModel* FrameRenderer::gpuModel(const scene3d::Model& mod
                                              v.color.x, v.color.y, v.color.z, part.tinted ? 1.f : 0.f});
     for (std::uint32_t i : mesh.indices) m->indices.push_back(base + i);
     m->partFirstVertex.push_back(m->vertices.size() / kMeshVertexFloats);
+    m->partFirstIndex.push_back(m->indices.size());
   }
   m->vao.create(kMeshLayout, false);
   m->vao.upload(m->vertices.data(), m->vertices.size(), m->indices.data(), m->indices.size());
@@ -178,42 +181,44 @@ const FrameRenderer::GpuModel* FrameRenderer::gpuModel(const scene3d::Model& mod
 }
 
 void FrameRenderer::addFigure(const MeshDraw& d, const FigureView& view) {
+  ++counts_.figures;
   const GpuModel& gm = *gpuModel(*d.model);
   const glm::vec3 tint(d.renderer->color.r, d.renderer->color.g, d.renderer->color.b);
-  placed_.resize(gm.vertices.size());
-  onScreen_.resize(gm.vertices.size() / kMeshVertexFloats);
+  const std::size_t vertexCount = gm.vertices.size() / kMeshVertexFloats;
+  inWorld_.resize(vertexCount);
+  onScreen_.resize(vertexCount);
+  renumbered_.assign(vertexCount, kNotRenumbered);
+  // Part by part (a triangle joins corners of one part): first where its corners lie in the world
+  // and on screen, which every test needs; then its triangles. Those turned away from the camera
+  // are left out here rather than by the driver, after it has shaded their corners, and so is a
+  // triangle too small to reach the centre of any pixel, which a single-sampled frame does not
+  // draw. Only the corners of the triangles kept are lit and coloured, and passed on.
   for (std::size_t p = 0; p + 1 < gm.partFirstVertex.size(); ++p) {
     const glm::mat4& place = d.partToWorld[p];
-    const glm::mat3 normals = glm::transpose(glm::inverse(glm::mat3(place)));
     for (std::size_t v = gm.partFirstVertex[p]; v < gm.partFirstVertex[p + 1]; ++v) {
       const float* in = gm.vertices.data() + v * kMeshVertexFloats;
-      float* out = placed_.data() + v * kMeshVertexFloats;
       const glm::vec3 at(place * glm::vec4(in[0], in[1], in[2], 1.f));
-      const glm::vec3 normal = normals * glm::vec3(in[3], in[4], in[5]);
-      const glm::vec3 colour = glm::vec3(in[6], in[7], in[8]) * (in[9] > 0.5f ? tint : glm::vec3(1.f));
-      const float vertex[kMeshVertexFloats] = {at.x, at.y, at.z, normal.x, normal.y, normal.z, colour.r, colour.g, colour.b, 0.f};
-      std::copy_n(vertex, kMeshVertexFloats, out);
+      inWorld_[v] = at;
       const glm::vec4 clip = view.viewProj * glm::vec4(at, 1.f);
       onScreen_[v] = clip.w > kNear * 0.5f ? glm::vec3((glm::vec2(clip) / clip.w * 0.5f + 0.5f) * view.pixels, 1.f) : glm::vec3(0.f);
     }
-  }
-  // Triangles turned away from the camera are left out here rather than by the driver, after it
-  // has shaded their corners, and so is a triangle too small to reach the centre of any pixel,
-  // which a single-sampled frame does not draw. Only the corners of the triangles kept are passed on.
-  auto at = [this](std::uint32_t i) { return glm::make_vec3(placed_.data() + static_cast<std::size_t>(i) * kMeshVertexFloats); };
-  renumbered_.assign(gm.vertices.size() / kMeshVertexFloats, kNotRenumbered);
-  for (std::size_t t = 0; t + 2 < gm.indices.size(); t += 3) {
-    const std::uint32_t corners[3] = {gm.indices[t], gm.indices[t + 1], gm.indices[t + 2]};
-    const glm::vec3 a = at(corners[0]);
-    if (!facesCamera(a, at(corners[1]), at(corners[2]), view.eye)) continue;
-    if (view.singleSampled && betweenPixelCentres(onScreen_[corners[0]], onScreen_[corners[1]], onScreen_[corners[2]])) continue;
-    for (const std::uint32_t c : corners) {
-      if (renumbered_[c] == kNotRenumbered) {
-        renumbered_[c] = static_cast<std::uint32_t>(figureVertices_.size() / kMeshVertexFloats);
-        const float* v = placed_.data() + static_cast<std::size_t>(c) * kMeshVertexFloats;
-        figureVertices_.insert(figureVertices_.end(), v, v + kMeshVertexFloats);
+    const glm::mat3 normals = glm::transpose(glm::inverse(glm::mat3(place)));
+    for (std::size_t t = gm.partFirstIndex[p]; t + 2 < gm.partFirstIndex[p + 1]; t += 3) {
+      const std::uint32_t corners[3] = {gm.indices[t], gm.indices[t + 1], gm.indices[t + 2]};
+      if (!facesCamera(inWorld_[corners[0]], inWorld_[corners[1]], inWorld_[corners[2]], view.eye)) continue;
+      if (view.singleSampled && betweenPixelCentres(onScreen_[corners[0]], onScreen_[corners[1]], onScreen_[corners[2]])) continue;
+      for (const std::uint32_t c : corners) {
+        if (renumbered_[c] == kNotRenumbered) {
+          renumbered_[c] = static_cast<std::uint32_t>(figureVertices_.size() / kMeshVertexFloats);
+          const float* in = gm.vertices.data() + static_cast<std::size_t>(c) * kMeshVertexFloats;
+          const glm::vec3& at = inWorld_[c];
+          const glm::vec3 normal = normals * glm::vec3(in[3], in[4], in[5]);
+          const glm::vec3 colour = glm::vec3(in[6], in[7], in[8]) * (in[9] > 0.5f ? tint : glm::vec3(1.f));
+          const float vertex[kMeshVertexFloats] = {at.x, at.y, at.z, normal.x, normal.y, normal.z, colour.r, colour.g, colour.b, 0.f};
+          figureVertices_.insert(figureVertices_.end(), vertex, vertex + kMeshVertexFloats);
+        }
+        figureIndices_.push_back(renumbered_[c]);
       }
-      figureIndices_.push_back(renumbered_[c]);
     }
   }
 }
@@ -256,7 +261,6 @@ void FrameRenderer::draw(const engine::World& world, glm::ivec2 size) {
   if (sky != nullptr) prepareSky(*sky, camera, size);
   passTimes_.end("skyshade");
   target_.bindForDrawing();
-  if (skyInTarget_ && sky != nullptr) target_.fillFrom(skyFrame_);
   // Where the board leaves the picture open the sky fills it, so only a frame without a sky needs
   // its colour cleared.
   glClearColor(0.33f, 0.62f, 0.93f, 1.f);
@@ -267,12 +271,20 @@ void FrameRenderer::draw(const engine::World& world, glm::ivec2 size) {
   passTimes_.end("clear");
 
   if (camera.found) {
-    // The sky lies at the far plane: drawn after the board, it is shaded only where nothing
-    // covers it.
+    // The sky lies at the far plane, where the depth was cleared to: drawn first it fills the
+    // picture, drawn last only what nothing covers (see PassOrder).
+    const bool skyFirst = passOrder_ == PassOrder::SkyFirstHandedOver;
+    if (sky != nullptr && skyFirst) {
+      drawSky(*sky, camera);
+      glFlush();
+      passTimes_.end("sky");
+    }
     drawMeshes(world, camera);
     passTimes_.end("meshes");
-    if (sky != nullptr) drawSky(*sky, camera);
-    passTimes_.end("sky");
+    if (sky != nullptr && !skyFirst) {
+      drawSky(*sky, camera);
+      passTimes_.end("sky");
+    }
     drawParticles(camera);
     passTimes_.end("particles");
     drawWorldLabels(world, camera);
@@ -358,22 +370,17 @@ bool viewInside(const glm::mat4& inverseView, const glm::mat4& picture) {
 
 void FrameRenderer::prepareSky(const engine::Material& material, const CameraView& camera, glm::ivec2 size) {
   skyStars_ = skyShowsStars(material);
-  skyInTarget_ = false;
   // Directions only: the camera's turn without its place.
   glm::mat4 rotationOnly = camera.view;
   rotationOnly[3] = glm::vec4(0.f, 0.f, 0.f, 1.f);
   const glm::mat4 viewProj = camera.projection * rotationOnly;
   skyInvViewProj_ = glm::inverse(viewProj);
-  skyStillFrames_ = skyInvViewProj_ == skyFrameInvViewProj_ ? skyStillFrames_ + 1 : 0;
-  if (skyStillFrames_ == 0) skyFrameValid_ = false;
-  skyFrameInvViewProj_ = skyInvViewProj_;
   const glm::ivec2 pictureSize = (size + kSkyScale - 1) / kSkyScale;
   // The star offset and the time move only the stars, which are added on screen.
   // Compared in place: a copy of the properties is taken only when the picture is shaded again.
   const bool sameSky = material.floats() == skyPictureKey_.floats && material.vectors() == skyPictureKey_.vectors;
   if (!skyPictureValid_ || !sameSky || skyPicture_.width() != pictureSize.x ||
       skyPicture_.height() != pictureSize.y || !viewInside(skyInvViewProj_, skyPictureViewProj_)) {
-    skyFrameValid_ = false;
     skyPictureValid_ = skyPicture_.resize(pictureSize.x, pictureSize.y);
     if (!skyPictureValid_) return;
     skyPictureViewProj_ = glm::scale(glm::mat4(1.f), glm::vec3(1.f / kSkyPictureMargin, 1.f / kSkyPictureMargin, 1.f)) * viewProj;
@@ -388,25 +395,10 @@ void FrameRenderer::prepareSky(const engine::Material& material, const CameraVie
     skyPictureKey_ = {material.floats(), material.vectors()};
     counts_.skyShaded = true;
   }
-  // Twinkling stars change every frame, a turning camera changes the view, and a multisampled
-  // target cannot be filled by a copy: those skies are put on screen after the board, where it
-  // leaves the picture open.
-  if (skyStars_ || samples_ > 0 || skyStillFrames_ < kSkyStillFrames) return;
-  if (!skyFrameValid_ || skyFrame_.width() != size.x || skyFrame_.height() != size.y) {
-    skyFrameValid_ = skyFrame_.resize(size.x, size.y);
-    if (!skyFrameValid_) return;
-    skyFrame_.bindForDrawing();
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    composeSky(material, camera, skyProgram_);
-  }
-  skyInTarget_ = true;
 }
 
 void FrameRenderer::drawSky(const engine::Material& material, const CameraView& camera) {
   counts_.sky = true;
-  if (skyInTarget_) return;  // the frame started as a copy of it
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);  // the cleared depth, 1, is where nothing was drawn
   glDepthMask(GL_FALSE);
@@ -526,11 +518,13 @@ void FrameRenderer::drawMeshes(const engine::World& world, const CameraView& cam
   const std::span<const MeshDraw> draws = drawList_.draws();
 
   // A rigid model (every part where its object puts it: a tile's slab, face or column) is drawn
-  // once for all of its copies in the view, one instance each. The animated ones (the figures
-  // standing on the board) are put in the world here, part by part, and drawn together first, in
-  // one draw, nearest first: from a camera above the board they hide some of it and it cannot
-  // hide them, so the board's pixels under them are rejected before they are shaded. The batches
-  // follow in the order of their nearest member, and copies near to far within a batch.
+  // once for all of its copies in the view, one instance each; the batches follow in the order of
+  // their nearest member, and copies near to far within a batch. The animated ones (the figures
+  // standing on the board) are put in the world here, part by part, and drawn together, nearest
+  // first. From a camera above the board they hide some of it and it cannot hide them: drawn
+  // before it, they let the board's pixels under them be rejected before they are shaded; drawn
+  // after the board has been handed to a software rasteriser, they are placed while it shades
+  // the board (see PassOrder).
   auto rigid = [](const MeshDraw& d) {
     return !d.partToWorld.empty() &&
            std::all_of(d.partToWorld.begin(), d.partToWorld.end(), [&d](const glm::mat4& m) { return m == d.partToWorld.front(); });
@@ -540,15 +534,13 @@ void FrameRenderer::drawMeshes(const engine::World& world, const CameraView& cam
   batchOfDraw_.assign(draws.size(), kNoBatch);
   figureVertices_.clear();
   figureIndices_.clear();
-  const FigureView figureView{camera.position, camera.projection * camera.view,
-                              glm::vec2(static_cast<float>(target_.width()), static_cast<float>(target_.height())),
-                              samples_ == 0};
+  bool anyFigure = false;
   for (std::size_t i = 0; i < draws.size(); ++i) {
     const MeshDraw& d = draws[i];
     ++counts_.meshes;
     for (const scene3d::ModelPart& part : d.model->parts) counts_.parts += part.mesh.vertices.empty() ? 0 : 1;
     if (!rigid(d)) {
-      addFigure(d, figureView);
+      anyFigure = true;
       continue;
     }
     const auto [it, added] = batchOfModel_.try_emplace(d.model, batches_.size());
@@ -574,19 +566,42 @@ void FrameRenderer::drawMeshes(const engine::World& world, const CameraView& cam
   if (!instances_.valid()) instances_.create(kInstanceLayout, true);
   instances_.upload(instanceData_.data(), instanceData_.size());
 
-  if (!figureIndices_.empty()) {
-    if (!figures_.valid()) figures_.create(kMeshLayout, true);
-    figures_.upload(figureVertices_.data(), figureVertices_.size(), figureIndices_.data(), figureIndices_.size());
-    figures_.drawIndexedInstanced(GL_TRIANGLES, 0, figureIndices_.size(), instances_, kInstanceLayout, 0, 1);
-    ++counts_.meshDrawCalls;
+  const FigureView figureView{camera.position, camera.projection * camera.view,
+                              glm::vec2(static_cast<float>(target_.width()), static_cast<float>(target_.height())),
+                              samples_ == 0};
+  auto placeFigures = [&] {
+    if (!anyFigure) return;
+    for (std::size_t i = 0; i < draws.size(); ++i)
+      if (batchOfDraw_[i] == kNoBatch) addFigure(draws[i], figureView);
+  };
+  if (passOrder_ == PassOrder::SkyFirstHandedOver) {
+    drawBatches();
+    glFlush();
+    placeFigures();
+    drawFigures();
+  } else {
+    placeFigures();
+    drawFigures();
+    drawBatches();
   }
+  glDisable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
+}
+
+void FrameRenderer::drawFigures() {
+  if (figureIndices_.empty()) return;
+  if (!figures_.valid()) figures_.create(kMeshLayout, true);
+  figures_.upload(figureVertices_.data(), figureVertices_.size(), figureIndices_.data(), figureIndices_.size());
+  figures_.drawIndexedInstanced(GL_TRIANGLES, 0, figureIndices_.size(), instances_, kInstanceLayout, 0, 1);
+  ++counts_.meshDrawCalls;
+}
+
+void FrameRenderer::drawBatches() {
   for (const MeshBatch& b : batches_) {
     const GpuModel* gm = gpuModel(*b.model);
     gm->vao.drawIndexedInstanced(GL_TRIANGLES, 0, gm->indices.size(), instances_, kInstanceLayout, b.firstInstance, b.instances);
     ++counts_.meshDrawCalls;
   }
-  glDisable(GL_CULL_FACE);
-  glFrontFace(GL_CCW);
 }
 
 void FrameRenderer::drawParticles(const CameraView& camera) {

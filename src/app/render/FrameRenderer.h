@@ -65,8 +65,6 @@ class FrameRenderer {
   static constexpr const char* kSkyBaseDefine = "#define SKY_BASE\n";
   static constexpr const char* kSkyComposeDefine = "#define SKY_COMPOSE\n";
   static constexpr int kSkyScale = 2;
-  // Frames the camera keeps its turn before a frame starts as a full-size copy of the sky.
-  static constexpr int kSkyStillFrames = 3;
   // The angular radius of a sun disc of size 1, as sky.frag draws it.
   static constexpr float kSunDiscRadius = 0.03f;
   // The star layer adds at most starLerp x (1 - smoothstep(0.02, 0.2, brightness)) to a pixel
@@ -95,6 +93,7 @@ class FrameRenderer {
   // What the last frame drew, for tests and the frame statistics.
   struct FrameCounts {
     int meshes = 0, parts = 0, labels = 0, particles = 0;
+    int figures = 0;  // of the meshes, those posed part by part and placed in the world here
     int culledMeshes = 0, culledLabels = 0, culledParticles = 0;  // shown, but wholly outside the view
     int meshDrawCalls = 0;
     bool sky = false;
@@ -107,15 +106,28 @@ class FrameRenderer {
   bool softwareRenderer() const { return softwareRenderer_; }
   int samples() const { return samples_; }
 
+  // The order of a frame's passes; the picture is the same in both, as the depth test decides
+  // what shows. A graphics card draws the figures, then the board, then the sky where they left
+  // the picture open, so that nothing covered is shaded. A software rasteriser shades nothing
+  // until it is handed what was drawn, and then on threads of its own while the caller goes on:
+  // it is handed the sky first and the board next, each as soon as it is drawn, and shades them
+  // while the figures are being placed on this thread, in time it would otherwise spend waiting
+  // for them. init() picks the order for the driver it finds.
+  enum class PassOrder { SkyLast, SkyFirstHandedOver };
+  void setPassOrder(PassOrder order) { passOrder_ = order; }
+  PassOrder passOrder() const { return passOrder_; }
+
  private:
   // A model's parts in one buffer, and the same vertices and indices kept here to place its
   // parts when it is posed; part p's vertices are those from partFirstVertex[p] to
-  // partFirstVertex[p + 1].
+  // partFirstVertex[p + 1], and its triangles' corners those from partFirstIndex[p] to
+  // partFirstIndex[p + 1].
   struct GpuModel {
     VertexArray vao;
     std::vector<float> vertices;
     std::vector<std::uint32_t> indices;
     std::vector<std::size_t> partFirstVertex;
+    std::vector<std::size_t> partFirstIndex;
   };
   const GpuModel* gpuModel(const scene3d::Model& model);
   // Adds an animated model's parts, placed in the world and coloured, to this frame's figures,
@@ -128,6 +140,9 @@ class FrameRenderer {
     bool singleSampled;
   };
   void addFigure(const MeshDraw& d, const FigureView& view);
+  // The figures gathered by addFigure, in one draw; the rigid models' batches.
+  void drawFigures();
+  void drawBatches();
   // The material of the scene's sky, when there is one to draw.
   const engine::Material* skyMaterial(const engine::World& world) const;
   // Shades the sky's smaller picture again when the sky's properties or the frame's size changed
@@ -152,11 +167,6 @@ class FrameRenderer {
   // with stars (kSkyBaseDefine, kSkyComposeDefine).
   Program skyBaseProgram_, skyComposeProgram_, starrySkyComposeProgram_;
   TextureTarget skyPicture_;
-  // A single-sampled frame without stars, once the camera has kept its turn for a few frames,
-  // starts as a copy of the finished sky of this view, kept while the view and the picture are;
-  // the board is drawn over it.
-  TextureTarget skyFrame_;
-  bool skyFrameValid_ = false, skyInTarget_ = false;
   // What the picture was shaded from: the sky's properties, and the camera's turn and lens
   // widened by kSkyPictureMargin, so that a camera turning a little still finds its whole view in
   // it (put on screen through this view, which turns the frame's directions into the picture's
@@ -169,8 +179,7 @@ class FrameRenderer {
   SkyPictureKey skyPictureKey_;
   glm::mat4 skyPictureViewProj_{1.f};
   bool skyPictureValid_ = false, skyStars_ = false;
-  glm::mat4 skyInvViewProj_{1.f}, skyFrameInvViewProj_{0.f};
-  int skyStillFrames_ = 0;  // frames in a row with the same turn of the camera
+  glm::mat4 skyInvViewProj_{1.f};
   VertexArray sunBox_;
   // Whether the sky with these properties is dark enough anywhere to show a star, from its probe
   // (drawn again only when the properties that set the brightness change).
@@ -193,8 +202,8 @@ class FrameRenderer {
   std::vector<float> figureVertices_;
   std::vector<std::uint32_t> figureIndices_;
   VertexArray figures_;
-  // One figure's vertices placed, and where those kept went among the frame's figures.
-  std::vector<float> placed_;
+  // One figure's vertices placed in the world, and where those kept went among the frame's figures.
+  std::vector<glm::vec3> inWorld_;
   std::vector<glm::vec3> onScreen_;  // their places on screen, in pixels
   std::vector<std::uint32_t> renumbered_;
   std::unordered_map<const scene3d::Model*, std::size_t> batchOfModel_;
@@ -208,6 +217,7 @@ class FrameRenderer {
   std::uint64_t particleSeed_ = 1;
   bool softwareRenderer_ = false;
   int samples_ = 4;
+  PassOrder passOrder_ = PassOrder::SkyLast;
   std::vector<float> scratch_;
   FrameCounts counts_;
   float time_ = 0.f;

@@ -330,14 +330,6 @@ void RenderTarget::bindForDrawing() const {
   glViewport(0, 0, width_, height_);
 }
 
-void RenderTarget::fillFrom(const TextureTarget& picture) const {
-  if (samples_ > 0 || picture.width() != width_ || picture.height() != height_) return;
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, picture.framebuffer());
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
-  glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-}
-
 void RenderTarget::presentToWindow(int windowWidth, int windowHeight) const {
   bindResolved();
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

@@ -131,8 +131,6 @@ class RenderTarget {
   // (Re)creates the target when the size changed; false when the driver refuses it.
   bool resize(int width, int height, int samples);
   void bindForDrawing() const;
-  // Fills a single-sampled target's colour with a picture of the same size (a plain copy).
-  void fillFrom(const TextureTarget& picture) const;
   // Copies the frame to the window's framebuffer (resolving multisampling).
   void presentToWindow(int windowWidth, int windowHeight) const;
   // The frame as RGBA8 rows from the top.
@@ -162,7 +160,6 @@ class TextureTarget {
   bool resize(int width, int height);
   void bindForDrawing() const;
   void bindTexture(int unit) const;
-  GLuint framebuffer() const { return fbo_; }
   int width() const { return width_; }
   int height() const { return height_; }
 
