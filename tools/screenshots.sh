@@ -17,13 +17,15 @@ day=$(grep -n '"nemici":"[^"]' "$levels" | grep '"powerUP":"[^"]' | grep -v LOFF
 # The first day level with two enemies or more, and one with a forced tile, for the top view.
 enemies=$(grep -n '"nemici":"[^"]*,[^"]*"' "$levels" | grep -v LOFF | head -1 | cut -d: -f1 || true)
 forced=$(grep -n '"F-' "$levels" | grep -v LOFF | head -1 | cut -d: -f1 || true)
-size=540x960
-"$passo" --size $size --screenshot "$out/start.png" --scene 0 --after 2
-"$passo" --size $size --screenshot "$out/day.png" --scene 1 --level "${day:-2}" --after 10
-"$passo" --size $size --screenshot "$out/night.png" --scene 1 --level "${night:-1}" --after 10
-"$passo" --size $size --screenshot "$out/win.png" --scene 1 --level 1 --autoplay --after 14
+# In steps of a sixtieth of a second, so that a picture shows the same moment on any machine and a
+# change to the drawing can be checked against the pictures before it pixel by pixel.
+shot=("$passo" --size 540x960 --fixed-step 0.0166667)
+"${shot[@]}" --screenshot "$out/start.png" --scene 0 --after 2
+"${shot[@]}" --screenshot "$out/day.png" --scene 1 --level "${day:-2}" --after 10
+"${shot[@]}" --screenshot "$out/night.png" --scene 1 --level "${night:-1}" --after 10
+"${shot[@]}" --screenshot "$out/win.png" --scene 1 --level 1 --autoplay --after 14
 # The board from above while the match opens, and an enemy level once the camera has come close.
-"$passo" --size $size --screenshot "$out/top.png" --scene 1 --level "${forced:-3}" --after 5.8
-"$passo" --size $size --screenshot "$out/enemies.png" --scene 1 --level "${enemies:-2}" --after 10
+"${shot[@]}" --screenshot "$out/top.png" --scene 1 --level "${forced:-3}" --after 5.8
+"${shot[@]}" --screenshot "$out/enemies.png" --scene 1 --level "${enemies:-2}" --after 10
 echo "screenshots: day level ${day:-2}, night level ${night:-1}, top view of level ${forced:-3}," \
   "enemies on level ${enemies:-2}, in $out/"
