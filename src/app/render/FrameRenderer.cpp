@@ -534,15 +534,11 @@ void FrameRenderer::drawMeshes(const engine::World& world, const CameraView& cam
   batchOfDraw_.assign(draws.size(), kNoBatch);
   figureVertices_.clear();
   figureIndices_.clear();
-  bool anyFigure = false;
   for (std::size_t i = 0; i < draws.size(); ++i) {
     const MeshDraw& d = draws[i];
     ++counts_.meshes;
     for (const scene3d::ModelPart& part : d.model->parts) counts_.parts += part.mesh.vertices.empty() ? 0 : 1;
-    if (!rigid(d)) {
-      anyFigure = true;
-      continue;
-    }
+    if (!rigid(d)) continue;
     const auto [it, added] = batchOfModel_.try_emplace(d.model, batches_.size());
     if (added) batches_.push_back({d.model, 0, 0});
     ++batches_[it->second].instances;
@@ -570,7 +566,6 @@ void FrameRenderer::drawMeshes(const engine::World& world, const CameraView& cam
                               glm::vec2(static_cast<float>(target_.width()), static_cast<float>(target_.height())),
                               samples_ == 0};
   auto placeFigures = [&] {
-    if (!anyFigure) return;
     for (std::size_t i = 0; i < draws.size(); ++i)
       if (batchOfDraw_[i] == kNoBatch) addFigure(draws[i], figureView);
   };
