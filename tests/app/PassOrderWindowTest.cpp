@@ -10,11 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "GlContextTest.h"
-#include "app/render/FrameRenderer.h"
-#include "app/render/Text.h"
+#include "FrameRendererWindowTest.h"
 #include "engine/HeadlessRuntime.h"
-#include "engine/Resources.h"
 #include "engine/World.h"
 #include "scenes/Game.h"
 #include "scenes/PlayScene.h"
@@ -24,20 +21,8 @@ namespace {
 using app::render::FrameRenderer;
 using PassOrder = FrameRenderer::PassOrder;
 
-class PassOrderWindow : public test_support::GlContextTest {
+class PassOrderWindow : public test_support::FrameRendererWindowTest {
  protected:
-  void SetUp() override {
-    GlContextTest::SetUp();
-    if (!ready()) return;
-    renderer_ = std::make_unique<FrameRenderer>(text_, app::render::SpriteSource{});
-    std::string error;
-    ASSERT_TRUE(renderer_->init(engine::Resources(PASSO_ASSETS_DIR), error)) << error;
-  }
-  void TearDown() override {
-    renderer_.reset();
-    GlContextTest::TearDown();
-  }
-
   std::vector<std::uint8_t> draw(engine::World& world, PassOrder order) {
     renderer_->setPassOrder(order);
     renderer_->draw(world, kSize);
@@ -48,8 +33,6 @@ class PassOrderWindow : public test_support::GlContextTest {
   }
 
   static constexpr glm::ivec2 kSize{270, 480};
-  app::render::TextRenderer text_;
-  std::unique_ptr<FrameRenderer> renderer_;
 };
 
 TEST_F(PassOrderWindow, BothOrdersGiveTheSamePicture) {

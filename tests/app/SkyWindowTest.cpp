@@ -13,12 +13,10 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "GlContextTest.h"
+#include "FrameRendererWindowTest.h"
 #include "app/render/FrameRenderer.h"
-#include "app/render/Text.h"
 #include "engine/Material.h"
 #include "engine/Rendering.h"
-#include "engine/Resources.h"
 #include "engine/World.h"
 #include "scenery/SkyDriver.h"
 #include "scenery/SkyDriverHelper.h"
@@ -29,26 +27,17 @@ namespace {
 using app::render::FrameRenderer;
 using engine::Vec3;
 
-class SkyWindow : public test_support::GlContextTest {
+class SkyWindow : public test_support::FrameRendererWindowTest {
  protected:
   void SetUp() override {
-    GlContextTest::SetUp();
+    FrameRendererWindowTest::SetUp();
     if (!ready()) return;
-    renderer_ = std::make_unique<FrameRenderer>(text_, app::render::SpriteSource{});
-    std::string error;
-    ASSERT_TRUE(renderer_->init(engine::Resources(PASSO_ASSETS_DIR), error)) << error;
-
     world_.createObject("Environment").addComponent<engine::Environment>();
     camera_.setTag("MainCamera");
     scenery::SkyDriver& driver = scenes::addDaySky(sun_);
     driver.m_starLerp = 0.f;
     sky_ = driver.m_skybox;
   }
-  void TearDown() override {
-    renderer_.reset();
-    GlContextTest::TearDown();
-  }
-
   // The sun `height` degrees over the horizon (negative: below), the camera looking `pitch`
   // degrees up and `yaw` degrees round from it.
   void place(float height, float pitch, float yaw) {
@@ -111,8 +100,6 @@ class SkyWindow : public test_support::GlContextTest {
             static_cast<int>((0.5f - ndc.y * 0.5f) * static_cast<float>(size_.y))};
   }
 
-  app::render::TextRenderer text_;
-  std::unique_ptr<FrameRenderer> renderer_;
   engine::World world_;
   engine::GameObject& camera_ = world_.createObject("Camera");
   engine::GameObject& sun_ = world_.createObject("Sun");
