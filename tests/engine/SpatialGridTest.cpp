@@ -14,13 +14,15 @@ using engine::Aabb;
 using engine::SpatialGrid;
 using engine::Vec3;
 
-// Whether the segment from `origin` along the unit `dir` for `length` passes through the box.
-bool segmentCrosses(const Vec3& origin, const Vec3& dir, float length, const Aabb& box) {
+// How far along the unit `dir` from `origin` the ray enters the box (0 from inside it), or
+// infinity when it misses.
+float entryDistance(const Vec3& origin, const Vec3& dir, const Aabb& box) {
+  constexpr float kMiss = std::numeric_limits<float>::infinity();
   float enter = 0.f;
-  float exit = length;
+  float exit = kMiss;
   for (int k = 0; k < 3; ++k) {
     if (dir[k] == 0.f) {
-      if (origin[k] < box.min[k] || origin[k] > box.max[k]) return false;
+      if (origin[k] < box.min[k] || origin[k] > box.max[k]) return kMiss;
       continue;
     }
     float a = (box.min[k] - origin[k]) / dir[k];
@@ -29,7 +31,12 @@ bool segmentCrosses(const Vec3& origin, const Vec3& dir, float length, const Aab
     enter = std::max(enter, a);
     exit = std::min(exit, b);
   }
-  return enter <= exit;
+  return enter <= exit ? enter : kMiss;
+}
+
+// Whether the segment from `origin` along the unit `dir` for `length` passes through the box.
+bool segmentCrosses(const Vec3& origin, const Vec3& dir, float length, const Aabb& box) {
+  return entryDistance(origin, dir, box) <= length;
 }
 
 // Boxes set, moved across cells, grown past the in-place room of a cell, removed and set again,
@@ -141,22 +148,6 @@ TEST(SpatialGrid, RaysThroughStackedBoxesMeetTheNearestWhateverTheirSlope) {
       }
   for (std::size_t i = 0; i < boxes.size(); ++i) grid.set(static_cast<SpatialGrid::Id>(i), boxes[i]);
 
-  auto entryDistance = [](const Vec3& o, const Vec3& d, const Aabb& b) {
-    float enter = 0.f;
-    float exit = std::numeric_limits<float>::infinity();
-    for (int k = 0; k < 3; ++k) {
-      if (d[k] == 0.f) {
-        if (o[k] < b.min[k] || o[k] > b.max[k]) return std::numeric_limits<float>::infinity();
-        continue;
-      }
-      float a = (b.min[k] - o[k]) / d[k];
-      float c = (b.max[k] - o[k]) / d[k];
-      if (a > c) std::swap(a, c);
-      enter = std::max(enter, a);
-      exit = std::min(exit, c);
-    }
-    return enter <= exit ? enter : std::numeric_limits<float>::infinity();
-  };
   struct Ray {
     Vec3 origin;
     Vec3 dir;
