@@ -92,14 +92,22 @@ void trim(SizeClass& c) {
   c = SizeClass();
 }
 
+// Whether blocks of this many bytes come from the pool rather than the heap.
+bool pooled(std::size_t bytes) { return kPooled && bytes != 0 && bytes <= BlockPool::kLargest; }
+
+// The bytes a pooled block of this many takes: the next step up.
+std::size_t stepped(std::size_t bytes) { return (bytes + kStep - 1) / kStep * kStep; }
+
+SizeClass& classOf(Pool& p, std::size_t size) { return p.sizes[size / kStep - 1]; }
+
 }  // namespace
 
 void* BlockPool::allocate(std::size_t bytes) {
-  if (!kPooled || bytes == 0 || bytes > kLargest) return ::operator new(bytes);
-  const std::size_t size = (bytes + kStep - 1) / kStep * kStep;
+  if (!pooled(bytes)) return ::operator new(bytes);
+  const std::size_t size = stepped(bytes);
   Pool& p = pool();
   const std::lock_guard<std::mutex> hold(p.lock);
-  SizeClass& c = p.sizes[size / kStep - 1];
+  SizeClass& c = classOf(p, size);
   void* block;
   if (c.free != nullptr) {
     block = c.free;
@@ -115,14 +123,13 @@ void* BlockPool::allocate(std::size_t bytes) {
 
 void BlockPool::release(void* block, std::size_t bytes) noexcept {
   if (block == nullptr) return;
-  if (!kPooled || bytes == 0 || bytes > kLargest) {
+  if (!pooled(bytes)) {
     ::operator delete(block);
     return;
   }
-  const std::size_t size = (bytes + kStep - 1) / kStep * kStep;
   Pool& p = pool();
   const std::lock_guard<std::mutex> hold(p.lock);
-  SizeClass& c = p.sizes[size / kStep - 1];
+  SizeClass& c = classOf(p, stepped(bytes));
   auto* freed = static_cast<FreeBlock*>(block);
   freed->next = c.free;
   c.free = freed;
