@@ -35,6 +35,16 @@ SharedLives& sharedLives() {
   return lives;
 }
 
+// The holder is gone: its shared Lifetime, if one was made, reads as dead and is let go of.
+void endSharedLifetime(const void* holder) {
+  SharedLives& lives = sharedLives();
+  const std::lock_guard<std::mutex> hold(lives.lock);
+  const auto it = lives.byHolder.find(holder);
+  if (it == lives.byHolder.end()) return;
+  it->second->alive = false;
+  lives.byHolder.erase(it);
+}
+
 }  // namespace
 
 std::uint32_t LifeSlots::acquire() {
@@ -68,15 +78,6 @@ std::shared_ptr<Lifetime> sharedLifetime(const void* holder) {
   auto& life = lives.byHolder[holder];
   if (!life) life = std::make_shared<Lifetime>();
   return life;
-}
-
-void endSharedLifetime(const void* holder) {
-  SharedLives& lives = sharedLives();
-  const std::lock_guard<std::mutex> hold(lives.lock);
-  const auto it = lives.byHolder.find(holder);
-  if (it == lives.byHolder.end()) return;
-  it->second->alive = false;
-  lives.byHolder.erase(it);
 }
 
 void endLife(std::uint32_t& slot, bool sharedMade, const void* holder) {

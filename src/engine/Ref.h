@@ -40,8 +40,6 @@ class LifeSlots {
 // The Lifetime of a holder (an object or component) for those that keep it as a shared pointer,
 // made on the first ask and kept beside the holder rather than in it: few are ever asked for.
 std::shared_ptr<Lifetime> sharedLifetime(const void* holder);
-// The holder is gone: its shared Lifetime, if one was made, reads as dead and is let go of.
-void endSharedLifetime(const void* holder);
 // The holder (an object or component) is gone: its slot, when it took one, goes back and `slot`
 // reads 0, so its Refs read empty; and its shared Lifetime, when `sharedMade`, reads as dead.
 void endLife(std::uint32_t& slot, bool sharedMade, const void* holder);
