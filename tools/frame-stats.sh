@@ -2,9 +2,12 @@
 # Measures the desktop game's frames: the play scene with a 6 x 6 board and 25 enemies, in a
 # 720 x 1280 window, unpaced, for 20 s of play (the character walks the cheapest path). Prints the
 # median and 99th percentile of game logic and rendering (the first frame, which builds the
-# shaders, counted only as the time to the first frame on screen), the peak resident memory, and,
-# measured in the same run at the same size, the reference frame: one full-screen textured quad
-# with a trivial shader. The play scene's frame over the reference's is what holds on any machine.
+# shaders, counted only as the time to the first frame on screen), the peak resident memory, the
+# rendering's median and 99th percentile for each number of figures drawn (the scene's phases:
+# before the enemies come, while they drop in, the view of the whole board, the close-up behind the
+# character), and, measured in the same run at the same size, the reference frame: one full-screen
+# textured quad with a trivial shader. The play scene's frame over the reference's is what holds on
+# any machine.
 # Without a display it runs under xvfb-run (Mesa's software renderer). With --passes, a third run
 # of the play scene waits for each pass of the frame and prints where its time goes (the waits
 # cost time of their own, so that run's frame is not the one measured above).

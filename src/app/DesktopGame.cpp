@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -89,6 +90,25 @@ std::string FrameStats::summary() const {
     << percentile(render, 0.99) << " ms; whole frame median " << percentile(whole, 0.5) << " ms, p99 "
     << percentile(whole, 0.99) << " ms; first frame on screen after " << firstFrameMs << " ms; peak resident "
     << peakResidentKb / 1024 << " MB";
+  if (figures.size() == renderMs.size() && figures.size() > 1) {
+    std::map<int, std::vector<double>> byFigures;
+    for (std::size_t i = 1; i < figures.size(); ++i) byFigures[figures[i]].push_back(renderMs[i]);
+    if (byFigures.size() > 1) {
+      const double steadyFrames = static_cast<double>(figures.size() - 1);
+      std::size_t others = 0, otherCounts = 0;
+      o << "\nrendering by figures drawn:";
+      for (const auto& [count, ms] : byFigures) {
+        if (static_cast<double>(ms.size()) < kGroupShare * steadyFrames) {
+          others += ms.size();
+          ++otherCounts;
+          continue;
+        }
+        o << " " << count << " in " << ms.size() << " frames, median " << percentile(ms, 0.5) << " ms, p99 "
+          << percentile(ms, 0.99) << " ms;";
+      }
+      o << " " << otherCounts << " other numbers in " << others << " frames";
+    }
+  }
   return o.str();
 }
 
@@ -343,6 +363,7 @@ void DesktopGame::frame() {
     stats_.logicMs.push_back(std::chrono::duration<double, std::milli>(logicEnd - begin).count());
     stats_.renderMs.push_back(std::chrono::duration<double, std::milli>(end - logicEnd).count());
     stats_.frameMs.push_back(std::chrono::duration<double, std::milli>(end - begin).count());
+    stats_.figures.push_back(drawThisFrame && !reference_ ? renderer_->lastFrame().figures : 0);
   }
 
   if (options_.screenshot && drawThisFrame && !screenshotTaken_) {

@@ -74,8 +74,15 @@ struct DesktopOptions {
 
 struct FrameStats {
   std::vector<double> logicMs, renderMs, frameMs;
+  // How many animated figures each frame drew, beside renderMs: how much there was to draw. A
+  // scene that shows more at some times than at others has a percentile that mixes its phases.
+  std::vector<int> figures;
   double firstFrameMs = 0.0;  // from the program's start to the first frame on screen
   long peakResidentKb = 0;
+  // One line of medians and 99th percentiles; and, when the frames drew different numbers of
+  // figures, a second with the rendering's median and 99th percentile for each number drawn in at
+  // least kGroupShare of the frames (and how many frames the other numbers had).
+  static constexpr double kGroupShare = 0.02;
   std::string summary() const;
 };
 
