@@ -10,7 +10,6 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
-#include <glm/gtc/type_ptr.hpp>
 
 #include "app/scene3d/Models.h"
 #include "app/scene3d/Particles.h"

@@ -97,10 +97,6 @@ void Program::set(std::string_view name, const glm::mat4& m) const {
   glUniformMatrix4fv(location(name), 1, GL_FALSE, glm::value_ptr(m));
 }
 
-void Program::set(std::string_view name, const glm::mat4* m, int count) const {
-  if (count > 0) glUniformMatrix4fv(location(name), count, GL_FALSE, glm::value_ptr(*m));
-}
-
 Texture::~Texture() { release(); }
 Texture::Texture(Texture&& other) noexcept
     : id_(std::exchange(other.id_, 0)), width_(other.width_), height_(other.height_) {}

@@ -43,8 +43,6 @@ class Program {
   void set(std::string_view name, const glm::vec3& v) const { glUniform3f(location(name), v.x, v.y, v.z); }
   void set(std::string_view name, const glm::vec4& v) const { glUniform4f(location(name), v.x, v.y, v.z, v.w); }
   void set(std::string_view name, const glm::mat4& m) const;
-  // Elements 0 .. count - 1 of a uniform array of matrices.
-  void set(std::string_view name, const glm::mat4* m, int count) const;
 
  private:
   void release();
