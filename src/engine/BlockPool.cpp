@@ -42,7 +42,6 @@ struct SizeClass {
   char* next = nullptr;
   char* end = nullptr;
   std::vector<char*> chunks;
-  std::size_t lastChunkBytes = 0;
   std::size_t live = 0;  // blocks handed out and not given back
   std::size_t chunkBytes = 0;
 };
@@ -76,13 +75,13 @@ void addChunk(SizeClass& c, std::size_t blockBytes) {
   // Room for the chunk's pointer is made first, so a failure to get it leaks no chunk. It grows by
   // doubling: a million-tile board adds thousands of chunks of one size.
   if (c.chunks.size() == c.chunks.capacity()) c.chunks.reserve(std::max<std::size_t>(16, 2 * c.chunks.capacity()));
-  char* chunk = static_cast<char*>(::operator new(std::max(bytes, blockBytes)));
-  populate(chunk, std::max(bytes, blockBytes));
+  const std::size_t chunkBytes = std::max(bytes, blockBytes);
+  char* chunk = static_cast<char*>(::operator new(chunkBytes));
+  populate(chunk, chunkBytes);
   c.chunks.push_back(chunk);
-  c.lastChunkBytes = std::max(bytes, blockBytes);
-  c.chunkBytes += c.lastChunkBytes;
+  c.chunkBytes += chunkBytes;
   c.next = chunk;
-  c.end = chunk + c.lastChunkBytes;
+  c.end = chunk + chunkBytes;
 }
 
 // Nothing of this size is left: its chunks go back to the heap, and the next block of the size
